@@ -1,0 +1,2 @@
+// PLACEHOLDER until the composer lands.
+namespace composer_placeholder { int unused; }

@@ -1,0 +1,209 @@
+/*
+ * ZULKAN 7.3 - a small Win32 framework for image-processing programs.
+ *
+ * A user program supplies two routines, a setup routine (called once when the
+ * worker thread starts) and a main routine (called on every Start), and hands
+ * them to ZUL_Run from its WinMain.  Both run on the worker thread, which owns
+ * every framework window (image windows, text windows, the input box and the
+ * button box); all ZUL_ functions below are meant to be called on that thread
+ * unless their comment says otherwise.
+ *
+ * Status convention: functions return an int, 0 for success and small positive
+ * numbers for distinct failures.  Nothing throws.
+ *
+ * Pixels: 32-bit images hold one 0x00RRGGBB word per pixel (blue in the low
+ * byte), rows without padding, top row first: pixel (x, y) is
+ * ZUL_Pixels32[i][x + y * width].  8-bit images hold colour-table indices with
+ * rows padded to a multiple of 4 bytes: pixel (x, y) is
+ * ZUL_Pixels8[i][y * ((width + 3) & ~3) + x].
+ *
+ * Texts are ANSI strings in the system code page.
+ */
+#ifndef ZULKAN_H
+#define ZULKAN_H
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+/* Opaque handle types so that the public records compile off Windows too. */
+typedef struct ZulOpaqueHandle *HWND, *HDC, *HBITMAP, *HFONT, *HINSTANCE;
+typedef void *HANDLE;
+#endif
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+#define ZUL_VERSION_TEXT "ZULKAN 7.3  2009/4/30  by T.M."
+#define ZUL_MAX_IMAGES 256
+#define ZUL_MAX_TEXT_WINDOWS 256
+
+/* ---- Start-up ---------------------------------------------------------- */
+
+typedef void (*ZUL_Routine)(void);
+
+/* Runs the whole framework on the calling (main) thread: instance probe,
+ * control window, worker thread with the user's routines, message loop.
+ * Returns the process exit code: 0 after a normal exit, 1 when the instance
+ * limit is reached or a window class cannot be registered. */
+int ZUL_Run(HINSTANCE instance, ZUL_Routine setup, ZUL_Routine mainRoutine);
+
+/* Modal message box titled "Pause" with the text and OK; no owner. */
+void ZUL_Pause(const char *text);
+
+/* Dispatches every message waiting in the calling thread's queue, giving the
+ * input box and button box their dialog keyboard handling first. */
+void ZUL_PumpMessages(void);
+
+/* 1 while the stop request is set (Stop, "C", Exit), else 0. */
+int ZUL_StopRequested(void);
+
+/* ---- Text windows ------------------------------------------------------ */
+
+typedef struct TextSlot {
+    int used;
+    int width, height;          /* client size = back buffer size */
+    int cursorX, cursorY;       /* next character, top of current line */
+    int cellWidth, cellHeight;  /* OEM fixed font cell */
+    int textColor, backColor;   /* 0xRRGGBB */
+    int textColorStack[8];
+    int backColorStack[8];
+    HWND hwnd;
+    HDC hdcMem;
+    HDC hdcWindow;
+    HBITMAP hbmBuffer;
+    HBITMAP hbmOld;
+    int logState;               /* 0 none, 1 logging, 2 paused */
+    HANDLE logFile;
+} TextSlot;
+
+extern TextSlot ZUL_TextSlots[ZUL_MAX_TEXT_WINDOWS];
+extern int ZUL_CurrentTextWindow;
+
+/* Opens text window index (0..255, unchecked) with its window corner at
+ * (x, y) (negative: system default) and a width x height client area
+ * (negative: 400 or 300).  0 created, 1 already open (brought forward).
+ * Either way index becomes the current text window. */
+int ZUL_OpenTextWindow(int index, int x, int y, int width, int height);
+void ZUL_ShowTextWindow(void);
+int ZUL_SelectTextWindow(int index);
+int ZUL_DestroyTextWindow(int index);
+/* Prints into the current text window; output beyond 4095 bytes is cut at a
+ * character boundary. */
+void ZUL_Printf(const char *format, ...);
+void ZUL_ClearTextWindow(void);
+void ZUL_PushTextColor(int textColor, int backColor);
+void ZUL_PopTextColor(void);
+/* Reads one typed line into buffer (at least 256 bytes); empty when cancelled,
+ * unchanged when no current text window is open. */
+void ZUL_Input(char *buffer);
+/* Closes the log files of all text windows. */
+void ZUL_CloseLogs(void);
+
+/* ---- Image windows ----------------------------------------------------- */
+
+typedef struct ImageSlot {
+    int used;
+    int bits;                   /* 32 or 8 */
+    int width, height;          /* pixels */
+    int viewWidth, viewHeight;  /* client area = size * zoom / 100 */
+    int zoom;                   /* percent in use */
+    int fitScreen;              /* 1 fitted to the screen, 0 free limits */
+    HWND hwnd;
+    HDC hdcMem;
+    HDC hdcWindow;
+    HBITMAP hbmImage;
+    HBITMAP hbmOld;
+    char *name;
+} ImageSlot;
+
+extern ImageSlot ZUL_ImageSlots[ZUL_MAX_IMAGES];
+extern unsigned int *ZUL_Pixels32[ZUL_MAX_IMAGES];
+extern unsigned char *ZUL_Pixels8[ZUL_MAX_IMAGES];
+extern int ZUL_CurrentImage;
+extern int ZUL_ImageHistory[8];
+
+/* Creation results: 0 created, 1 slot in use, 2 cannot be fitted to the
+ * screen, 3 bad depth or no memory, 4 index out of range.  x or y of -1 lets
+ * the system choose.  The new image becomes the current image. */
+int ZUL_CreateImage(int index, const char *name, int x, int y, int width, int height, int zoom);
+int ZUL_CreateImage8(int index, const char *name, int x, int y, int width, int height, int zoom);
+int ZUL_CreateImageFL(int index, const char *name, int x, int y, int width, int height, int zoom);
+int ZUL_CreateImage8FL(int index, const char *name, int x, int y, int width, int height, int zoom);
+int ZUL_DestroyImage(int index);
+int ZUL_SelectImage(int index);
+int ZUL_RestoreImage(void);
+int ZUL_UpdateImage(int index);
+/* Colour tables of 8-bit current images, 0x00RRGGBB entries.
+ * 1 current slot free, 2 not an 8-bit image. */
+int ZUL_SetPalette(const int *colors, int count);
+int ZUL_GetPalette(int *colors);
+
+int ZUL_ZoomImage(int index, int zoom);
+int ZUL_GetStretchMode(int index);
+int ZUL_SetStretchMode(int index, int mode);
+/* New pixel size; the image is cleared, palette, stretch mode and position
+ * kept.  When the new size cannot be fitted the image is left as it was and
+ * 2 is returned. */
+int ZUL_ResizeImage(int index, int width, int height);
+
+/* ---- Image files ------------------------------------------------------- */
+
+enum { ZUL_FORMAT_BMP = 0, ZUL_FORMAT_JPEG = 1, ZUL_FORMAT_GIF = 2, ZUL_FORMAT_PNG = 3, ZUL_FORMAT_TIFF = 4 };
+extern int ZUL_JpegQuality;     /* 0..100, 100 at start */
+
+/* Draws the file into the current image at (x, y), clipped.  0 loaded,
+ * 1 unreadable, 2 no current image. */
+int ZUL_LoadImage(const char *path, int x, int y);
+/* Writes (0,0)-(width-1,height-1) of the current image.  0 saved, 1 codec
+ * failure, 2 zero size, 3 no current image. */
+int ZUL_SaveImage(int width, int height, int format, const char *path);
+/* Copies a w x h rectangle of the current image into buffer, packed. */
+void ZUL_GetImageArea(void *buffer, int x0, int y0, int w, int h);
+
+/* ---- Mouse ------------------------------------------------------------- */
+
+typedef struct ZUL_MouseRecord {
+    int image, x, y, left, middle, shift, control;
+} ZUL_MouseRecord;
+
+typedef struct ZUL_PointInputRecord {
+    int active, image;
+    int moved, moveX, moveY;
+    int clicked, clickX, clickY;
+    int cancelled;
+} ZUL_PointInputRecord;
+
+extern ZUL_MouseRecord ZUL_Mouse;
+extern int ZUL_MouseTracking;
+extern ZUL_PointInputRecord ZUL_PointInput;
+
+/* ---- Input box --------------------------------------------------------- */
+
+void ZUL_OpenInputBox(int x, int y, int items);
+void ZUL_SetInputBoxTitle(int item, const char *text);
+void ZUL_SetInputBoxInt(int item, int value);
+void ZUL_SetInputBoxDouble(int item, double value);
+int ZUL_GetInputBoxInt(int item);
+double ZUL_GetInputBoxDouble(int item);
+void ZUL_ResizeInputBox(int labelWidth, int fieldWidth);
+
+/* ---- Button box -------------------------------------------------------- */
+
+void ZUL_OpenButtonBox(int x, int y, int columns, int rows);
+void ZUL_SetButtonBoxTitle(int button, const char *text);
+int ZUL_ButtonPressed(int button);
+void ZUL_ResizeButtonBox(int clientWidth, int clientHeight);
+
+/* ---- Pixels ------------------------------------------------------------ */
+
+/* Bounds-checked access to the current image; outside writes are dropped and
+ * reads give 0.  ZUL_PutPixel also moves the pen to (x, y). */
+void ZUL_PutPixel(int x, int y, int color);
+int ZUL_GetPixel(int x, int y);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif

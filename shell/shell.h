@@ -1,0 +1,123 @@
+// Internal interface of the application shell: process state, run-control
+// flags, the request mailbox writers, the shared helpers and the window
+// classes.  Win32 side only.
+#ifndef ZUL_SHELL_H
+#define ZUL_SHELL_H
+
+#include <windows.h>
+#include <atomic>
+#include <cstdint>
+#include "zulkan.h"
+
+// Window class names registered at start-up.
+#define ZUL_CLASS_IMAGE L"zul_iw"
+#define ZUL_CLASS_TEXT L"zul_twi"
+#define ZUL_CLASS_INPUTBOX L"zul_ib"
+#define ZUL_CLASS_BUTTONBOX L"zul_bb"
+
+// Control-window command and control ids.
+enum {
+    CMD_START = 1001,
+    CMD_EXIT = 1002,
+    CMD_STOP = 1003,
+    CMD_PASTE = 1026,
+    CMD_IMAGE_WINDOW = 1027,
+    CMD_TEXT_WINDOW = 1028,
+    CMD_INPUT_BOX = 1044,
+    CMD_WINDOW_INFO = 1045,
+    CMD_BUTTON_BOX = 1051,
+    ID_STATUS_LINE = 2001,
+};
+
+// Request codes of the mailbox.
+enum {
+    REQ_CREATE_IMAGE = 9001,
+    REQ_REDRAW_IMAGE = 9002,
+    REQ_LOAD_IMAGE_FILE = 9003,
+    REQ_PASTE_BITMAP = 9004,
+    REQ_OPEN_TEXT_WINDOW = 9005,
+    REQ_OPEN_INPUT_BOX = 9006,
+    REQ_OPEN_BUTTON_BOX = 9007,
+};
+
+struct AppState {
+    int instanceNumber;
+    HINSTANCE instance;
+    HWND controlWindow;
+    HWND statusLine;
+    HMENU menuBar;
+    int colorDepth;
+    double msPerTick;
+    wchar_t loadDirW[260];
+    char loadDirA[260];
+    wchar_t saveDirW[260];
+    char saveDirA[260];
+    wchar_t logDirW[260];
+    char logDirA[260];
+    HFONT trueTypeFont;
+    int trueTypeColor;          // 0x00RRGGBB
+    int textCursorX, textCursorLeft, textCursorY;
+    HANDLE workerThread;
+    DWORD workerThreadId;
+    ZUL_Routine setupRoutine;
+    ZUL_Routine mainRoutine;
+};
+extern AppState App;
+
+// Run-control flags shared by the two threads.
+extern std::atomic<int32_t> StartRequest;
+extern std::atomic<int32_t> RunActive;
+extern std::atomic<int32_t> StopRequest;
+extern std::atomic<int32_t> QuitState;   // 0 running, 1 quit requested, 2 worker finished
+
+// Shared helpers (either thread).
+unsigned int MillisecondClock();
+void GetWindowTextAnsi(HWND hwnd, char *buffer, int capacity);
+void SetWindowTextAnsi(HWND hwnd, const char *text);
+void SetStatusText(const char *text);
+void ShowColorDepthStatus();
+void InsertMenuString(HMENU menu, int position, int state, int id, const char *text);
+void InsertMenuSeparator(HMENU menu, int position);
+void InsertSubmenu(HMENU menu, HMENU submenu, int position, const char *text);
+
+// ANSI (system code page) <-> UTF-16 at the Windows calls.  Both always
+// terminate and never split a double-byte character; they return the length
+// written without the terminator.
+int AnsiToWide(const char *text, wchar_t *out, int capacityChars);
+int WideToAnsi(const wchar_t *text, char *out, int capacityBytes);
+// Length in bytes of the longest prefix of text that fits maxBytes without
+// splitting a double-byte character of the system code page.
+size_t AnsiFitLength(const char *text, size_t maxBytes);
+
+// Message pump without the dialog handling, for the main thread's waits.
+void PumpThreadMessages();
+
+// Mailbox writers (main thread only).  Each waits, dispatching the main
+// thread's messages, until its own request has been served; when the worker
+// thread has ended they give up and return -1 (results) or nothing.
+int PostCreateImage(int index, const char *name, int width, int height, int bits);
+void PostRedrawImage(int index);
+int PostLoadImageFile(int index, const char *path);
+void PostPasteBitmap(HBITMAP bitmap);
+void PostOpenTextWindow(int index);
+void PostOpenInputBox(int items);
+void PostOpenButtonBox(int columns, int rows);
+
+// Worker side: serves a pending request, if any (worker thread only).
+void ServePendingRequest();
+DWORD WINAPI WorkerThreadMain(LPVOID);
+
+// The exit sequence (main thread).
+void RunExitSequence();
+
+// Window snapping.
+void RebuildSnapRectList();
+void SnapMovingRect(HWND hwnd, RECT *proposed);
+
+// Dropped files on the control window (main thread).
+void DropFilesOnControlWindow(HDROP drop);
+
+// Test hook: the control window's procedure, for the harness' class checks.
+LRESULT CALLBACK ControlWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+
+#endif

@@ -1,0 +1,91 @@
+// GUI test harness: every TEST runs in its own Wine process and starts the real
+// framework (ZUL_Run, the same entry as zulkan.exe) with a test user program.
+// The test body runs on a driver thread that talks to the framework through
+// real messages and reads results where a user or user program would see them.
+#ifndef ZUL_HARNESS_H
+#define ZUL_HARNESS_H
+
+#include <windows.h>
+#include <functional>
+#include <string>
+#include <vector>
+#include "zulkan.h"
+
+namespace gui {
+
+// Starts the framework on the calling thread with the given routines (either
+// may be nullptr) and runs driver on a thread of its own once the control
+// window and the worker's setup are done.  When the driver returns, the
+// harness chooses Exit (command 1002) and waits for the framework to end.
+// Returns ZUL_Run's exit code.
+int RunFramework(ZUL_Routine setup, ZUL_Routine mainRoutine, const std::function<void()> &driver);
+
+// Runs fn on the worker thread (inside its message dispatching) and waits
+// for it.  Do not use it for calls that wait for the user (ZUL_Input): use
+// OnWorkerAsync, which returns at once.
+void OnWorker(const std::function<void()> &fn);
+void OnWorkerAsync(const std::function<void()> &fn);
+
+// Waits until cond() holds or timeoutMs passes; returns cond()'s last value.
+bool WaitFor(const std::function<bool()> &cond, int timeoutMs = 5000);
+
+HWND ControlWindow();
+// Top-level window of a class and/or title (either may be nullptr), any process.
+HWND FindTop(const wchar_t *className, const wchar_t *title);
+HWND WaitTop(const wchar_t *className, const wchar_t *title, int timeoutMs = 5000);
+// A dialog or message box (class #32770) with the given title.
+HWND WaitDialog(const wchar_t *title, int timeoutMs = 5000);
+// All static texts of a dialog, joined with '\n'.
+std::wstring DialogText(HWND dialog);
+// Clicks a dialog button by its id (IDOK, IDCANCEL, ...).
+void PressDialogButton(HWND dialog, int id);
+
+std::wstring WindowText(HWND hwnd);
+RECT WindowRect(HWND hwnd);
+RECT ClientRect(HWND hwnd);           // client area in screen coordinates
+
+// Posted input (no key state needed).
+void PostKey(HWND hwnd, UINT vk);                 // WM_KEYDOWN + WM_KEYUP
+void SendChars(HWND hwnd, const std::wstring &text);  // WM_CHAR per character
+void PostCommand(HWND hwnd, int id);
+// Mouse messages at client coordinates.
+void ClickClient(HWND hwnd, int x, int y, UINT downMsg = WM_LBUTTONDOWN, WPARAM keys = MK_LBUTTON);
+
+// Real input through SendInput, for keys that depend on Ctrl or Shift state:
+// brings hwnd to the foreground first.  modifiers: VK_CONTROL, VK_SHIFT or 0.
+void RealKey(HWND hwnd, UINT vk, UINT modifier = 0);
+void RealText(HWND hwnd, const std::wstring &text);
+// Real mouse click at client coordinates of hwnd.
+void RealClick(HWND hwnd, int x, int y, bool right = false);
+
+// Saves a screenshot of a window (or the whole screen for nullptr) as PNG.
+bool SaveScreenshot(HWND hwnd, const std::wstring &path);
+
+// Clipboard helpers.
+bool SetClipboardUnicode(const std::wstring &text);
+
+// Process-level tests: path of this test program and of zulkan.exe beside it.
+std::wstring TestProgramPath();
+std::wstring ZulkanExePath();
+// Starts a program; returns its process handle (nullptr on failure).
+HANDLE StartProcess(const std::wstring &exe, const std::wstring &args = L"");
+// Exit code after waiting at most timeoutMs; STILL_ACTIVE on timeout.
+DWORD WaitExit(HANDLE process, int timeoutMs);
+
+// Child programs: "gui_tests.exe --zul-child=NAME" runs the registered
+// function as its whole process (for tests of exit codes and of several copies).
+struct ChildRegistration {
+    ChildRegistration(const char *name, int (*fn)());
+};
+#define ZUL_CHILD(name) \
+    static int name##_child(); \
+    static gui::ChildRegistration name##_registration(#name, name##_child); \
+    static int name##_child()
+
+// Path of a file under tests/data.
+std::string TestDataPath(const char *name);
+std::wstring Widen(const std::string &s);
+
+}  // namespace gui
+
+#endif
