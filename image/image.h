@@ -3,6 +3,7 @@
 #define ZUL_IMAGE_H
 
 #include <windows.h>
+#include <shellapi.h>
 #include "zulkan.h"
 
 LRESULT CALLBACK ImageWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
@@ -35,5 +36,33 @@ void CodecStartup();
 void CodecShutdown();
 // Opens a file only to read its size; 0 x 0 when it is not a readable image.
 void CodecImageSize(const wchar_t *path, int *width, int *height);
+
+// ---- Image codec, the calls behind loading and saving (image/codec_win.cpp).
+// A loaded image or a bitmap made for saving; nullptr stands for none, and
+// every call below accepts it.
+typedef void *CodecImage;
+// The decoded file, or nullptr when it cannot be read as an image.
+CodecImage CodecLoadFile(const wchar_t *path);
+// Pixel size; 0 x 0 for nullptr or when the codec cannot tell.
+void CodecGetSize(CodecImage image, int *width, int *height);
+// Copies the file's colour table as 0x00RRGGBB entries (alpha dropped) and
+// returns how many: never more than the table really holds, 256 or capacity.
+int CodecGetPalette(CodecImage image, unsigned int *colors, int capacity);
+// Draws the image at 100 % into (x, y, width, height) of a device context,
+// clipped to its bitmap.  0 drawn, 1 failed.
+int CodecDrawImage(CodecImage image, HDC hdc, int x, int y, int width, int height);
+void CodecRelease(CodecImage image);
+// A 24-bit RGB copy of width x height 0x00RRGGBB words (stride 4 * width);
+// the buffer may be freed afterwards.  nullptr on failure.
+CodecImage CodecBitmapFromPixels32(unsigned int *pixels, int width, int height);
+// An indexed bitmap over a device-independent header and its pixel rows;
+// both must outlive the bitmap.  nullptr on failure.
+CodecImage CodecBitmapFromDib(const BITMAPINFO *info, void *bits);
+// Class of the first installed encoder whose MIME type equals mimeType
+// exactly.  0 found, 1 none.
+int CodecFindEncoder(const wchar_t *mimeType, CLSID *encoder);
+// Writes the image with the encoder; quality (nullptr: no parameters) goes
+// as the encoder-quality parameter.  0 written, 1 failed.
+int CodecSaveFile(CodecImage image, const wchar_t *path, const CLSID *encoder, const int *quality);
 
 #endif

@@ -5,6 +5,7 @@
 #define ZUL_SHELL_H
 
 #include <windows.h>
+#include <shellapi.h>
 #include <atomic>
 #include <cstdint>
 #include "zulkan.h"
@@ -89,6 +90,17 @@ int WideToAnsi(const wchar_t *text, char *out, int capacityBytes);
 // splitting a double-byte character of the system code page.
 size_t AnsiFitLength(const char *text, size_t maxBytes);
 
+// Locks shared by the two threads.  Once the worker thread has had to be
+// terminated only the main thread is left, so a lock the dead thread may
+// have held is given up instead of blocking the exit.
+struct ZulLock {
+    CRITICAL_SECTION section;
+};
+void InitZulLock(ZulLock *lock);
+void EnterZulLock(ZulLock *lock);
+void LeaveZulLock(ZulLock *lock);
+void AbandonZulLocks();
+
 // Message pump without the dialog handling, for the main thread's waits.
 void PumpThreadMessages();
 
@@ -111,6 +123,7 @@ DWORD WINAPI WorkerThreadMain(LPVOID);
 void RunExitSequence();
 
 // Window snapping.
+void InitSnapRectList();
 void RebuildSnapRectList();
 void SnapMovingRect(HWND hwnd, RECT *proposed);
 

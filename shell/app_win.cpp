@@ -1,0 +1,351 @@
+// Start-up, the control window and the exit sequence (main thread).
+#include "shell/shell.h"
+#include "image/image.h"
+#include "text/text.h"
+#include "boxes/boxes.h"
+#include <cstdio>
+
+AppState App;
+
+static const char controlWindowTitle[] = ZUL_VERSION_TEXT;
+static const DWORD controlWindowStyle = WS_VISIBLE | WS_CAPTION | WS_THICKFRAME;
+// The intro bounce: a fall of 55 pixels with two smaller bounces.
+static const int bounceOffsets[28] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, -6, -5, -4, -3,
+                                      -2, -1, 1, 2, 3, 4, 5, 6, -3, -2, -1, 1, 2, 3};
+static wchar_t controlClassName[11];
+static bool workerTerminated;
+
+// ---- Start-up ------------------------------------------------------------
+
+static void FormatControlClassName(int n, wchar_t *out)
+{
+    swprintf(out, 11, L"zulkan_mw%d", n);
+}
+
+// Lowest instance number not used by a running copy, or -1 when all ten are.
+static int ProbeInstanceNumber()
+{
+    for (int n = 0; n < 10; n++) {
+        wchar_t name[11];
+        FormatControlClassName(n, name);
+        if (FindWindowW(name, nullptr) == nullptr)
+            return n;
+    }
+    return -1;
+}
+
+static void ReadStartupDirectories()
+{
+    wchar_t dir[260];
+    DWORD len = GetCurrentDirectoryW(260, dir);
+    if (len == 0 || len >= 260)
+        dir[0] = 0;
+    lstrcpynW(App.loadDirW, dir, 260);
+    lstrcpynW(App.saveDirW, dir, 260);
+    lstrcpynW(App.logDirW, dir, 260);
+    size_t n = wcslen(App.logDirW);
+    if ((n == 0 || App.logDirW[n - 1] != L'\\') && n + 1 < 260) {
+        App.logDirW[n] = L'\\';
+        App.logDirW[n + 1] = 0;
+    }
+    WideToAnsi(App.loadDirW, App.loadDirA, 260);
+    WideToAnsi(App.saveDirW, App.saveDirA, 260);
+    WideToAnsi(App.logDirW, App.logDirA, 260);
+}
+
+static void CreateTrueTypeTextFont()
+{
+    // "ＭＳ ゴシック"
+    App.trueTypeFont = CreateFontW(16, 8, 0, 0, FW_DONTCARE, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+                                   OUT_TT_ONLY_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH,
+                                   L"\xFF2D\xFF33 \x30B4\x30B7\x30C3\x30AF");
+    App.trueTypeColor = 0xFFFFFF;
+    App.textCursorX = App.textCursorLeft = App.textCursorY = 0;
+}
+
+static bool RegisterOneClass(const wchar_t *name, UINT style, HBRUSH background, WNDPROC proc)
+{
+    WNDCLASSW wc = {};
+    wc.style = style;
+    wc.lpfnWndProc = proc;
+    wc.hInstance = App.instance;
+    wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    wc.hbrBackground = background;
+    wc.lpszClassName = name;
+    return RegisterClassW(&wc) != 0;
+}
+
+static bool RegisterWindowClasses()
+{
+    HBRUSH face = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+    HBRUSH black = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
+    return RegisterOneClass(controlClassName, CS_CLASSDC, face, ControlWindowProc) &&
+           RegisterOneClass(ZUL_CLASS_IMAGE, CS_OWNDC, black, ImageWindowProc) &&
+           RegisterOneClass(ZUL_CLASS_TEXT, CS_OWNDC, black, TextWindowProc) &&
+           RegisterOneClass(ZUL_CLASS_INPUTBOX, CS_OWNDC | CS_DBLCLKS, face, InputBoxProc) &&
+           RegisterOneClass(ZUL_CLASS_BUTTONBOX, CS_OWNDC | CS_DBLCLKS, face, ButtonBoxProc);
+}
+
+static HMENU BuildMenuBar()
+{
+    HMENU menu = CreateMenu();
+    InsertMenuString(menu, 0, 0, CMD_START, "Start(&S)");
+    InsertMenuString(menu, 1, 0, CMD_STOP, "Stop(&C)");
+    InsertMenuString(menu, 2, 0, CMD_EXIT, "Exit(&X)");
+    return menu;
+}
+
+static HWND CreateControlWindow()
+{
+    RECT rc = {0, 0, 240, GetSystemMetrics(SM_CYMENU) + 32};
+    AdjustWindowRect(&rc, controlWindowStyle, FALSE);
+    int width = rc.right - rc.left;
+    int height = rc.bottom - rc.top;
+    int x = (GetSystemMetrics(SM_CXFULLSCREEN) - width) / 2;
+    int y = GetSystemMetrics(SM_CYFULLSCREEN) + GetSystemMetrics(SM_CYCAPTION) - height - 55;
+    wchar_t title[256];
+    AnsiToWide(controlWindowTitle, title, 256);
+    return CreateWindowExW(0, controlClassName, title, controlWindowStyle, x, y, width, height, nullptr,
+                           App.menuBar, App.instance, nullptr);
+}
+
+static void RunMessageLoop()
+{
+    MSG msg;
+    while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+    }
+}
+
+static void ResetProcessState(ZUL_Routine setup, ZUL_Routine mainRoutine, HINSTANCE instance)
+{
+    App = AppState();
+    App.instance = instance;
+    App.setupRoutine = setup;
+    App.mainRoutine = mainRoutine;
+    StartRequest = 0;
+    RunActive = 0;
+    StopRequest = 0;
+    QuitState = 0;
+    workerTerminated = false;
+}
+
+int ZUL_Run(HINSTANCE instance, ZUL_Routine setup, ZUL_Routine mainRoutine)
+{
+    ResetProcessState(setup, mainRoutine, instance);
+    App.instanceNumber = ProbeInstanceNumber();
+    if (App.instanceNumber < 0) {
+        MessageBoxW(nullptr, L"Over instance limit!", L"ZULKAN", MB_OK);
+        return 1;
+    }
+    FormatControlClassName(App.instanceNumber, controlClassName);
+    CodecStartup();
+    LARGE_INTEGER frequency;
+    QueryPerformanceFrequency(&frequency);
+    App.msPerTick = 1000.0 / static_cast<double>(frequency.QuadPart);
+    InitSnapRectList();
+    InitImageSlots();
+    InitTextSlots();
+    ReadStartupDirectories();
+    CreateTrueTypeTextFont();
+    if (!RegisterWindowClasses())
+        return 1;
+    App.menuBar = BuildMenuBar();
+    HWND control = CreateControlWindow();
+    if (control == nullptr)
+        return 1;
+    ShowColorDepthStatus();
+    DragAcceptFiles(control, TRUE);
+    UpdateWindow(control);
+    RunMessageLoop();
+    DeleteObject(App.trueTypeFont);
+    if (IsMenu(App.menuBar))
+        DestroyMenu(App.menuBar);
+    // A terminated worker may have died inside the codec; do not wait on it.
+    if (!workerTerminated)
+        CodecShutdown();
+    return 0;
+}
+
+// ---- Control window creation ---------------------------------------------
+
+static void WaitMilliseconds(unsigned int since, unsigned int ms)
+{
+    while (MillisecondClock() - since < ms) {
+    }
+}
+
+static void PlayIntroBounce(HWND hwnd)
+{
+    unsigned int t = MillisecondClock();
+    for (int offset : bounceOffsets) {
+        RECT r;
+        GetWindowRect(hwnd, &r);
+        SetWindowPos(hwnd, nullptr, r.left, r.top + offset, 0, 0,
+                     SWP_NOSIZE | SWP_NOZORDER | SWP_SHOWWINDOW);
+        WaitMilliseconds(t, 20);
+        t = MillisecondClock();
+    }
+    WaitMilliseconds(t, 500);
+}
+
+static void StartWorkerThread()
+{
+    App.workerThread = CreateThread(nullptr, 0, WorkerThreadMain, nullptr, 0, &App.workerThreadId);
+}
+
+static LRESULT OnCreate(HWND hwnd)
+{
+    App.controlWindow = hwnd;
+    App.statusLine = CreateWindowExW(0, L"STATIC", L"Ready", WS_CHILD | WS_VISIBLE, 0, 6, 234, 20, hwnd,
+                                     reinterpret_cast<HMENU>(static_cast<INT_PTR>(ID_STATUS_LINE)),
+                                     App.instance, nullptr);
+    PlayIntroBounce(hwnd);
+    HDC dc = GetDC(hwnd);
+    App.colorDepth = GetDeviceCaps(dc, BITSPIXEL);
+    ReleaseDC(hwnd, dc);
+    StartWorkerThread();
+    return 0;
+}
+
+// ---- Start, Stop, Exit ---------------------------------------------------
+
+static void OnStart()
+{
+    if (RunActive.load() == 0)
+        StartRequest.store(1);
+}
+
+static void OnStop()
+{
+    StopRequest.store(1);
+}
+
+static void WaitForWorkerToEnd()
+{
+    unsigned int t0 = MillisecondClock();
+    DWORD code = STILL_ACTIVE;
+    while (GetExitCodeThread(App.workerThread, &code) && code == STILL_ACTIVE &&
+           MillisecondClock() - t0 <= 2000)
+        Sleep(0);
+}
+
+void RunExitSequence()
+{
+    if (App.workerThread == nullptr)
+        return;  // already exiting
+    CancelLineInput();
+    StopRequest.store(1);
+    QuitState.store(1);
+    ZUL_CloseLogs();
+    WaitForWorkerToEnd();
+    DWORD code = 0;
+    if (GetExitCodeThread(App.workerThread, &code) && code == STILL_ACTIVE) {
+        TerminateThread(App.workerThread, 1);
+        WaitForSingleObject(App.workerThread, 1000);
+        workerTerminated = true;
+        AbandonZulLocks();
+    }
+    int32_t requested = 1;
+    QuitState.compare_exchange_strong(requested, 2);
+    CloseHandle(App.workerThread);
+    App.workerThread = nullptr;
+    DestroyWindow(App.controlWindow);
+}
+
+// ---- Control window procedure --------------------------------------------
+
+static bool ControlHeld()
+{
+    return GetKeyState(VK_CONTROL) < 0;
+}
+
+static LRESULT OnKeyDown(HWND hwnd, WPARAM key)
+{
+    if (ControlHeld()) {
+        if (key == 'V')
+            PostMessageW(hwnd, WM_COMMAND, CMD_PASTE, 0);
+        else if (key == 'W')
+            PostMessageW(hwnd, WM_COMMAND, CMD_WINDOW_INFO, 0);
+        return 0;
+    }
+    switch (key) {
+    case 'S':
+        OnStart();
+        break;
+    case 'C':
+        OnStop();
+        break;
+    case 'X':
+    case VK_ESCAPE:
+        RunExitSequence();
+        break;
+    }
+    return 0;
+}
+
+static LRESULT OnCommand(WPARAM wParam)
+{
+    switch (LOWORD(wParam)) {
+    case CMD_START:
+        OnStart();
+        break;
+    case CMD_STOP:
+        OnStop();
+        break;
+    case CMD_EXIT:
+        RunExitSequence();
+        break;
+    }
+    return 0;
+}
+
+static LRESULT OnSizing(HWND hwnd, RECT *proposed)
+{
+    GetWindowRect(hwnd, proposed);
+    return TRUE;
+}
+
+static LRESULT OnMoving(HWND hwnd, RECT *proposed)
+{
+    SnapMovingRect(hwnd, proposed);
+    return TRUE;
+}
+
+static LRESULT OnDropFiles(HDROP drop)
+{
+    // Acceptance is switched off during a run; a drop already under way is
+    // refused here as well.
+    if (RunActive.load() != 0 || ZUL_PointInput.active != 0) {
+        DragFinish(drop);
+        return 0;
+    }
+    DropFilesOnControlWindow(drop);
+    return 0;
+}
+
+LRESULT CALLBACK ControlWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    switch (msg) {
+    case WM_CREATE:
+        return OnCreate(hwnd);
+    case WM_DESTROY:
+        PostQuitMessage(0);
+        return 0;
+    case WM_MOVE:
+        RebuildSnapRectList();
+        return 0;
+    case WM_MOVING:
+        return OnMoving(hwnd, reinterpret_cast<RECT *>(lParam));
+    case WM_SIZING:
+        return OnSizing(hwnd, reinterpret_cast<RECT *>(lParam));
+    case WM_KEYDOWN:
+        return OnKeyDown(hwnd, wParam);
+    case WM_COMMAND:
+        return OnCommand(wParam);
+    case WM_DROPFILES:
+        return OnDropFiles(reinterpret_cast<HDROP>(wParam));
+    }
+    return DefWindowProcW(hwnd, msg, wParam, lParam);
+}

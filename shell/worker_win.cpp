@@ -1,0 +1,333 @@
+// The worker thread, the run-control flags, the two message pumps and the
+// request mailbox through which the main thread has framework windows made.
+#include "shell/shell.h"
+#include "boxes/boxes.h"
+#include "image/image.h"
+#include "text/text.h"
+
+std::atomic<int32_t> StartRequest{0};
+std::atomic<int32_t> RunActive{0};
+std::atomic<int32_t> StopRequest{0};
+std::atomic<int32_t> QuitState{0};
+
+static std::atomic<int32_t> locksAbandoned{0};
+
+void InitZulLock(ZulLock *lock)
+{
+    InitializeCriticalSection(&lock->section);
+}
+
+void EnterZulLock(ZulLock *lock)
+{
+    if (locksAbandoned.load(std::memory_order_acquire) == 0)
+        EnterCriticalSection(&lock->section);
+}
+
+void LeaveZulLock(ZulLock *lock)
+{
+    if (locksAbandoned.load(std::memory_order_acquire) == 0)
+        LeaveCriticalSection(&lock->section);
+}
+
+void AbandonZulLocks()
+{
+    locksAbandoned.store(1, std::memory_order_release);
+}
+
+int ZUL_StopRequested(void)
+{
+    return StopRequest.load() != 0;
+}
+
+// ---- Message pumps -------------------------------------------------------
+
+// Takes the next message; false when it was WM_QUIT, which is posted again so
+// that the message loop that owns it still ends.
+static bool TakeMessage(MSG *msg)
+{
+    if (GetMessageW(msg, nullptr, 0, 0) > 0)
+        return true;
+    PostQuitMessage(static_cast<int>(msg->wParam));
+    return false;
+}
+
+void ZUL_PumpMessages(void)
+{
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE)) {
+        if (!TakeMessage(&msg))
+            return;
+        HWND inputBox = InputBoxWindow();
+        if (inputBox != nullptr && IsDialogMessageW(inputBox, &msg))
+            continue;
+        HWND buttonBox = ButtonBoxWindow();
+        if (buttonBox != nullptr && IsDialogMessageW(buttonBox, &msg))
+            continue;
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+    }
+}
+
+void PumpThreadMessages()
+{
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE)) {
+        if (!TakeMessage(&msg))
+            return;
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+    }
+}
+
+// ---- Request mailbox -----------------------------------------------------
+
+struct Mailbox {
+    std::atomic<int32_t> code{0};
+    std::atomic<int32_t> done{1};
+    int result;
+    int index;
+    const char *name;
+    int x, y;
+    int width, height;
+    int zoom;
+    int bits;
+    const char *filePath;
+    HBITMAP bitmap;
+    // Every writer has its own completion flag and result on its stack, so a
+    // writer that started while another one waited (through message
+    // dispatching) never takes the other's completion for its own.
+    std::atomic<int32_t> *writerDone;
+    int *writerResult;
+};
+static Mailbox mailbox;
+
+// The worker no longer takes requests once Exit was chosen.
+static bool WorkerGone()
+{
+    return QuitState.load() != 0 || App.workerThread == nullptr;
+}
+
+// The worker thread has ended (or was terminated and its handle closed).
+static bool WorkerFinished()
+{
+    return App.workerThread == nullptr || WaitForSingleObject(App.workerThread, 0) == WAIT_OBJECT_0;
+}
+
+struct Request {
+    int code;
+    int index = 0;
+    const char *name = nullptr;
+    int x = -1, y = -1;
+    int width = 0, height = 0;
+    int zoom = 100;
+    int bits = 32;
+    const char *filePath = nullptr;
+    HBITMAP bitmap = nullptr;
+};
+
+// Posts a request and waits for its own completion; -1 when the worker is
+// gone and the request cannot be served.
+static int PostRequest(const Request &r)
+{
+    while (mailbox.code.load(std::memory_order_acquire) != 0) {
+        if (WorkerGone())
+            return -1;
+        PumpThreadMessages();
+    }
+    if (WorkerGone())
+        return -1;
+    std::atomic<int32_t> ownDone{0};
+    int ownResult = 0;
+    mailbox.index = r.index;
+    mailbox.name = r.name;
+    mailbox.x = r.x;
+    mailbox.y = r.y;
+    mailbox.width = r.width;
+    mailbox.height = r.height;
+    mailbox.zoom = r.zoom;
+    mailbox.bits = r.bits;
+    mailbox.filePath = r.filePath;
+    mailbox.bitmap = r.bitmap;
+    mailbox.writerDone = &ownDone;
+    mailbox.writerResult = &ownResult;
+    mailbox.result = 0;
+    mailbox.done.store(0, std::memory_order_relaxed);
+    mailbox.code.store(r.code, std::memory_order_release);
+    while (ownDone.load(std::memory_order_acquire) == 0) {
+        if (WorkerGone()) {
+            // Withdraw the request while the worker has not claimed it; once
+            // claimed, wait for it unless the worker thread is gone for good.
+            int32_t expected = r.code;
+            if (mailbox.code.compare_exchange_strong(expected, 0))
+                return -1;
+            if (WorkerFinished())
+                return -1;
+        }
+        PumpThreadMessages();
+    }
+    return ownResult;
+}
+
+int PostCreateImage(int index, const char *name, int width, int height, int bits)
+{
+    Request r;
+    r.code = REQ_CREATE_IMAGE;
+    r.index = index;
+    r.name = name;
+    r.width = width;
+    r.height = height;
+    r.bits = bits;
+    return PostRequest(r);
+}
+
+void PostRedrawImage(int index)
+{
+    Request r;
+    r.code = REQ_REDRAW_IMAGE;
+    r.index = index;
+    PostRequest(r);
+}
+
+int PostLoadImageFile(int index, const char *path)
+{
+    Request r;
+    r.code = REQ_LOAD_IMAGE_FILE;
+    r.index = index;
+    r.filePath = path;
+    r.x = 0;
+    r.y = 0;
+    return PostRequest(r);
+}
+
+void PostPasteBitmap(HBITMAP bitmap)
+{
+    Request r;
+    r.code = REQ_PASTE_BITMAP;
+    r.bitmap = bitmap;
+    if (PostRequest(r) < 0)
+        DeleteObject(bitmap);
+}
+
+void PostOpenTextWindow(int index)
+{
+    if (static_cast<unsigned>(index) < ZUL_MAX_TEXT_WINDOWS && ZUL_TextSlots[index].used) {
+        SetForegroundWindow(ZUL_TextSlots[index].hwnd);
+        return;
+    }
+    Request r;
+    r.code = REQ_OPEN_TEXT_WINDOW;
+    r.index = index;
+    r.width = -1;
+    r.height = -1;
+    PostRequest(r);
+}
+
+void PostOpenInputBox(int items)
+{
+    Request r;
+    r.code = REQ_OPEN_INPUT_BOX;
+    r.index = items;
+    r.x = 0;
+    r.y = 0;
+    PostRequest(r);
+}
+
+void PostOpenButtonBox(int columns, int rows)
+{
+    Request r;
+    r.code = REQ_OPEN_BUTTON_BOX;
+    r.width = columns;
+    r.height = rows;
+    r.x = 0;
+    r.y = 0;
+    PostRequest(r);
+}
+
+static int ServeRequest(int code)
+{
+    const Mailbox &m = mailbox;
+    switch (code) {
+    case REQ_CREATE_IMAGE:
+        if (static_cast<unsigned>(m.index) >= ZUL_MAX_IMAGES)
+            return 4;
+        return CreateImageSlot(m.zoom, m.index, m.name, m.x, m.y, m.width, m.height, m.bits, 1);
+    case REQ_REDRAW_IMAGE:
+        ZUL_UpdateImage(m.index);
+        return 0;
+    case REQ_LOAD_IMAGE_FILE: {
+        ZUL_SelectImage(m.index);
+        int result = ZUL_LoadImage(m.filePath, m.x, m.y);
+        ZUL_RestoreImage();
+        return result;
+    }
+    case REQ_PASTE_BITMAP:
+        PasteBitmapIntoCurrentImage(m.bitmap);
+        DeleteObject(m.bitmap);
+        return 0;
+    case REQ_OPEN_TEXT_WINDOW:
+        if (static_cast<unsigned>(m.index) < ZUL_MAX_TEXT_WINDOWS)
+            ZUL_OpenTextWindow(m.index, m.x, m.y, m.width, m.height);
+        return 0;
+    case REQ_OPEN_INPUT_BOX:
+        DestroyInputBox();
+        ZUL_OpenInputBox(m.x, m.y, m.index);
+        return 0;
+    case REQ_OPEN_BUTTON_BOX:
+        DestroyButtonBox();
+        ZUL_OpenButtonBox(m.x, m.y, m.width, m.height);
+        return 0;
+    }
+    return 0;
+}
+
+void ServePendingRequest()
+{
+    int32_t code = mailbox.code.load(std::memory_order_acquire);
+    if (code <= 0)
+        return;
+    // Claim the request (a negative code) so that a writer giving up at Exit
+    // cannot withdraw it while it is being served.
+    if (!mailbox.code.compare_exchange_strong(code, -code, std::memory_order_acq_rel))
+        return;
+    int result = ServeRequest(code);
+    mailbox.result = result;
+    *mailbox.writerResult = result;
+    mailbox.writerDone->store(1, std::memory_order_release);
+    mailbox.done.store(1, std::memory_order_release);
+    mailbox.code.store(0, std::memory_order_release);
+}
+
+// ---- Worker thread -------------------------------------------------------
+
+static void RunMainRoutineOnce()
+{
+    DragAcceptFiles(App.controlWindow, FALSE);
+    RunActive.store(1);
+    StartRequest.store(0);
+    StopRequest.store(0);
+    if (App.mainRoutine != nullptr)
+        App.mainRoutine();
+}
+
+DWORD WINAPI WorkerThreadMain(LPVOID)
+{
+    if (App.setupRoutine != nullptr)
+        App.setupRoutine();
+    RebuildSnapRectList();
+    while (QuitState.load() == 0) {
+        Sleep(1);
+        ZUL_PumpMessages();
+        ServePendingRequest();
+        if (StartRequest.load() != 0 && RunActive.load() == 0) {
+            RunMainRoutineOnce();
+            if (QuitState.load() != 0)
+                break;
+            RunActive.store(0);
+            StopRequest.store(0);
+            DragAcceptFiles(App.controlWindow, TRUE);
+        }
+    }
+    QuitState.store(2);
+    ZUL_PumpMessages();
+    return 0;
+}

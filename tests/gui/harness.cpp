@@ -1,0 +1,432 @@
+// The GUI test harness: runs the real framework with a test user program and
+// drives it from a thread of its own with real messages and real input.
+#include "harness.h"
+#include "shell/shell.h"
+#include <gtest/gtest.h>
+#include <atomic>
+#include <cstdio>
+#include <map>
+#include <string>
+
+namespace gui {
+
+static ZUL_Routine testSetup;
+static HANDLE setupDoneEvent;
+static HWND agentWindow;
+static const UINT WM_RUN_SYNC = WM_APP + 1;
+static const UINT WM_RUN_ASYNC = WM_APP + 2;
+
+static LRESULT CALLBACK AgentProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    if (msg == WM_RUN_SYNC) {
+        (*reinterpret_cast<const std::function<void()> *>(lParam))();
+        return 0;
+    }
+    if (msg == WM_RUN_ASYNC) {
+        auto *fn = reinterpret_cast<std::function<void()> *>(lParam);
+        (*fn)();
+        delete fn;
+        return 0;
+    }
+    return DefWindowProcW(hwnd, msg, wParam, lParam);
+}
+
+// The worker's setup: the test's own setup, then a message-only window through
+// which the driver runs code on the worker thread.
+static void HarnessSetup()
+{
+    if (testSetup != nullptr)
+        testSetup();
+    WNDCLASSW wc = {};
+    wc.lpfnWndProc = AgentProc;
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.lpszClassName = L"zul_test_agent";
+    RegisterClassW(&wc);
+    agentWindow = CreateWindowExW(0, L"zul_test_agent", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                                  wc.hInstance, nullptr);
+    SetEvent(setupDoneEvent);
+}
+
+struct DriverArgs {
+    const std::function<void()> *driver;
+};
+
+static DWORD WINAPI DriverThread(LPVOID param)
+{
+    auto *args = static_cast<DriverArgs *>(param);
+    if (WaitForSingleObject(setupDoneEvent, 20000) != WAIT_OBJECT_0) {
+        ADD_FAILURE() << "the framework's setup did not finish";
+    } else {
+        (*args->driver)();
+    }
+    HWND control = App.controlWindow;
+    if (control != nullptr && IsWindow(control))
+        PostMessageW(control, WM_COMMAND, CMD_EXIT, 0);
+    return 0;
+}
+
+int RunFramework(ZUL_Routine setup, ZUL_Routine mainRoutine, const std::function<void()> &driver)
+{
+    testSetup = setup;
+    agentWindow = nullptr;
+    setupDoneEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    DriverArgs args = {&driver};
+    HANDLE thread = CreateThread(nullptr, 0, DriverThread, &args, 0, nullptr);
+    int code = ZUL_Run(GetModuleHandleW(nullptr), HarnessSetup, mainRoutine);
+    SetEvent(setupDoneEvent);  // lets a driver go on when start-up failed
+    if (WaitForSingleObject(thread, 30000) != WAIT_OBJECT_0)
+        ADD_FAILURE() << "the test driver did not finish";
+    CloseHandle(thread);
+    CloseHandle(setupDoneEvent);
+    return code;
+}
+
+void OnWorker(const std::function<void()> &fn)
+{
+    ASSERT_NE(agentWindow, nullptr);
+    SendMessageW(agentWindow, WM_RUN_SYNC, 0, reinterpret_cast<LPARAM>(&fn));
+}
+
+void OnWorkerAsync(const std::function<void()> &fn)
+{
+    ASSERT_NE(agentWindow, nullptr);
+    PostMessageW(agentWindow, WM_RUN_ASYNC, 0, reinterpret_cast<LPARAM>(new std::function<void()>(fn)));
+}
+
+bool WaitFor(const std::function<bool()> &cond, int timeoutMs)
+{
+    DWORD start = GetTickCount();
+    while (!cond()) {
+        if (static_cast<int>(GetTickCount() - start) > timeoutMs)
+            return cond();
+        Sleep(5);
+    }
+    return true;
+}
+
+HWND ControlWindow()
+{
+    return App.controlWindow;
+}
+
+HWND FindTop(const wchar_t *className, const wchar_t *title)
+{
+    return FindWindowW(className, title);
+}
+
+HWND WaitTop(const wchar_t *className, const wchar_t *title, int timeoutMs)
+{
+    HWND found = nullptr;
+    WaitFor([&] { return (found = FindWindowW(className, title)) != nullptr; }, timeoutMs);
+    return found;
+}
+
+HWND WaitDialog(const wchar_t *title, int timeoutMs)
+{
+    return WaitTop(L"#32770", title, timeoutMs);
+}
+
+static BOOL CALLBACK CollectStaticText(HWND child, LPARAM param)
+{
+    wchar_t cls[32];
+    GetClassNameW(child, cls, 32);
+    if (lstrcmpiW(cls, L"Static") == 0) {
+        std::wstring text = WindowText(child);
+        if (!text.empty()) {
+            auto *all = reinterpret_cast<std::wstring *>(param);
+            if (!all->empty())
+                *all += L"\n";
+            *all += text;
+        }
+    }
+    return TRUE;
+}
+
+std::wstring DialogText(HWND dialog)
+{
+    std::wstring all;
+    EnumChildWindows(dialog, CollectStaticText, reinterpret_cast<LPARAM>(&all));
+    return all;
+}
+
+void PressDialogButton(HWND dialog, int id)
+{
+    PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED),
+                 reinterpret_cast<LPARAM>(GetDlgItem(dialog, id)));
+}
+
+std::wstring WindowText(HWND hwnd)
+{
+    wchar_t text[1024];
+    text[0] = 0;
+    // WM_GETTEXT with a timeout, so a hung window does not hang the test.
+    DWORD_PTR ignored;
+    if (!SendMessageTimeoutW(hwnd, WM_GETTEXT, 1024, reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG, 5000,
+                             &ignored))
+        text[0] = 0;
+    return text;
+}
+
+RECT WindowRect(HWND hwnd)
+{
+    RECT r = {};
+    GetWindowRect(hwnd, &r);
+    return r;
+}
+
+RECT ClientRect(HWND hwnd)
+{
+    RECT r = {};
+    GetClientRect(hwnd, &r);
+    POINT tl = {r.left, r.top};
+    POINT br = {r.right, r.bottom};
+    ClientToScreen(hwnd, &tl);
+    ClientToScreen(hwnd, &br);
+    return {tl.x, tl.y, br.x, br.y};
+}
+
+static LPARAM KeyLParam(UINT vk, bool up)
+{
+    UINT scan = MapVirtualKeyW(vk, MAPVK_VK_TO_VSC);
+    LPARAM l = 1 | (static_cast<LPARAM>(scan) << 16);
+    if (up)
+        l |= (1u << 30) | (1u << 31);
+    return l;
+}
+
+void PostKey(HWND hwnd, UINT vk)
+{
+    PostMessageW(hwnd, WM_KEYDOWN, vk, KeyLParam(vk, false));
+    PostMessageW(hwnd, WM_KEYUP, vk, KeyLParam(vk, true));
+}
+
+void SendChars(HWND hwnd, const std::wstring &text)
+{
+    for (wchar_t c : text)
+        PostMessageW(hwnd, WM_CHAR, c, 1);
+}
+
+void PostCommand(HWND hwnd, int id)
+{
+    PostMessageW(hwnd, WM_COMMAND, static_cast<WPARAM>(id), 0);
+}
+
+void ClickClient(HWND hwnd, int x, int y, UINT downMsg, WPARAM keys)
+{
+    LPARAM pos = MAKELPARAM(x, y);
+    PostMessageW(hwnd, downMsg, keys, pos);
+    UINT upMsg = downMsg == WM_LBUTTONDOWN   ? WM_LBUTTONUP
+                 : downMsg == WM_RBUTTONDOWN ? WM_RBUTTONUP
+                 : downMsg == WM_MBUTTONDOWN ? WM_MBUTTONUP
+                                             : 0;
+    if (upMsg != 0)
+        PostMessageW(hwnd, upMsg, 0, pos);
+}
+
+static void BringForward(HWND hwnd)
+{
+    if (hwnd == nullptr)
+        return;
+    SetForegroundWindow(hwnd);
+    WaitFor([&] { return GetForegroundWindow() == hwnd; }, 2000);
+}
+
+static INPUT KeyInput(UINT vk, bool up)
+{
+    INPUT in = {};
+    in.type = INPUT_KEYBOARD;
+    in.ki.wVk = static_cast<WORD>(vk);
+    in.ki.wScan = static_cast<WORD>(MapVirtualKeyW(vk, MAPVK_VK_TO_VSC));
+    in.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
+    return in;
+}
+
+void RealKey(HWND hwnd, UINT vk, UINT modifier)
+{
+    BringForward(hwnd);
+    INPUT seq[4];
+    int n = 0;
+    if (modifier != 0)
+        seq[n++] = KeyInput(modifier, false);
+    seq[n++] = KeyInput(vk, false);
+    seq[n++] = KeyInput(vk, true);
+    if (modifier != 0)
+        seq[n++] = KeyInput(modifier, true);
+    SendInput(n, seq, sizeof(INPUT));
+}
+
+void RealText(HWND hwnd, const std::wstring &text)
+{
+    BringForward(hwnd);
+    for (wchar_t c : text) {
+        INPUT seq[2] = {};
+        for (int i = 0; i < 2; i++) {
+            seq[i].type = INPUT_KEYBOARD;
+            seq[i].ki.wScan = c;
+            seq[i].ki.dwFlags = KEYEVENTF_UNICODE | (i ? KEYEVENTF_KEYUP : 0);
+        }
+        SendInput(2, seq, sizeof(INPUT));
+    }
+}
+
+void RealClick(HWND hwnd, int x, int y, bool right)
+{
+    BringForward(GetAncestor(hwnd, GA_ROOT));
+    POINT p = {x, y};
+    ClientToScreen(hwnd, &p);
+    SetCursorPos(p.x, p.y);
+    INPUT seq[2] = {};
+    seq[0].type = seq[1].type = INPUT_MOUSE;
+    seq[0].mi.dwFlags = right ? MOUSEEVENTF_RIGHTDOWN : MOUSEEVENTF_LEFTDOWN;
+    seq[1].mi.dwFlags = right ? MOUSEEVENTF_RIGHTUP : MOUSEEVENTF_LEFTUP;
+    SendInput(2, seq, sizeof(INPUT));
+}
+
+// ---- Screenshots through GDI+ (the framework has started it) --------------
+
+extern "C" {
+typedef struct GpBitmapOpaque GpBitmap;
+int WINAPI GdipCreateBitmapFromHBITMAP(HBITMAP, HPALETTE, GpBitmap **);
+int WINAPI GdipSaveImageToFile(GpBitmap *, const WCHAR *, const CLSID *, const void *);
+int WINAPI GdipDisposeImage(GpBitmap *);
+}
+static const CLSID pngEncoder = {0x557CF406, 0x1A04, 0x11D3, {0x9A, 0x73, 0x00, 0x00, 0xF8, 0x1E, 0xF3, 0x2E}};
+
+bool SaveScreenshot(HWND hwnd, const std::wstring &path)
+{
+    RECT r;
+    if (hwnd != nullptr)
+        GetWindowRect(hwnd, &r);
+    else
+        r = {0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+    int w = r.right - r.left, h = r.bottom - r.top;
+    if (w <= 0 || h <= 0)
+        return false;
+    HDC screen = GetDC(nullptr);
+    HDC mem = CreateCompatibleDC(screen);
+    HBITMAP bmp = CreateCompatibleBitmap(screen, w, h);
+    HGDIOBJ old = SelectObject(mem, bmp);
+    BitBlt(mem, 0, 0, w, h, screen, r.left, r.top, SRCCOPY);
+    SelectObject(mem, old);
+    GpBitmap *image = nullptr;
+    bool ok = GdipCreateBitmapFromHBITMAP(bmp, nullptr, &image) == 0 &&
+              GdipSaveImageToFile(image, path.c_str(), &pngEncoder, nullptr) == 0;
+    if (image != nullptr)
+        GdipDisposeImage(image);
+    DeleteObject(bmp);
+    DeleteDC(mem);
+    ReleaseDC(nullptr, screen);
+    return ok;
+}
+
+bool SetClipboardUnicode(const std::wstring &text)
+{
+    if (!OpenClipboard(nullptr))
+        return false;
+    EmptyClipboard();
+    size_t bytes = (text.size() + 1) * sizeof(wchar_t);
+    HGLOBAL mem = GlobalAlloc(GMEM_MOVEABLE, bytes);
+    bool ok = false;
+    if (mem != nullptr) {
+        memcpy(GlobalLock(mem), text.c_str(), bytes);
+        GlobalUnlock(mem);
+        ok = SetClipboardData(CF_UNICODETEXT, mem) != nullptr;
+        if (!ok)
+            GlobalFree(mem);
+    }
+    CloseClipboard();
+    return ok;
+}
+
+// ---- Processes ----------------------------------------------------------
+
+std::wstring Widen(const std::string &s)
+{
+    std::wstring w;
+    for (unsigned char c : s)
+        w += static_cast<wchar_t>(c);
+    return w;
+}
+
+// Build paths are Unix paths; Wine sees the Unix root as drive Z:.
+static std::string UnixToWindowsPath(const std::string &unixPath)
+{
+    if (unixPath.empty() || unixPath[0] != '/')
+        return unixPath;
+    std::string p = "Z:" + unixPath;
+    for (char &c : p)
+        if (c == '/')
+            c = '\\';
+    return p;
+}
+
+std::wstring TestProgramPath()
+{
+    wchar_t path[MAX_PATH];
+    GetModuleFileNameW(nullptr, path, MAX_PATH);
+    return path;
+}
+
+std::wstring ZulkanExePath()
+{
+    return Widen(UnixToWindowsPath(ZUL_EXE_PATH));
+}
+
+std::string TestDataPath(const char *name)
+{
+    return UnixToWindowsPath(std::string(ZUL_TESTDATA) + "/" + name);
+}
+
+HANDLE StartProcess(const std::wstring &exe, const std::wstring &args)
+{
+    std::wstring cmd = L"\"" + exe + L"\"";
+    if (!args.empty())
+        cmd += L" " + args;
+    STARTUPINFOW si = {};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi = {};
+    if (!CreateProcessW(exe.c_str(), &cmd[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
+        return nullptr;
+    CloseHandle(pi.hThread);
+    return pi.hProcess;
+}
+
+DWORD WaitExit(HANDLE process, int timeoutMs)
+{
+    if (WaitForSingleObject(process, static_cast<DWORD>(timeoutMs)) != WAIT_OBJECT_0)
+        return STILL_ACTIVE;
+    DWORD code = STILL_ACTIVE;
+    GetExitCodeProcess(process, &code);
+    return code;
+}
+
+static std::map<std::string, int (*)()> &Children()
+{
+    static std::map<std::string, int (*)()> children;
+    return children;
+}
+
+ChildRegistration::ChildRegistration(const char *name, int (*fn)())
+{
+    Children()[name] = fn;
+}
+
+int RunChildIfAsked(int argc, wchar_t **argv, bool *ran)
+{
+    *ran = false;
+    const std::wstring prefix = L"--zul-child=";
+    for (int i = 1; i < argc; i++) {
+        std::wstring arg = argv[i];
+        if (arg.compare(0, prefix.size(), prefix) != 0)
+            continue;
+        std::string name;
+        for (wchar_t c : arg.substr(prefix.size()))
+            name += static_cast<char>(c);
+        auto it = Children().find(name);
+        *ran = true;
+        return it == Children().end() ? 99 : it->second();
+    }
+    return 0;
+}
+
+}  // namespace gui
