@@ -1,0 +1,170 @@
+// The image window procedure: painting, closing, the fixed window size,
+// snapping, keys, the Ctrl wheel, dropped files and the command dispatch.
+#include "image/slots.h"
+#include "shell/shell.h"
+
+
+static bool ControlKeyHeld()
+{
+    return GetKeyState(VK_CONTROL) < 0;
+}
+
+static void OnImagePaint(HWND hwnd)
+{
+    PAINTSTRUCT ps;
+    BeginPaint(hwnd, &ps);
+    int index = ImageSlotOfWindow(hwnd);
+    if (index >= 0)
+        ZUL_UpdateImage(index);
+    EndPaint(hwnd, &ps);
+}
+
+static void OnImageClose(HWND hwnd)
+{
+    int index = ImageSlotOfWindow(hwnd);
+    if (index >= 0)
+        ZUL_DestroyImage(index);
+}
+
+// Dragging the frame never changes the size: the proposed rectangle becomes
+// the current one.
+static void OnImageSizing(HWND hwnd, RECT *proposed)
+{
+    GetWindowRect(hwnd, proposed);
+}
+
+// The window's size is always set from its zoom; the default tracking limits
+// would otherwise clip windows of free-limit images (up to twice the screen,
+// down to one pixel of client area).
+static void OnImageGetMinMaxInfo(MINMAXINFO *info)
+{
+    RECT r = {0, 0, 1, 1};
+    AdjustWindowRectEx(&r, IMAGE_WINDOW_STYLE, FALSE, 0);
+    info->ptMinTrackSize.x = r.right - r.left;
+    info->ptMinTrackSize.y = r.bottom - r.top;
+    int maxW = 2 * GetSystemMetrics(SM_CXSCREEN) + r.right - r.left;
+    int maxH = 2 * GetSystemMetrics(SM_CYSCREEN) + r.bottom - r.top;
+    if (info->ptMaxTrackSize.x < maxW)
+        info->ptMaxTrackSize.x = maxW;
+    if (info->ptMaxTrackSize.y < maxH)
+        info->ptMaxTrackSize.y = maxH;
+}
+
+static void PostImageCommand(HWND hwnd, int command)
+{
+    PostMessageW(hwnd, WM_COMMAND, MAKEWPARAM(command, 0), 0);
+}
+
+// Ctrl + key; false when the key has no Ctrl binding.
+static bool OnImageControlKey(HWND hwnd, WPARAM key)
+{
+    int index = ImageSlotOfWindow(hwnd);
+    switch (key) {
+    case 'X': PostImageCommand(hwnd, CMD_IMAGE_CUT); return true;
+    case 'C': PostImageCommand(hwnd, CMD_IMAGE_COPY); return true;
+    case 'V': PostImageCommand(hwnd, CMD_IMAGE_PASTE_ORIGIN); return true;
+    case 'Q': PostImageCommand(hwnd, CMD_IMAGE_DESTROY); return true;
+    case 'R': PostImageCommand(hwnd, CMD_IMAGE_CLIPPING); return true;
+    case VK_ADD: StepImageZoom(index, +1); return true;
+    case VK_SUBTRACT: StepImageZoom(index, -1); return true;
+    case VK_NUMPAD0: ZUL_ZoomImage(index, 100); return true;
+    }
+    return false;
+}
+
+static void OnImageKeyDown(HWND hwnd, WPARAM key)
+{
+    if (ZUL_PointInput.active)
+        return;
+    if (ControlKeyHeld() && OnImageControlKey(hwnd, key))
+        return;
+    switch (key) {
+    case 'S':
+    case 'C':
+    case 'X':
+    case VK_ESCAPE:
+        // Run control belongs to the control window.
+        PostMessageW(App.controlWindow, WM_KEYDOWN, key, 0);
+        break;
+    case VK_TAB:
+        ToggleImageStretchMode(ImageSlotOfWindow(hwnd));
+        break;
+    }
+}
+
+// One step per message: toward the user zooms in, away zooms out.
+static void OnImageMouseWheel(HWND hwnd, WPARAM wParam)
+{
+    if (!(GET_KEYSTATE_WPARAM(wParam) & MK_CONTROL))
+        return;
+    int delta = GET_WHEEL_DELTA_WPARAM(wParam);
+    if (delta == 0)
+        return;
+    StepImageZoom(ImageSlotOfWindow(hwnd), delta < 0 ? +1 : -1);
+}
+
+static void OnImageCommand(HWND hwnd, int command)
+{
+    switch (command) {
+    case CMD_IMAGE_LOAD: LoadImageCommand(hwnd); break;
+    case CMD_IMAGE_SAVE: SaveImageCommand(hwnd); break;
+    case CMD_IMAGE_DESTROY: ZUL_DestroyImage(ImageSlotOfWindow(hwnd)); break;
+    case CMD_IMAGE_ZOOM_50: ZUL_ZoomImage(ImageSlotOfWindow(hwnd), 50); break;
+    case CMD_IMAGE_ZOOM_100: ZUL_ZoomImage(ImageSlotOfWindow(hwnd), 100); break;
+    case CMD_IMAGE_ZOOM_200: ZUL_ZoomImage(ImageSlotOfWindow(hwnd), 200); break;
+    case CMD_IMAGE_TYPED_ZOOM: {
+        int index = ImageSlotOfWindow(hwnd);
+        if (index >= 0)
+            PromptImageZoom(index);
+        break;
+    }
+    case CMD_IMAGE_TYPED_RESIZE: {
+        int index = ImageSlotOfWindow(hwnd);
+        if (index >= 0)
+            PromptImageResize(index);
+        break;
+    }
+    default:
+        break;  // not a command of the image window
+    }
+}
+
+LRESULT CALLBACK ImageWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    switch (msg) {
+    case WM_CREATE:
+    case WM_DESTROY:
+        return 0;
+    case WM_PAINT:
+        OnImagePaint(hwnd);
+        return 0;
+    case WM_CLOSE:
+        OnImageClose(hwnd);
+        return 0;
+    case WM_SIZING:
+        OnImageSizing(hwnd, reinterpret_cast<RECT *>(lParam));
+        return 0;
+    case WM_GETMINMAXINFO:
+        OnImageGetMinMaxInfo(reinterpret_cast<MINMAXINFO *>(lParam));
+        return 0;
+    case WM_MOVE:
+        RebuildSnapRectList();
+        return 0;
+    case WM_MOVING:
+        SnapMovingRect(hwnd, reinterpret_cast<RECT *>(lParam));
+        return 0;
+    case WM_KEYDOWN:
+        OnImageKeyDown(hwnd, wParam);
+        return 0;
+    case WM_MOUSEWHEEL:
+        OnImageMouseWheel(hwnd, wParam);
+        return 0;
+    case WM_DROPFILES:
+        DropFilesOnImageWindow(hwnd, reinterpret_cast<HDROP>(wParam));
+        return 0;
+    case WM_COMMAND:
+        OnImageCommand(hwnd, LOWORD(wParam));
+        return 0;
+    }
+    return DefWindowProcW(hwnd, msg, wParam, lParam);
+}
