@@ -1,0 +1,366 @@
+// Resample, view table and composition of the lenticular composer.
+//
+// Both inner loops work on the pixel memory directly with the bounds rules of
+// ZUL_GetPixel / ZUL_PutPixel (reads outside an image give 0, writes outside
+// are dropped, an image that is not open reads as empty and takes no writes).
+// The selections of the current image that pixel-by-pixel access would make
+// are replayed at the end, so ZUL_CurrentImage and ZUL_ImageHistory end as
+// they would, and the last write goes through ZUL_PutPixel for the pen.
+#include "composer/compose.h"
+#include "composer/slotpixels.h"
+
+#include <climits>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+// The view table and the resample ratios are double-precision arithmetic;
+// keep it out of the x87 unit, whose wider registers would round differently.
+#if defined(__GNUC__) && defined(__i386__) && !defined(__SSE2_MATH__)
+#pragma GCC target("sse2", "fpmath=sse")
+#endif
+
+namespace {
+
+const unsigned kChannelMask[3] = {0xFF0000u, 0x00FF00u, 0x0000FFu};
+
+int ViewTable[VIEW_TABLE_SIZE];
+// The work row's samples of one row group, indexed by sub-pixel column; two
+// zero entries in front stand for columns -2 and -1.
+unsigned GroupSamples[LINE_BUFFER_SIZE];
+
+// Source column of every work column of the resample, reused for each row.
+int *SourceColumns;
+int SourceColumnsCapacity;
+
+// Replays the last selections of a run of `count` repetitions of the pattern
+// (first, second), each selected only when its slot is open: enough of them
+// (at most 9) to leave the current image and its 8-entry history exactly as
+// the whole run of selections would.
+void ReplaySelections(long long count, int first, int second)
+{
+    int pattern[2];
+    int period = 0;
+    if (ImageSlotOpen(first)) pattern[period++] = first;
+    if (ImageSlotOpen(second)) pattern[period++] = second;
+    if (period == 0 || count <= 0) return;
+    long long total = count * period;
+    long long start = total > 9 ? total - 9 : 0;
+    for (long long i = start; i < total; ++i) ComposerCalls.selectImage(pattern[i % period]);
+}
+
+// Grows the source column buffer; 0 when the memory is there.
+int ReserveSourceColumns(int count)
+{
+    if (count <= SourceColumnsCapacity) return 0;
+    int *grown = static_cast<int *>(std::realloc(SourceColumns, sizeof(int) * (size_t)count));
+    if (!grown) return 1;
+    SourceColumns = grown;
+    SourceColumnsCapacity = count;
+    return 0;
+}
+
+// Source column of work column x; -1 when it is not a valid int column.
+inline int SourceColumnOf(int x, double horizontalRatio)
+{
+    double sx = std::trunc(x * horizontalRatio);
+    if (!(sx >= 0.0 && sx < 2147483647.0)) return -1;
+    return (int)sx;
+}
+
+inline int SourceRowOf(int y, double verticalRatio)
+{
+    double sy = std::trunc(y * verticalRatio);
+    if (!(sy >= 0.0 && sy < 2147483647.0)) return -1;
+    return (int)sy;
+}
+
+// One work row from one source row, 32-bit to 32-bit.
+void ResampleRow32(const SlotPixels &src, int sy, unsigned *out, int count)
+{
+    if ((unsigned)sy >= (unsigned)src.height) {
+        std::memset(out, 0, sizeof(unsigned) * (size_t)count);
+        return;
+    }
+    const unsigned *row = src.p32 + (size_t)sy * (size_t)src.width;
+    const unsigned limit = (unsigned)src.width;
+    const int *columns = SourceColumns;
+    for (int x = 0; x < count; ++x) {
+        unsigned sx = (unsigned)columns[x];
+        out[x] = sx < limit ? row[sx] : 0u;
+    }
+}
+
+// The general case (8-bit images, or no room for the column buffer).
+void ResampleGeneric(const SlotPixels &src, const SlotPixels &dst, int rows, int columns,
+                     double horizontalRatio, double verticalRatio, int haveColumns)
+{
+    for (int y = 0; y < rows; ++y) {
+        int sy = SourceRowOf(y, verticalRatio);
+        for (int x = 0; x < columns; ++x) {
+            int sx = haveColumns ? SourceColumns[x] : SourceColumnOf(x, horizontalRatio);
+            WriteSlotPixel(dst, x, y, ReadSlotPixel(src, sx, sy));
+        }
+    }
+}
+
+// Channels of the output pixel x of row s (0, 1, 2) of a row group.
+inline unsigned GroupPixel(const unsigned *samples, int x, int s)
+{
+    const unsigned *p = samples + 3 * x - s;
+    return (p[0] & 0xFF0000u) | (p[1] & 0x00FF00u) | (p[2] & 0x0000FFu);
+}
+
+// Samples of one row group: for every sub-pixel column l the work pixel at
+// column l + 3 x Width x view(l) of work row k.
+void GatherGroupSamples(const SlotPixels &work, int k, int width, const int *views, unsigned *samples)
+{
+    const int columns = 3 * width;
+    if ((unsigned)k >= (unsigned)work.height) {
+        std::memset(samples, 0, sizeof(unsigned) * (size_t)columns);
+        return;
+    }
+    if (work.bits == 32) {
+        const unsigned *row = work.p32 + (size_t)k * (size_t)work.width;
+        const unsigned limit = (unsigned)work.width;
+        for (int l = 0; l < columns; ++l) {
+            unsigned column = (unsigned)(l + columns * views[l]);
+            samples[l] = column < limit ? row[column] : 0u;
+        }
+        return;
+    }
+    for (int l = 0; l < columns; ++l) samples[l] = ReadSlotPixel(work, l + columns * views[l], k);
+}
+
+// Writes the three output rows of a row group.
+void WriteGroupRows(const SlotPixels &out, int k, int width, const unsigned *samples)
+{
+    for (int s = 0; s < 3; ++s) {
+        int y = k + s;
+        if ((unsigned)y >= (unsigned)out.height) continue;
+        int count = width < out.width ? width : out.width;
+        if (out.bits == 32) {
+            unsigned *row = out.p32 + (size_t)y * (size_t)out.width;
+            for (int x = 0; x < count; ++x) row[x] = GroupPixel(samples, x, s);
+        } else {
+            for (int x = 0; x < count; ++x) WriteSlotPixel(out, x, y, GroupPixel(samples, x, s));
+        }
+    }
+}
+
+void PrintParameters(double dt)
+{
+    char line[400];
+    ComposerCalls.clearTextWindow();
+    std::snprintf(line, sizeof line, "pitch: %f\n", Composer.pitch);
+    ComposerCalls.print(line);
+    std::snprintf(line, sizeof line, "dt: %f\n", dt);
+    ComposerCalls.print(line);
+    std::snprintf(line, sizeof line, "pic_num: %d\n", Composer.picNum);
+    ComposerCalls.print(line);
+    std::snprintf(line, sizeof line, "view_num: %d\n", Composer.viewNum);
+    ComposerCalls.print(line);
+}
+
+// Takes the sub-image width and source height from the source image.
+void TakeSourceSize()
+{
+    if (!ImageSlotOpen(SOURCE_SLOT)) return;
+    Composer.subImageWidth = ZUL_ImageSlots[SOURCE_SLOT].width / Composer.picNum;
+    Composer.sourceHeight = ZUL_ImageSlots[SOURCE_SLOT].height;
+}
+
+// Gives the work image its size for the current parameters.  A size that
+// cannot be asked for leaves no work image, as a failed resize does.
+void ResizeWorkImage()
+{
+    long long width = WorkImageWidth(Composer.picNum, Composer.width);
+    if (!WorkImageSizeUsable(width, Composer.height)) {
+        if (ImageSlotOpen(WORK_SLOT)) ComposerCalls.destroyImage(WORK_SLOT);
+        return;
+    }
+    ComposerCalls.resizeImage(WORK_SLOT, (int)width, Composer.height);
+}
+
+} // namespace
+
+const char NoSourceImageMessage[] =
+    "\x83\x58\x83\x65\x83\x8c\x83\x49\x83\x79\x83\x41\x89\xe6\x91\x9c"
+    "\x82\xf0\x83\x68\x83\x89\x83\x62\x83\x4f\x82\xb5\x82\xc4\x89\xba"
+    "\x82\xb3\x82\xa2";
+
+long long WorkImageWidth(int picNum, int width) { return 3LL * (long long)picNum * (long long)width; }
+
+int WorkImageSizeUsable(long long width, int height)
+{
+    if (width < 1 || height < 1) return 0;
+    if (width > INT_MAX / 1000) return 0;
+    return width * (long long)height * 4 <= (long long)INT_MAX;
+}
+
+void BuildViewTable(double pitch, int viewNum, int *table)
+{
+    double dt = pitch / viewNum;
+    double acc = dt;
+    int v = 0;
+    for (int j = 0; j < VIEW_TABLE_SIZE; ++j) {
+        table[j] = v;
+        // Compared as doubles: a huge pitch must not be converted to an int.
+        if ((double)j >= std::trunc(acc)) {
+            v = v + 1;
+            acc = acc + dt;
+            if (v == viewNum) v = 0;
+        }
+    }
+}
+
+void ResampleWorkImage()
+{
+    const int width = Composer.width;
+    const int height = Composer.height;
+    const long long workWidth = WorkImageWidth(Composer.picNum, width);
+    const double horizontalRatio = Composer.subImageWidth / (3.0 * width);
+    const double verticalRatio = (double)Composer.sourceHeight / height;
+    const SlotPixels src = SlotPixelsOf(SOURCE_SLOT);
+    const SlotPixels dst = SlotPixelsOf(WORK_SLOT);
+
+    if (dst.open) {
+        int rows = height < dst.height ? height : dst.height;
+        int columns = workWidth < dst.width ? (int)workWidth : dst.width;
+        int haveColumns = ReserveSourceColumns(columns) == 0;
+        if (haveColumns)
+            for (int x = 0; x < columns; ++x) SourceColumns[x] = SourceColumnOf(x, horizontalRatio);
+        if (haveColumns && src.open && src.bits == 32 && dst.bits == 32) {
+            for (int y = 0; y < rows; ++y)
+                ResampleRow32(src, SourceRowOf(y, verticalRatio), dst.p32 + (size_t)y * (size_t)dst.width, columns);
+        } else if (haveColumns && !src.open && dst.bits == 32) {
+            for (int y = 0; y < rows; ++y)
+                std::memset(dst.p32 + (size_t)y * (size_t)dst.width, 0, sizeof(unsigned) * (size_t)columns);
+        } else {
+            ResampleGeneric(src, dst, rows, columns, horizontalRatio, verticalRatio, haveColumns);
+        }
+    }
+
+    ReplaySelections(workWidth * height, SOURCE_SLOT, WORK_SLOT);
+    // The last write goes through the framework so the pen ends where it would.
+    if (dst.open && ZUL_CurrentImage == WORK_SLOT && workWidth <= INT_MAX) {
+        int x = (int)workWidth - 1;
+        int y = height - 1;
+        ZUL_PutPixel(x, y, (int)ReadSlotPixel(src, SourceColumnOf(x, horizontalRatio), SourceRowOf(y, verticalRatio)));
+    }
+}
+
+void ComposeOutput()
+{
+    const int width = Composer.width;
+    const int height = Composer.height;
+    const double dt = Composer.pitch / Composer.viewNum;
+    // Width and Height are checked wherever they are set; a bad pair here
+    // would index past the view table and the line buffers.
+    if (width < 1 || width > COMPOSER_MAX_WIDTH || height < 1 || height > COMPOSER_MAX_HEIGHT) return;
+
+    BuildViewTable(Composer.pitch, Composer.viewNum, ViewTable);
+    const int groups = height / 3;
+    const SlotPixels work = SlotPixelsOf(WORK_SLOT);
+    const SlotPixels out = SlotPixelsOf(OUTPUT_SLOT);
+    unsigned *samples = GroupSamples + 2;
+    GroupSamples[0] = GroupSamples[1] = 0;
+
+    if (out.open) {
+        for (int j = 0; j < groups; ++j) {
+            const int k = 3 * j;
+            const int *views = ViewTable + 3 * (groups - j);
+            if (work.open) GatherGroupSamples(work, k, width, views, samples);
+            else std::memset(samples, 0, sizeof(unsigned) * 3 * (size_t)width);
+            WriteGroupRows(out, k, width, samples);
+        }
+    }
+
+    // Each row group reads with the work image selected and writes with the
+    // output image selected; even without a group the output ends current.
+    ReplaySelections(groups > 0 ? groups : 1, WORK_SLOT, OUTPUT_SLOT);
+    if (out.open && groups > 0 && ZUL_CurrentImage == OUTPUT_SLOT) {
+        int x = width - 1;
+        int y = 3 * groups - 1;
+        ZUL_PutPixel(x, y, (int)ReadSlotPixel(out, x, y));
+    }
+
+    if (ImageSlotOpen(OUTPUT_SLOT)) ComposerCalls.updateImage(OUTPUT_SLOT);
+    PrintParameters(dt);
+}
+
+void RebuildWorkImage()
+{
+    TakeSourceSize();
+    ResizeWorkImage();
+    ResampleWorkImage();
+    ComposerCalls.updateImage(ZUL_CurrentImage);
+    ComposeOutput();
+}
+
+void ResizeBothImages()
+{
+    ResizeWorkImage();
+    ResampleWorkImage();
+    ComposerCalls.updateImage(WORK_SLOT);
+    ComposerCalls.resizeImage(OUTPUT_SLOT, Composer.width, Composer.height);
+}
+
+void EndComposerRun()
+{
+    int x, y;
+    if (ImageSlotOpen(OUTPUT_SLOT) && ComposerCalls.windowPosition(OUTPUT_SLOT, &x, &y) == 0) {
+        Composer.outputX = x;
+        Composer.outputY = y;
+    }
+    for (int i = SOURCE_SLOT; i <= OUTPUT_SLOT; ++i)
+        if (ImageSlotOpen(i)) ComposerCalls.destroyImage(i);
+}
+
+void CaptureOutput()
+{
+    ComposerCalls.saveImage(Composer.width, Composer.height, ZUL_FORMAT_PNG, "lenti_test.png");
+}
+
+int ComposerPacingWait()
+{
+    long long start = ComposerCalls.performanceCounter();
+    double frequency = (double)ComposerCalls.performanceFrequency();
+    for (;;) {
+        double elapsed = std::floor((double)(ComposerCalls.performanceCounter() - start) * 1000.0 / frequency + 0.5);
+        if (elapsed >= 1000.0) return 0;
+        ComposerCalls.pumpMessages();
+        if (ComposerCalls.stopRequested()) return 1;
+    }
+}
+
+int StartComposerRun()
+{
+    ReadRunParameters();
+    if (!ImageSlotOpen(SOURCE_SLOT)) {
+        ComposerCalls.pause(NoSourceImageMessage);
+        return 1;
+    }
+    ComposerCalls.moveWindow(SOURCE_SLOT, 0, 232);
+    TakeSourceSize();
+
+    long long workWidth = WorkImageWidth(Composer.picNum, Composer.width);
+    if (WorkImageSizeUsable(workWidth, Composer.height))
+        ComposerCalls.createImage(WORK_SLOT, "work", 0, 300, (int)workWidth, Composer.height, 10);
+    ResampleWorkImage();
+    ComposerCalls.updateImage(ZUL_CurrentImage);
+    ComposerCalls.createImage(OUTPUT_SLOT, "Hello,there!", Composer.outputX, Composer.outputY, Composer.width,
+                              Composer.height, 100);
+    ComposeOutput();
+    return 0;
+}
+
+void RunComposerMain()
+{
+    if (StartComposerRun()) return;
+    for (;;) {
+        if (ComposerControlPass()) return;
+        ComposerPacingWait();
+    }
+}

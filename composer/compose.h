@@ -1,0 +1,147 @@
+// The lenticular composer's platform-free core: its parameters, the control
+// pass over the buttons and fields, the resample, the view table and the
+// composition.  The framework calls it makes go through ComposerCalls, a small
+// table of function pointers that composer_win.cpp fills with the real ZUL_
+// functions (and that the unit tests fill with an in-memory stand-in).  Pixel
+// work reads and writes ZUL_Pixels32 / ZUL_Pixels8 directly with the same
+// bounds rules as ZUL_GetPixel / ZUL_PutPixel.
+#ifndef ZUL_COMPOSE_H
+#define ZUL_COMPOSE_H
+
+#include "zulkan.h"
+
+// Framework calls of the composer.  Every entry must be set before use.
+struct ComposerHost {
+    int (*openTextWindow)(int index, int x, int y, int width, int height);
+    void (*openButtonBox)(int x, int y, int columns, int rows);
+    void (*setButtonBoxTitle)(int button, const char *text);
+    void (*openInputBox)(int x, int y, int items);
+    void (*setInputBoxTitle)(int item, const char *text);
+    void (*setInputBoxInt)(int item, int value);
+    void (*setInputBoxDouble)(int item, double value);
+    int (*getInputBoxInt)(int item);
+    double (*getInputBoxDouble)(int item);
+    int (*buttonPressed)(int button);
+    // Prints an already formatted text into the current text window.
+    void (*print)(const char *text);
+    void (*clearTextWindow)();
+    void (*pause)(const char *text);
+    int (*createImage)(int index, const char *name, int x, int y, int width, int height, int zoom);
+    int (*destroyImage)(int index);
+    int (*selectImage)(int index);
+    int (*updateImage)(int index);
+    int (*resizeImage)(int index, int width, int height);
+    int (*saveImage)(int width, int height, int format, const char *path);
+    // Screen position of an open image's window; 0 when it was read.
+    int (*windowPosition)(int index, int *x, int *y);
+    // Moves an open image's window keeping its size and z-order.
+    void (*moveWindow)(int index, int x, int y);
+    void (*pumpMessages)();
+    int (*stopRequested)();
+    long long (*performanceCounter)();
+    long long (*performanceFrequency)();
+};
+extern ComposerHost ComposerCalls;
+
+// Limits and fixed values of the composer.
+enum {
+    COMPOSER_MAX_WIDTH = 1920,
+    COMPOSER_MAX_HEIGHT = 1240,
+    VIEW_TABLE_SIZE = 11520,
+    LINE_BUFFER_SIZE = 3 * COMPOSER_MAX_WIDTH + 2,
+    SOURCE_SLOT = 0,
+    WORK_SLOT = 1,
+    OUTPUT_SLOT = 2,
+};
+
+// Input-box items.
+enum { ITEM_WIDTH = 0, ITEM_HEIGHT = 1, ITEM_PIC_NUM = 2, ITEM_VIEW_NUM = 3, ITEM_PITCH = 4, ITEM_COUNT = 5 };
+
+// Button-box buttons.
+enum {
+    BUTTON_PITCH_MINUS = 0,
+    BUTTON_PITCH_PLUS = 1,
+    BUTTON_PITCH_MINUS_001 = 2,
+    BUTTON_PITCH_PLUS_001 = 3,
+    BUTTON_PITCH_MINUS_0001 = 4,
+    BUTTON_PITCH_PLUS_0001 = 5,
+    BUTTON_BREAK = 6,
+    BUTTON_CAP = 7,
+    BUTTON_PIC_MINUS = 8,
+    BUTTON_PIC_PLUS = 9,
+    BUTTON_VIEW_MINUS = 10,
+    BUTTON_VIEW_PLUS = 11,
+    BUTTON_AA = 12,
+    BUTTON_REVERSE = 13,
+    BUTTON_GAP_MINUS = 14,
+    BUTTON_GAP_PLUS = 15,
+    BUTTON_POS_MINUS = 16,
+    BUTTON_POS_PLUS = 17,
+    BUTTON_COLUMNS = 2,
+    BUTTON_ROWS = 10,
+    BUTTONS_POLLED = 22,
+};
+
+// The composer's parameters and the read / last-seen copies of its fields.
+// They live as long as the process and keep their values between runs.
+struct ComposerParams {
+    double pitch;
+    int width, height, picNum, viewNum;
+    int outputX, outputY;
+    int aa, reverse, gap, pos;
+    // Copies of the five fields: the value read in the current pass and the
+    // last value seen in the field.
+    int readWidth, readHeight, readPicNum, readViewNum;
+    double readPitch;
+    int seenWidth, seenHeight, seenPicNum, seenViewNum;
+    double seenPitch;
+    // Taken from the source image at the start of a run and on a pic_num
+    // change typed into its field.
+    int subImageWidth, sourceHeight;
+    int resizePending;
+};
+extern ComposerParams Composer;
+
+// The two user routines' bodies.
+void RunComposerSetup();
+void RunComposerMain();
+
+// The main routine's steps before its loop; 1 when there is no source image
+// (the message has been shown), 0 when the output has been composed.
+int StartComposerRun();
+
+// One control pass; 1 when "break" ended the run, else 0.
+int ComposerControlPass();
+
+// Operations of the run.
+void ComposeOutput();
+void ResampleWorkImage();
+void RebuildWorkImage();
+void ResizeBothImages();
+void EndComposerRun();
+void CaptureOutput();
+// 0 after a full second, 1 when the stop request cut it short.
+int ComposerPacingWait();
+// Reads the five fields into the parameters in use at the start of a run.
+void ReadRunParameters();
+
+// Width of the work image, 3 x pic_num x Width, computed without overflow.
+long long WorkImageWidth(int picNum, int width);
+// 1 when a work image of that size can be asked for: its width leaves room in
+// an int for the zoom products of the screen fit (zooms up to 1000 %) and its
+// pixel memory stays below 2 GiB.  Larger images could not be allocated in a
+// 32-bit process, nor fitted to any screen.
+int WorkImageSizeUsable(long long width, int height);
+
+// View number of every sub-pixel column for the given pitch and view count.
+void BuildViewTable(double pitch, int viewNum, int *table);
+
+// Value checks of the fields.
+int DimensionAcceptable(int value, int limit);
+int CountAcceptable(int value);
+int PitchAcceptable(double value);
+
+// The CP932 text shown when Start finds no source image.
+extern const char NoSourceImageMessage[];
+
+#endif
