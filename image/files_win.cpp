@@ -1,11 +1,398 @@
-// PLACEHOLDER until image files land: compiling definitions only.
+// Image files: loading a file into the current image, saving the current
+// image in one of five formats, the open and save dialogs, the image
+// window's load and save commands and files dropped on an image window.
+// Every file goes through the image codec (image/codec_win.cpp).
 #include "image/image.h"
-int ZUL_LoadImage(const char *, int, int) { return 2; }
-int ZUL_SaveImage(int, int, int, const char *) { return 3; }
-void ZUL_GetImageArea(void *, int, int, int, int) {}
-void LoadImageCommand(HWND) {}
-void SaveImageCommand(HWND) {}
-void DropFilesOnImageWindow(HWND, HDROP) {}
-void CodecStartup() {}
-void CodecShutdown() {}
-void CodecImageSize(const wchar_t *, int *w, int *h) { *w = *h = 0; }
+#include "image/filenames.h"
+#include "image/indexing.h"
+#include "shell/shell.h"
+#include <commdlg.h>
+#include <shellapi.h>
+#include <cstdlib>
+#include <cstring>
+
+int LoadFilterIndex = 2;
+int SaveFilterIndex = 2;
+
+static int IsLiveImage(int index)
+{
+    return index >= 0 && index < ZUL_MAX_IMAGES && ImageSlotUsed(index);
+}
+
+// An ANSI path as the codec takes it.  Paths that do not fit 260 characters
+// with their terminator are refused rather than cut, so that a cut name can
+// never open or overwrite another file.  0 converted, 1 refused.
+static int PathToWide(const char *path, wchar_t *out)
+{
+    if (path == nullptr)
+        return 1;
+    size_t length = strnlen(path, ZUL_PATH_CAPACITY);
+    if (length == 0 || length >= static_cast<size_t>(ZUL_PATH_CAPACITY))
+        return 1;
+    AnsiToWide(path, out, ZUL_PATH_CAPACITY);
+    return 0;
+}
+
+static void InvalidateCurrentImage()
+{
+    int index = ZUL_CurrentImage;
+    if (IsLiveImage(index))
+        InvalidateRect(ZUL_ImageSlots[index].hwnd, nullptr, FALSE);
+}
+
+// ---- Loading --------------------------------------------------------------
+
+// For an 8-bit image the file's colour table replaces the image's first;
+// when the drawing then fails the old table is put back, so a failed load
+// leaves the image as it was.
+static int DrawFileIntoImage(CodecImage file, int index, int x, int y)
+{
+    int width = 0, height = 0;
+    CodecGetSize(file, &width, &height);
+    if (width == 0 || height == 0)
+        return 1;
+    const ImageSlot &slot = ZUL_ImageSlots[index];
+    int previous[256];
+    bool replacedTable = false;
+    if (slot.bits == 8 && ZUL_GetPalette(previous) == 0) {
+        int colors[256];
+        int count = CodecGetPalette(file, colors, 256);
+        ZUL_SetPalette(colors, count);
+        replacedTable = true;
+    }
+    if (CodecDrawImage(file, slot.hdcMem, x, y, width, height) != 0) {
+        if (replacedTable)
+            ZUL_SetPalette(previous, 256);
+        return 1;
+    }
+    return 0;
+}
+
+// Draws the file at its own size into the current image with its top-left
+// corner at (x, y), clipped.  0 loaded; 1 the file cannot be read as an
+// image (nothing changed); 2 no live current image.  The window is not
+// repainted.  Worker thread.
+int ZUL_LoadImage(const char *path, int x, int y)
+{
+    if (!IsLiveImage(ZUL_CurrentImage))
+        return 2;
+    wchar_t widePath[ZUL_PATH_CAPACITY];
+    if (PathToWide(path, widePath) != 0)
+        return 1;
+    CodecImage file = CodecLoadFile(widePath);
+    int result = DrawFileIntoImage(file, ZUL_CurrentImage, x, y);
+    CodecRelease(file);
+    return result;
+}
+
+// ---- Saving ---------------------------------------------------------------
+
+// The rectangle of a 32-bit image as packed words, or nullptr when it is too
+// large for memory.  The caller frees it.
+static unsigned int *CopyOf32BitArea(int width, int height)
+{
+    size_t pixels = static_cast<size_t>(width);
+    if (pixels > static_cast<size_t>(-1) / 4 / static_cast<size_t>(height))
+        return nullptr;
+    pixels *= static_cast<size_t>(height);
+    unsigned int *buffer = static_cast<unsigned int *>(malloc(pixels * 4));
+    if (buffer != nullptr)
+        ZUL_GetImageArea(buffer, 0, 0, width, height);
+    return buffer;
+}
+
+// An 8-bit top-down section and its header with a 256-entry colour table.
+// Its rows are padded to 4 bytes, so they are filled one by one and the
+// codec sees exactly the image's rows.
+struct IndexedArea {
+    struct {
+        BITMAPINFOHEADER header;
+        RGBQUAD colors[256];
+    } info;
+    HBITMAP section;
+    unsigned char *bits;
+    size_t stride;
+};
+
+static int MakeIndexedArea(int width, int height, const int *colors, IndexedArea *area)
+{
+    BITMAPINFOHEADER &h = area->info.header;
+    h.biSize = sizeof(BITMAPINFOHEADER);
+    h.biWidth = width;
+    h.biHeight = -height;
+    h.biPlanes = 1;
+    h.biBitCount = 8;
+    h.biCompression = BI_RGB;
+    h.biXPelsPerMeter = 2834;   // 72 dots per inch
+    h.biYPelsPerMeter = 2834;
+    // A colour word 0x00RRGGBB has the byte order of an RGBQUAD.
+    memcpy(area->info.colors, colors, sizeof area->info.colors);
+    void *bits = nullptr;
+    area->section = CreateDIBSection(nullptr, reinterpret_cast<BITMAPINFO *>(&area->info), DIB_RGB_COLORS, &bits,
+                                     nullptr, 0);
+    if (area->section == nullptr || bits == nullptr)
+        return 1;
+    area->bits = static_cast<unsigned char *>(bits);
+    area->stride = (static_cast<size_t>(width) + 3) & ~static_cast<size_t>(3);
+    return 0;
+}
+
+// The 8-bit image's indices under its own colour table.
+static int IndexedAreaOf8BitImage(int width, int height, IndexedArea *area)
+{
+    int colors[256];
+    if (ZUL_GetPalette(colors) != 0 || MakeIndexedArea(width, height, colors, area) != 0)
+        return 1;
+    for (int y = 0; y < height; y++)
+        ZUL_GetImageArea(area->bits + area->stride * static_cast<size_t>(y), 0, y, width, 1);
+    return 0;
+}
+
+// A 32-bit image indexed for a format of at most 256 colours: exact when
+// the rectangle has no more, else on a fixed colour cube.
+static int IndexedAreaOf32BitImage(int width, int height, IndexedArea *area)
+{
+    unsigned int *pixels = CopyOf32BitArea(width, height);
+    size_t count = static_cast<size_t>(width) * static_cast<size_t>(height);
+    unsigned char *indices = pixels != nullptr ? static_cast<unsigned char *>(malloc(count)) : nullptr;
+    int colors[256] = {};
+    int result = 1;
+    if (indices != nullptr) {
+        IndexPixels(pixels, count, indices, colors);
+        if (MakeIndexedArea(width, height, colors, area) == 0) {
+            for (int y = 0; y < height; y++)
+                memcpy(area->bits + area->stride * static_cast<size_t>(y),
+                       indices + static_cast<size_t>(width) * static_cast<size_t>(y), static_cast<size_t>(width));
+            result = 0;
+        }
+    }
+    free(indices);
+    free(pixels);
+    return result;
+}
+
+static CodecImage BitmapOfIndexedArea(IndexedArea *area)
+{
+    return CodecBitmapFromDib(reinterpret_cast<BITMAPINFO *>(&area->info), area->bits);
+}
+
+static int SaveBitmap(CodecImage bitmap, int format, const wchar_t *path)
+{
+    CLSID encoder;
+    if (bitmap == nullptr || CodecFindEncoder(SaveFormatOf(format)->mimeType, &encoder) != 0)
+        return 1;
+    int quality = ZUL_JpegQuality;
+    return CodecSaveFile(bitmap, path, &encoder, format == ZUL_FORMAT_JPEG ? &quality : nullptr);
+}
+
+// 8-bit images are handed to the encoder with their colour table and
+// indices.  32-bit images as 24-bit RGB, except for GIF, which holds at most
+// 256 colours: given 24 bits, some versions of the codec write a GIF without
+// pixels and report success, so those images are indexed here first.
+static int SaveCurrentArea(int index, int width, int height, int format, const wchar_t *path)
+{
+    bool indexed = ZUL_ImageSlots[index].bits == 8 || format == ZUL_FORMAT_GIF;
+    if (!indexed) {
+        unsigned int *pixels = CopyOf32BitArea(width, height);
+        CodecImage bitmap = CodecBitmapFromPixels32(pixels, width, height);
+        free(pixels);
+        int result = SaveBitmap(bitmap, format, path);
+        CodecRelease(bitmap);
+        return result;
+    }
+    IndexedArea area = {};
+    int made = ZUL_ImageSlots[index].bits == 8 ? IndexedAreaOf8BitImage(width, height, &area)
+                                               : IndexedAreaOf32BitImage(width, height, &area);
+    int result = 1;
+    if (made == 0) {
+        CodecImage bitmap = BitmapOfIndexedArea(&area);
+        result = SaveBitmap(bitmap, format, path);
+        CodecRelease(bitmap);
+    }
+    if (area.section != nullptr)
+        DeleteObject(area.section);
+    return result;
+}
+
+// Writes (0, 0)-(width-1, height-1) of the current image, pixels outside it
+// as 0, in format 0..4 (BMP, JPEG, GIF, PNG, TIFF); the format's extension is
+// appended unless the path ends with it.  0 saved; 1 codec failure, unknown
+// format or a path that does not fit; 2 zero or negative size; 3 no live
+// current image.  Worker thread.
+int ZUL_SaveImage(int width, int height, int format, const char *path)
+{
+    int index = ZUL_CurrentImage;
+    if (!IsLiveImage(index))
+        return 3;
+    if (width <= 0 || height <= 0)
+        return 2;
+    const SaveFormat *saveFormat = SaveFormatOf(format);
+    if (saveFormat == nullptr)
+        return 1;
+    wchar_t widePath[ZUL_PATH_CAPACITY];
+    wchar_t target[ZUL_PATH_CAPACITY];
+    if (PathToWide(path, widePath) != 0 ||
+        PathWithExtension(widePath, saveFormat->extension, target, ZUL_PATH_CAPACITY) != 0)
+        return 1;
+    return SaveCurrentArea(index, width, height, format, target);
+}
+
+// ---- Dialogs --------------------------------------------------------------
+
+struct FileDialogMemory {
+    int *filterIndex;
+    wchar_t *directoryW;
+    char *directoryA;
+};
+
+// The directory of the chosen file, from its full path.
+static void RememberDirectory(const wchar_t *chosen, const FileDialogMemory &memory)
+{
+    wchar_t full[ZUL_PATH_CAPACITY];
+    DWORD length = GetFullPathNameW(chosen, ZUL_PATH_CAPACITY, full, nullptr);
+    if (length == 0 || length >= static_cast<DWORD>(ZUL_PATH_CAPACITY))
+        return;
+    DirectoryOfPath(full, memory.directoryW, ZUL_PATH_CAPACITY);
+    WideToAnsi(memory.directoryW, memory.directoryA, ZUL_PATH_CAPACITY);
+}
+
+// The chosen path in the ANSI code page; 1 when it needs more than 260 bytes.
+static int ChosenPathToAnsi(const wchar_t *chosen, char *path)
+{
+    int needed = WideCharToMultiByte(CP_ACP, 0, chosen, -1, nullptr, 0, nullptr, nullptr);
+    if (needed <= 1 || needed > ZUL_PATH_CAPACITY)
+        return 1;
+    WideToAnsi(chosen, path, ZUL_PATH_CAPACITY);
+    return 0;
+}
+
+static int RunFileDialog(OPENFILENAMEW *dialog, bool save, const FileDialogMemory &memory, char *path)
+{
+    BOOL chosen = save ? GetSaveFileNameW(dialog) : GetOpenFileNameW(dialog);
+    if (!chosen || ChosenPathToAnsi(dialog->lpstrFile, path) != 0)
+        return 1;
+    *memory.filterIndex = static_cast<int>(dialog->nFilterIndex);
+    RememberDirectory(dialog->lpstrFile, memory);
+    return 0;
+}
+
+// The open dialog of "&Load image file": the file-name field starts with
+// the remembered filter's pattern.
+int LoadFileDialog(char *path)
+{
+    wchar_t filter[512];
+    BuildDialogFilter(LOAD_FILTER_COUNT, filter, 512);
+    wchar_t file[ZUL_PATH_CAPACITY];
+    lstrcpynW(file, FilterPatternOf(LoadFilterIndex), ZUL_PATH_CAPACITY);
+    OPENFILENAMEW dialog = {};
+    dialog.lStructSize = sizeof dialog;
+    dialog.hwndOwner = nullptr;
+    dialog.lpstrFilter = filter;
+    dialog.nFilterIndex = static_cast<DWORD>(LoadFilterIndex);
+    dialog.lpstrFile = file;
+    dialog.nMaxFile = ZUL_PATH_CAPACITY;
+    dialog.lpstrInitialDir = App.loadDirW;
+    dialog.lpstrTitle = L"Load image file";
+    dialog.Flags = OFN_EXPLORER | OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY;
+    FileDialogMemory memory = {&LoadFilterIndex, App.loadDirW, App.loadDirA};
+    return RunFileDialog(&dialog, false, memory, path);
+}
+
+// The save dialog of "&Save as": no default extension, ZUL_SaveImage adds it.
+int SaveFileDialog(char *path)
+{
+    wchar_t filter[512];
+    BuildDialogFilter(SAVE_FILTER_COUNT, filter, 512);
+    wchar_t file[ZUL_PATH_CAPACITY] = L"noname";
+    OPENFILENAMEW dialog = {};
+    dialog.lStructSize = sizeof dialog;
+    dialog.hwndOwner = nullptr;
+    dialog.lpstrFilter = filter;
+    dialog.nFilterIndex = static_cast<DWORD>(SaveFilterIndex);
+    dialog.lpstrFile = file;
+    dialog.nMaxFile = ZUL_PATH_CAPACITY;
+    dialog.lpstrInitialDir = App.saveDirW;
+    dialog.lpstrTitle = L"Save as";
+    dialog.Flags = OFN_EXPLORER | OFN_PATHMUSTEXIST | OFN_OVERWRITEPROMPT;
+    FileDialogMemory memory = {&SaveFilterIndex, App.saveDirW, App.saveDirA};
+    return RunFileDialog(&dialog, true, memory, path);
+}
+
+// ---- Commands and drops ---------------------------------------------------
+
+// "&Load image file" (1004): the window's image becomes and stays current;
+// the chosen file is drawn at (0, 0).  The result is not reported.
+void LoadImageCommand(HWND hwnd)
+{
+    if (SelectImageOfWindow(hwnd) < 0)
+        return;
+    char path[ZUL_PATH_CAPACITY];
+    if (LoadFileDialog(path) != 0)
+        return;
+    ZUL_LoadImage(path, 0, 0);
+    InvalidateCurrentImage();
+}
+
+static void SaveCurrentImage(int format, const char *path)
+{
+    int index = ZUL_CurrentImage;
+    int width = 0, height = 0;
+    if (index >= 0 && index < ZUL_MAX_IMAGES) {
+        width = ZUL_ImageSlots[index].width;
+        height = ZUL_ImageSlots[index].height;
+    }
+    if (format != ZUL_FORMAT_JPEG) {
+        ZUL_SaveImage(width, height, format, path);
+        return;
+    }
+    // The command always writes JPEG at full quality and leaves the
+    // program's own setting as it was.
+    int kept = ZUL_JpegQuality;
+    ZUL_JpegQuality = 100;
+    ZUL_SaveImage(width, height, format, path);
+    ZUL_JpegQuality = kept;
+}
+
+// "&Save as" (1010): the window's image becomes and stays current; the
+// dialog's filter chooses the format.  The result is not reported.
+void SaveImageCommand(HWND hwnd)
+{
+    if (SelectImageOfWindow(hwnd) < 0)
+        return;
+    char path[ZUL_PATH_CAPACITY];
+    if (SaveFileDialog(path) != 0)
+        return;
+    int format = SaveFormatOfFilterIndex(SaveFilterIndex);
+    if (format >= 0)
+        SaveCurrentImage(format, path);
+}
+
+// The first dropped file is drawn at (0, 0) of the window's image, which is
+// current only for the load.  Names longer than 255 ANSI bytes are not
+// loaded: cut, they would name another file.
+static void LoadDroppedFile(HWND hwnd, HDROP drop)
+{
+    wchar_t name[ZUL_PATH_CAPACITY];
+    UINT length = DragQueryFileW(drop, 0, nullptr, 0);
+    if (length == 0 || length >= static_cast<UINT>(ZUL_PATH_CAPACITY) ||
+        DragQueryFileW(drop, 0, name, ZUL_PATH_CAPACITY) == 0)
+        return;
+    const int dropNameCapacity = 256;
+    int needed = WideCharToMultiByte(CP_ACP, 0, name, -1, nullptr, 0, nullptr, nullptr);
+    if (needed <= 1 || needed > dropNameCapacity)
+        return;
+    char ansiName[dropNameCapacity];
+    WideToAnsi(name, ansiName, dropNameCapacity);
+    if (SelectImageOfWindow(hwnd) < 0)
+        return;
+    ZUL_LoadImage(ansiName, 0, 0);
+    InvalidateCurrentImage();
+    ZUL_RestoreImage();
+}
+
+void DropFilesOnImageWindow(HWND hwnd, HDROP drop)
+{
+    LoadDroppedFile(hwnd, drop);
+    DragFinish(drop);
+    SetForegroundWindow(hwnd);
+}

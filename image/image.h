@@ -47,7 +47,7 @@ CodecImage CodecLoadFile(const wchar_t *path);
 void CodecGetSize(CodecImage image, int *width, int *height);
 // Copies the file's colour table as 0x00RRGGBB entries (alpha dropped) and
 // returns how many: never more than the table really holds, 256 or capacity.
-int CodecGetPalette(CodecImage image, unsigned int *colors, int capacity);
+int CodecGetPalette(CodecImage image, int *colors, int capacity);
 // Draws the image at 100 % into (x, y, width, height) of a device context,
 // clipped to its bitmap.  0 drawn, 1 failed.
 int CodecDrawImage(CodecImage image, HDC hdc, int x, int y, int width, int height);
@@ -55,8 +55,9 @@ void CodecRelease(CodecImage image);
 // A 24-bit RGB copy of width x height 0x00RRGGBB words (stride 4 * width);
 // the buffer may be freed afterwards.  nullptr on failure.
 CodecImage CodecBitmapFromPixels32(unsigned int *pixels, int width, int height);
-// An indexed bitmap over a device-independent header and its pixel rows;
-// both must outlive the bitmap.  nullptr on failure.
+// A bitmap over a device-independent header (indexed ones with a full
+// table, 1 << depth entries) and its pixel rows; both must outlive the
+// bitmap.  nullptr on failure.
 CodecImage CodecBitmapFromDib(const BITMAPINFO *info, void *bits);
 // Class of the first installed encoder whose MIME type equals mimeType
 // exactly.  0 found, 1 none.
@@ -64,5 +65,19 @@ int CodecFindEncoder(const wchar_t *mimeType, CLSID *encoder);
 // Writes the image with the encoder; quality (nullptr: no parameters) goes
 // as the encoder-quality parameter.  0 written, 1 failed.
 int CodecSaveFile(CodecImage image, const wchar_t *path, const CLSID *encoder, const int *quality);
+// The quality handed to the encoder by the last CodecSaveFile, -1 when it
+// had no parameters.  Kept because some codecs write JPEG at a quality of
+// their own, so the file alone does not show what was asked for.
+extern int CodecLastSaveQuality;
+
+// ---- Image files (image/files_win.cpp).
+// Filter indexes last chosen in the open and save dialogs (2, BMP, at start).
+extern int LoadFilterIndex;
+extern int SaveFilterIndex;
+// The open and save dialogs: 0 with the chosen path (ANSI, capacity 260
+// bytes) and the filter index and directory remembered; 1 when cancelled or
+// when the chosen path does not fit, nothing remembered then.
+int LoadFileDialog(char *path);
+int SaveFileDialog(char *path);
 
 #endif

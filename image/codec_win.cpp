@@ -1,0 +1,276 @@
+// The image codec: every image file is read and written through GDI+, by its
+// flat interface.  The few flat functions and records used here are declared
+// below (they are the library's documented C interface), so this file builds
+// with any Windows toolchain without the C++ wrapper headers.
+#include "image/image.h"
+#include <cstdlib>
+#include <cstring>
+#include <cwchar>
+
+namespace {
+
+typedef int GpStatus;                 // 0 is Ok
+typedef int GpPixelFormat;
+struct GpImage;
+struct GpGraphics;
+
+const GpStatus GpOk = 0;
+const GpPixelFormat PixelFormat24bppRGB = 0x00021808;
+const GpPixelFormat PixelFormat32bppRGB = 0x00022009;
+const ULONG EncoderParameterValueTypeLong = 4;
+
+// The library's published encoder-quality parameter.
+const GUID EncoderQualityGuid = {0x1d5be4b5, 0xfa4a, 0x452d, {0x9c, 0xdd, 0x5d, 0xb3, 0x51, 0x05, 0xe7, 0xeb}};
+
+struct GdiplusStartupInput {
+    UINT32 GdiplusVersion;
+    void *DebugEventCallback;
+    BOOL SuppressBackgroundThread;
+    BOOL SuppressExternalCodecs;
+};
+
+struct ImageCodecInfo {
+    CLSID Clsid;
+    GUID FormatID;
+    const WCHAR *CodecName;
+    const WCHAR *DllName;
+    const WCHAR *FormatDescription;
+    const WCHAR *FilenameExtension;
+    const WCHAR *MimeType;
+    DWORD Flags;
+    DWORD Version;
+    DWORD SigCount;
+    DWORD SigSize;
+    const BYTE *SigPattern;
+    const BYTE *SigMask;
+};
+
+struct EncoderParameter {
+    GUID Guid;
+    ULONG NumberOfValues;
+    ULONG Type;
+    void *Value;
+};
+
+struct EncoderParameters {
+    UINT Count;
+    EncoderParameter Parameter[1];
+};
+
+// Colour table as the library lays it out: flags, count, ARGB entries.
+struct ColorPalette {
+    UINT Flags;
+    UINT Count;
+    UINT Entries[1];
+};
+
+}  // namespace
+
+extern "C" {
+GpStatus WINAPI GdiplusStartup(ULONG_PTR *token, const GdiplusStartupInput *input, void *output);
+void WINAPI GdiplusShutdown(ULONG_PTR token);
+GpStatus WINAPI GdipLoadImageFromFile(const WCHAR *path, GpImage **image);
+GpStatus WINAPI GdipGetImageWidth(GpImage *image, UINT *width);
+GpStatus WINAPI GdipGetImageHeight(GpImage *image, UINT *height);
+GpStatus WINAPI GdipGetImagePaletteSize(GpImage *image, INT *size);
+GpStatus WINAPI GdipGetImagePalette(GpImage *image, ColorPalette *palette, INT size);
+GpStatus WINAPI GdipCreateFromHDC(HDC hdc, GpGraphics **graphics);
+GpStatus WINAPI GdipDrawImageRectI(GpGraphics *graphics, GpImage *image, INT x, INT y, INT width, INT height);
+GpStatus WINAPI GdipDeleteGraphics(GpGraphics *graphics);
+GpStatus WINAPI GdipDisposeImage(GpImage *image);
+GpStatus WINAPI GdipCreateBitmapFromScan0(INT width, INT height, INT stride, GpPixelFormat format, BYTE *scan0,
+                                          GpImage **bitmap);
+GpStatus WINAPI GdipCloneBitmapAreaI(INT x, INT y, INT width, INT height, GpPixelFormat format, GpImage *source,
+                                     GpImage **clone);
+GpStatus WINAPI GdipCreateBitmapFromGdiDib(const BITMAPINFO *info, void *bits, GpImage **bitmap);
+GpStatus WINAPI GdipSetImagePalette(GpImage *image, const ColorPalette *palette);
+GpStatus WINAPI GdipGetImageEncodersSize(UINT *count, UINT *size);
+GpStatus WINAPI GdipGetImageEncoders(UINT count, UINT size, ImageCodecInfo *encoders);
+GpStatus WINAPI GdipSaveImageToFile(GpImage *image, const WCHAR *path, const CLSID *encoder,
+                                    const EncoderParameters *parameters);
+}
+
+static ULONG_PTR CodecToken = 0;
+int CodecLastSaveQuality = -1;
+
+static GpImage *AsGpImage(CodecImage image)
+{
+    return static_cast<GpImage *>(image);
+}
+
+void CodecStartup()
+{
+    GdiplusStartupInput input = {1, nullptr, FALSE, FALSE};
+    GdiplusStartup(&CodecToken, &input, nullptr);
+}
+
+void CodecShutdown()
+{
+    if (CodecToken != 0)
+        GdiplusShutdown(CodecToken);
+    CodecToken = 0;
+}
+
+CodecImage CodecLoadFile(const wchar_t *path)
+{
+    GpImage *image = nullptr;
+    if (path == nullptr || GdipLoadImageFromFile(path, &image) != GpOk)
+        return nullptr;
+    return image;
+}
+
+void CodecGetSize(CodecImage image, int *width, int *height)
+{
+    UINT w = 0, h = 0;
+    if (image == nullptr || GdipGetImageWidth(AsGpImage(image), &w) != GpOk ||
+        GdipGetImageHeight(AsGpImage(image), &h) != GpOk)
+        w = h = 0;
+    // A size that does not fit an int is no size this framework can use.
+    if (w > 0x7FFFFFFF || h > 0x7FFFFFFF)
+        w = h = 0;
+    *width = static_cast<int>(w);
+    *height = static_cast<int>(h);
+}
+
+void CodecImageSize(const wchar_t *path, int *width, int *height)
+{
+    CodecImage image = CodecLoadFile(path);
+    CodecGetSize(image, width, height);
+    CodecRelease(image);
+}
+
+// The library reports a table even for files without one (a halftone table,
+// or a header whose count is smaller than the bytes it claims), so the
+// table's own count is trusted only as far as the bytes it came in.
+int CodecGetPalette(CodecImage image, int *colors, int capacity)
+{
+    INT size = 0;
+    if (image == nullptr || capacity <= 0 || GdipGetImagePaletteSize(AsGpImage(image), &size) != GpOk)
+        return 0;
+    const INT headerBytes = 8;
+    const INT largestTable = 64 * 1024;
+    if (size <= headerBytes || size > largestTable)
+        return 0;
+    ColorPalette *palette = static_cast<ColorPalette *>(calloc(1, static_cast<size_t>(size)));
+    if (palette == nullptr)
+        return 0;
+    int count = 0;
+    if (GdipGetImagePalette(AsGpImage(image), palette, size) == GpOk) {
+        UINT entries = palette->Count;
+        UINT inBuffer = static_cast<UINT>(size - headerBytes) / 4;
+        if (entries > inBuffer)
+            entries = inBuffer;
+        if (entries > 256)
+            entries = 256;
+        if (entries > static_cast<UINT>(capacity))
+            entries = static_cast<UINT>(capacity);
+        for (UINT i = 0; i < entries; i++)
+            colors[i] = static_cast<int>(palette->Entries[i] & 0x00FFFFFF);
+        count = static_cast<int>(entries);
+    }
+    free(palette);
+    return count;
+}
+
+int CodecDrawImage(CodecImage image, HDC hdc, int x, int y, int width, int height)
+{
+    if (image == nullptr)
+        return 1;
+    GpGraphics *graphics = nullptr;
+    if (GdipCreateFromHDC(hdc, &graphics) != GpOk)
+        return 1;
+    GpStatus status = GdipDrawImageRectI(graphics, AsGpImage(image), x, y, width, height);
+    GdipDeleteGraphics(graphics);
+    return status == GpOk ? 0 : 1;
+}
+
+void CodecRelease(CodecImage image)
+{
+    if (image != nullptr)
+        GdipDisposeImage(AsGpImage(image));
+}
+
+CodecImage CodecBitmapFromPixels32(unsigned int *pixels, int width, int height)
+{
+    if (pixels == nullptr || width <= 0 || height <= 0 || width > 0x7FFFFFFF / 4)
+        return nullptr;
+    GpImage *wrapper = nullptr;
+    if (GdipCreateBitmapFromScan0(width, height, 4 * width, PixelFormat32bppRGB, reinterpret_cast<BYTE *>(pixels),
+                                  &wrapper) != GpOk)
+        return nullptr;
+    // The copy owns its pixels, so the caller's buffer may go before the save.
+    GpImage *copy = nullptr;
+    if (GdipCloneBitmapAreaI(0, 0, width, height, PixelFormat24bppRGB, wrapper, &copy) != GpOk)
+        copy = nullptr;
+    GdipDisposeImage(wrapper);
+    return copy;
+}
+
+// Some versions of the library leave an indexed bitmap made from a header
+// with a table of their own, so the header's colours are set again; the
+// entries are opaque (the header's reserved byte is not alpha).
+static int SetPaletteFromHeader(GpImage *bitmap, const BITMAPINFO *info)
+{
+    const int entries = 1 << info->bmiHeader.biBitCount;
+    UINT storage[2 + 256];
+    ColorPalette *palette = reinterpret_cast<ColorPalette *>(storage);
+    palette->Flags = 0;
+    palette->Count = static_cast<UINT>(entries);
+    for (int i = 0; i < entries; i++) {
+        const RGBQUAD &q = info->bmiColors[i];
+        palette->Entries[i] = 0xFF000000u | (static_cast<UINT>(q.rgbRed) << 16) |
+                              (static_cast<UINT>(q.rgbGreen) << 8) | q.rgbBlue;
+    }
+    return GdipSetImagePalette(bitmap, palette) == GpOk ? 0 : 1;
+}
+
+CodecImage CodecBitmapFromDib(const BITMAPINFO *info, void *bits)
+{
+    GpImage *bitmap = nullptr;
+    if (info == nullptr || bits == nullptr || GdipCreateBitmapFromGdiDib(info, bits, &bitmap) != GpOk)
+        return nullptr;
+    WORD depth = info->bmiHeader.biBitCount;
+    if ((depth == 1 || depth == 4 || depth == 8) && SetPaletteFromHeader(bitmap, info) != 0) {
+        GdipDisposeImage(bitmap);
+        return nullptr;
+    }
+    return bitmap;
+}
+
+int CodecFindEncoder(const wchar_t *mimeType, CLSID *encoder)
+{
+    UINT count = 0, size = 0;
+    if (mimeType == nullptr || GdipGetImageEncodersSize(&count, &size) != GpOk || count == 0 || size == 0)
+        return 1;
+    ImageCodecInfo *list = static_cast<ImageCodecInfo *>(calloc(1, size));
+    if (list == nullptr)
+        return 1;
+    int result = 1;
+    if (GdipGetImageEncoders(count, size, list) == GpOk) {
+        for (UINT i = 0; i < count; i++) {
+            if (list[i].MimeType != nullptr && wcscmp(list[i].MimeType, mimeType) == 0) {
+                *encoder = list[i].Clsid;
+                result = 0;
+                break;
+            }
+        }
+    }
+    free(list);
+    return result;
+}
+
+int CodecSaveFile(CodecImage image, const wchar_t *path, const CLSID *encoder, const int *quality)
+{
+    if (image == nullptr || path == nullptr || encoder == nullptr)
+        return 1;
+    LONG qualityValue = quality != nullptr ? *quality : 0;
+    EncoderParameters parameters;
+    parameters.Count = 1;
+    parameters.Parameter[0].Guid = EncoderQualityGuid;
+    parameters.Parameter[0].NumberOfValues = 1;
+    parameters.Parameter[0].Type = EncoderParameterValueTypeLong;
+    parameters.Parameter[0].Value = &qualityValue;
+    const EncoderParameters *given = quality != nullptr ? &parameters : nullptr;
+    CodecLastSaveQuality = quality != nullptr ? *quality : -1;
+    return GdipSaveImageToFile(AsGpImage(image), path, encoder, given) == GpOk ? 0 : 1;
+}
