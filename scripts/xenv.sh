@@ -36,6 +36,9 @@ start_wine_server() {
     wineboot -i >/dev/null 2>&1 || true
   fi
   wineserver -p
+  # Start Wine's background processes now, with their output going nowhere:
+  # started later by a test they would inherit and hold its output pipe.
+  wine cmd /c exit >/dev/null 2>&1 </dev/null || true
 }
 stop_wine_server() {
   [ -n "${WINEPREFIX:-}" ] && wineserver -k 2>/dev/null || true

@@ -247,6 +247,7 @@ void RunExitSequence()
         workerTerminated = true;
         AbandonZulLocks();
     }
+    GetExitCodeThread(App.workerThread, &App.workerExitCode);
     int32_t requested = 1;
     QuitState.compare_exchange_strong(requested, 2);
     CloseHandle(App.workerThread);

@@ -60,6 +60,7 @@ struct AppState {
     int textCursorX, textCursorLeft, textCursorY;
     HANDLE workerThread;
     DWORD workerThreadId;
+    DWORD workerExitCode;       // 0 when it ended by itself, 1 when terminated
     ZUL_Routine setupRoutine;
     ZUL_Routine mainRoutine;
 };

@@ -13,6 +13,7 @@ namespace gui {
 static ZUL_Routine testSetup;
 static HANDLE setupDoneEvent;
 static HWND agentWindow;
+static HWND mainAgentWindow;
 static const UINT WM_RUN_SYNC = WM_APP + 1;
 static const UINT WM_RUN_ASYNC = WM_APP + 2;
 
@@ -31,19 +32,25 @@ static LRESULT CALLBACK AgentProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPa
     return DefWindowProcW(hwnd, msg, wParam, lParam);
 }
 
-// The worker's setup: the test's own setup, then a message-only window through
-// which the driver runs code on the worker thread.
-static void HarnessSetup()
+// A message-only window through which the driver runs code on the thread
+// that creates it.
+static HWND CreateAgentWindow()
 {
-    if (testSetup != nullptr)
-        testSetup();
     WNDCLASSW wc = {};
     wc.lpfnWndProc = AgentProc;
     wc.hInstance = GetModuleHandleW(nullptr);
     wc.lpszClassName = L"zul_test_agent";
-    RegisterClassW(&wc);
-    agentWindow = CreateWindowExW(0, L"zul_test_agent", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
-                                  wc.hInstance, nullptr);
+    RegisterClassW(&wc);  // fails harmlessly the second time
+    return CreateWindowExW(0, L"zul_test_agent", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, wc.hInstance,
+                           nullptr);
+}
+
+// The worker's setup: the test's own setup, then the worker's agent window.
+static void HarnessSetup()
+{
+    if (testSetup != nullptr)
+        testSetup();
+    agentWindow = CreateAgentWindow();
     SetEvent(setupDoneEvent);
 }
 
@@ -69,6 +76,7 @@ int RunFramework(ZUL_Routine setup, ZUL_Routine mainRoutine, const std::function
 {
     testSetup = setup;
     agentWindow = nullptr;
+    mainAgentWindow = CreateAgentWindow();
     setupDoneEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
     DriverArgs args = {&driver};
     HANDLE thread = CreateThread(nullptr, 0, DriverThread, &args, 0, nullptr);
@@ -78,6 +86,8 @@ int RunFramework(ZUL_Routine setup, ZUL_Routine mainRoutine, const std::function
         ADD_FAILURE() << "the test driver did not finish";
     CloseHandle(thread);
     CloseHandle(setupDoneEvent);
+    DestroyWindow(mainAgentWindow);
+    mainAgentWindow = nullptr;
     return code;
 }
 
@@ -91,6 +101,18 @@ void OnWorkerAsync(const std::function<void()> &fn)
 {
     ASSERT_NE(agentWindow, nullptr);
     PostMessageW(agentWindow, WM_RUN_ASYNC, 0, reinterpret_cast<LPARAM>(new std::function<void()>(fn)));
+}
+
+void OnMain(const std::function<void()> &fn)
+{
+    ASSERT_NE(mainAgentWindow, nullptr);
+    SendMessageW(mainAgentWindow, WM_RUN_SYNC, 0, reinterpret_cast<LPARAM>(&fn));
+}
+
+void OnMainAsync(const std::function<void()> &fn)
+{
+    ASSERT_NE(mainAgentWindow, nullptr);
+    PostMessageW(mainAgentWindow, WM_RUN_ASYNC, 0, reinterpret_cast<LPARAM>(new std::function<void()>(fn)));
 }
 
 bool WaitFor(const std::function<bool()> &cond, int timeoutMs)

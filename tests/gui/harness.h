@@ -27,6 +27,11 @@ void OnWorker(const std::function<void()> &fn);
 void OnWorkerAsync(const std::function<void()> &fn);
 
 // Waits until cond() holds or timeoutMs passes; returns cond()'s last value.
+// The same on the main thread (the control window's thread), e.g. for the
+// mailbox writers, which only the main thread calls.
+void OnMain(const std::function<void()> &fn);
+void OnMainAsync(const std::function<void()> &fn);
+
 bool WaitFor(const std::function<bool()> &cond, int timeoutMs = 5000);
 
 HWND ControlWindow();
