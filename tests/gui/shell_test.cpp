@@ -480,3 +480,26 @@ TEST(Instances, EleventhCopyIsRefusedAndFreedNumbersAreReused)
 }
 
 }  // namespace
+
+namespace {
+
+// "あ" is 0x82 0xA0 in code page 932.
+TEST(StatusJapanese, LongTextIsCutBetweenCharacters)
+{
+    if (GetACP() != 932)
+        GTEST_SKIP() << "needs the Japanese ANSI code page";
+    gui::RunFramework(nullptr, nullptr, [] {
+        std::string text;
+        for (int i = 0; i < 40; i++)
+            text += "\x82\xA0";
+        SetStatusText(text.c_str());
+        HWND status = GetDlgItem(gui::ControlWindow(), ID_STATUS_LINE);
+        // 63 bytes would end inside a character: 62 bytes, 31 characters.
+        EXPECT_EQ(gui::WindowText(status), std::wstring(31, L'\x3042'));
+        char back[16];
+        GetWindowTextAnsi(status, back, 16);
+        EXPECT_EQ(std::string(back), text.substr(0, 14));
+    });
+}
+
+}  // namespace
