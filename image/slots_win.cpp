@@ -2,6 +2,7 @@
 // pixel sections, the current image and its history, copying pixels to the
 // window, the colour table of 8-bit images and the window title.
 #include "image/slots.h"
+#include "image/title.h"
 #include "shell/shell.h"
 
 #include <cstdint>
@@ -104,19 +105,14 @@ int CheckImageFits(int zoom, int width, int height, int bits, int fitScreen)
 
 // ---- title -----------------------------------------------------------------
 
-// "name(zoom%)", "[8bit]" for 8-bit images, "*" with HALFTONE; at most 255
-// bytes.  A long name is shortened (never inside a double-byte character) so
-// that the zoom and the marks stay visible.
-static void FormatImageTitle(const char *name, int zoom, int bits, bool halftone, char *out)
+static bool IsSystemLeadByte(unsigned char c)
 {
-    char suffix[48];
-    snprintf(suffix, sizeof suffix, "(%d%%)%s%s", zoom, bits == 8 ? "[8bit]" : "", halftone ? "*" : "");
-    size_t suffixLen = strlen(suffix);
-    if (name == nullptr)
-        name = "";
-    size_t nameLen = AnsiFitLength(name, 255 - suffixLen);
-    memcpy(out, name, nameLen);
-    memcpy(out + nameLen, suffix, suffixLen + 1);
+    return IsDBCSLeadByte(c) != 0;
+}
+
+static void FormatSlotTitle(const ImageSlot &slot, bool halftone, char *out)
+{
+    FormatImageTitle(slot.name, slot.zoom, slot.bits, halftone, IsSystemLeadByte, out);
 }
 
 void RefreshImageTitle(int index)
@@ -127,7 +123,7 @@ void RefreshImageTitle(int index)
     if (slot.hwnd == nullptr)
         return;
     char title[256];
-    FormatImageTitle(slot.name, slot.zoom, slot.bits, GetStretchBltMode(slot.hdcWindow) == HALFTONE, title);
+    FormatSlotTitle(slot, GetStretchBltMode(slot.hdcWindow) == HALFTONE, title);
     SetWindowTextAnsi(slot.hwnd, title);
 }
 
@@ -176,7 +172,7 @@ static HWND CreateImageWindow(const ImageSlot &slot, int x, int y)
     RECT r = {0, 0, slot.viewWidth, slot.viewHeight};
     AdjustWindowRectEx(&r, IMAGE_WINDOW_STYLE, FALSE, 0);
     char title[256];
-    FormatImageTitle(slot.name, slot.zoom, slot.bits, false, title);
+    FormatSlotTitle(slot, false, title);
     wchar_t titleW[256];
     AnsiToWide(title, titleW, 256);
     HWND hwnd = CreateWindowExW(0, ZUL_CLASS_IMAGE, titleW, IMAGE_WINDOW_STYLE,

@@ -1,0 +1,77 @@
+// Helpers shared by the image window GUI tests.
+#ifndef ZUL_IMAGE_SUPPORT_H
+#define ZUL_IMAGE_SUPPORT_H
+
+#include <windows.h>
+#include <functional>
+#include <string>
+#include "harness.h"
+#include "image/slots.h"
+
+namespace imagetest {
+
+inline int OnWorkerResult(const std::function<int()> &fn)
+{
+    int result = -99;
+    gui::OnWorker([&] { result = fn(); });
+    return result;
+}
+
+inline int Create32(int index, const char *name, int width, int height, int zoom, int x = -1, int y = -1)
+{
+    return OnWorkerResult([=] { return ZUL_CreateImage(index, name, x, y, width, height, zoom); });
+}
+
+inline int Create8(int index, const char *name, int width, int height, int zoom, int x = -1, int y = -1)
+{
+    return OnWorkerResult([=] { return ZUL_CreateImage8(index, name, x, y, width, height, zoom); });
+}
+
+// Client-area limits of a fitted window, from this machine's metrics.
+struct FittedLimits {
+    int minW, minH, maxW, maxH;
+};
+
+inline FittedLimits MachineLimits()
+{
+    FittedLimits l;
+    l.minW = GetSystemMetrics(SM_CXMIN) - 2 * GetSystemMetrics(SM_CXFRAME);
+    l.minH = GetSystemMetrics(SM_CYMIN) - 2 * GetSystemMetrics(SM_CXFRAME) - GetSystemMetrics(SM_CYCAPTION);
+    if (l.minH < 1)
+        l.minH = 1;  // the view is at least one pixel high
+    l.maxW = GetSystemMetrics(SM_CXSCREEN);
+    l.maxH = GetSystemMetrics(SM_CYSCREEN) - GetSystemMetrics(SM_CYCAPTION);
+    return l;
+}
+
+inline SIZE ClientSize(HWND hwnd)
+{
+    RECT r = {};
+    GetClientRect(hwnd, &r);
+    return {r.right - r.left, r.bottom - r.top};
+}
+
+// The colour the screen shows at a client point of a window, as 0x00RRGGBB.
+inline int ScreenColor(HWND hwnd, int x, int y)
+{
+    POINT p = {x, y};
+    ClientToScreen(hwnd, &p);
+    HDC screen = GetDC(nullptr);
+    COLORREF c = GetPixel(screen, p.x, p.y);
+    ReleaseDC(nullptr, screen);
+    return (GetRValue(c) << 16) | (GetGValue(c) << 8) | GetBValue(c);
+}
+
+inline bool WaitScreenColor(HWND hwnd, int x, int y, int color, int timeoutMs = 3000)
+{
+    return gui::WaitFor([&] { return ScreenColor(hwnd, x, y) == color; }, timeoutMs);
+}
+
+inline std::wstring Title(int index)
+{
+    return gui::WindowText(ZUL_ImageSlots[index].hwnd);
+}
+
+}  // namespace imagetest
+
+#endif
