@@ -91,6 +91,12 @@ def main():
     write("huge_declared.png", png(W, H, 2, rgb_rows(), ihdr_size=(60000, 60000)))
     write("huge_declared.bmp", bmp24(W, H, pattern, declared=(60000, 60000)))
 
+    # What an independent decoder (ImageMagick) reads from the small
+    # real-world samples: raw RGB, 3 bytes a pixel, row after row.
+    os.makedirs(os.path.join(HERE, "reference"), exist_ok=True)
+    for name in ["multipage.tif", "no_time_for_that_tiny.gif", "palette_color.png", "quads16.jpg"]:
+        convert(name + "[0]", "-depth", "8", "rgb:reference/" + name + ".rgb")
+
 
 if __name__ == "__main__":
     main()

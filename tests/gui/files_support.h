@@ -1,0 +1,206 @@
+// Helpers shared by the image-file GUI tests: the test images' patterns,
+// pixel access on the worker thread and small file utilities.
+#ifndef ZUL_FILES_SUPPORT_H
+#define ZUL_FILES_SUPPORT_H
+
+#include <windows.h>
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+#include "harness.h"
+#include "image/image.h"
+#include "zulkan.h"
+
+namespace filestest {
+
+// The 7 x 5 pattern of tests/data/pattern7x5.* (see make_images.py).
+const int kPatternW = 7, kPatternH = 5;
+inline int Pattern(int x, int y)
+{
+    if (x == 0 && y == 0) return 0xFF0000;
+    if (x == kPatternW - 1 && y == 0) return 0x0000FF;
+    if (x == 0 && y == kPatternH - 1) return 0x00FF00;
+    if (x == kPatternW - 1 && y == kPatternH - 1) return 0xFFFFFF;
+    return (((x * 36 + 20) & 255) << 16) | (((y * 50 + 15) & 255) << 8) | ((x * 7 + y * 29 + 3) & 255);
+}
+
+// tests/data/indexed7x5.png: six colours, index (x + 2y) mod 6.
+const int kPalette6[6] = {0x102030, 0xE01020, 0x20C040, 0x3040F0, 0xF0E0D0, 0x808000};
+inline int Indexed(int x, int y)
+{
+    return (x + 2 * y) % 6;
+}
+
+inline int OnWorkerInt(const std::function<int()> &fn)
+{
+    int result = -99;
+    gui::OnWorker([&] { result = fn(); });
+    return result;
+}
+
+inline std::string Data(const char *name)
+{
+    return gui::TestDataPath(name);
+}
+
+inline int Load(const std::string &path, int x = 0, int y = 0)
+{
+    return OnWorkerInt([&] { return ZUL_LoadImage(path.c_str(), x, y); });
+}
+
+inline int Save(int width, int height, int format, const std::string &path)
+{
+    return OnWorkerInt([&] { return ZUL_SaveImage(width, height, format, path.c_str()); });
+}
+
+// Creates an image (32 or 8 bits) in a slot; it becomes the current image.
+inline int Create(int index, int bits, int width, int height)
+{
+    return OnWorkerInt([=] {
+        return bits == 8 ? ZUL_CreateImage8(index, "f", -1, -1, width, height, 100)
+                         : ZUL_CreateImage(index, "f", -1, -1, width, height, 100);
+    });
+}
+
+inline int Stride8(int width)
+{
+    return (width + 3) & ~3;
+}
+
+// Every 32-bit pixel of a slot (whole words), row after row.
+inline std::vector<unsigned int> Pixels32(int index)
+{
+    std::vector<unsigned int> out;
+    gui::OnWorker([&] {
+        const ImageSlot &s = ZUL_ImageSlots[index];
+        out.assign(ZUL_Pixels32[index], ZUL_Pixels32[index] + s.width * s.height);
+    });
+    return out;
+}
+
+// Every byte of an 8-bit slot's pixel memory, row padding included.
+inline std::vector<unsigned char> Bytes8(int index)
+{
+    std::vector<unsigned char> out;
+    gui::OnWorker([&] {
+        const ImageSlot &s = ZUL_ImageSlots[index];
+        out.assign(ZUL_Pixels8[index], ZUL_Pixels8[index] + Stride8(s.width) * s.height);
+    });
+    return out;
+}
+
+inline std::vector<int> Palette(int index)
+{
+    std::vector<int> out(256, -1);
+    gui::OnWorker([&] {
+        int kept = ZUL_CurrentImage;
+        ZUL_CurrentImage = index;
+        ZUL_GetPalette(out.data());
+        ZUL_CurrentImage = kept;
+    });
+    return out;
+}
+
+inline void Fill32(int index, unsigned int value)
+{
+    gui::OnWorker([&] {
+        const ImageSlot &s = ZUL_ImageSlots[index];
+        for (int i = 0; i < s.width * s.height; i++)
+            ZUL_Pixels32[index][i] = value;
+    });
+}
+
+inline void Fill8(int index, unsigned char value)
+{
+    gui::OnWorker([&] {
+        const ImageSlot &s = ZUL_ImageSlots[index];
+        memset(ZUL_Pixels8[index], value, Stride8(s.width) * s.height);
+    });
+}
+
+inline std::vector<unsigned char> ReadFileBytes(const std::string &path)
+{
+    std::vector<unsigned char> bytes;
+    FILE *f = fopen(path.c_str(), "rb");
+    if (f == nullptr)
+        return bytes;
+    unsigned char buffer[4096];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, f)) > 0)
+        bytes.insert(bytes.end(), buffer, buffer + n);
+    fclose(f);
+    return bytes;
+}
+
+inline bool FileExists(const std::string &path)
+{
+    DWORD a = GetFileAttributesA(path.c_str());
+    return a != INVALID_FILE_ATTRIBUTES && !(a & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+inline std::string CurrentDirectory()
+{
+    char dir[MAX_PATH];
+    GetCurrentDirectoryA(MAX_PATH, dir);
+    return dir;
+}
+
+// A fresh, empty folder under the working directory; returns its full path.
+inline std::string FreshFolder(const char *name)
+{
+    std::string dir = CurrentDirectory() + "\\" + name;
+    CreateDirectoryA(dir.c_str(), nullptr);
+    WIN32_FIND_DATAA found;
+    HANDLE h = FindFirstFileA((dir + "\\*").c_str(), &found);
+    if (h != INVALID_HANDLE_VALUE) {
+        do {
+            if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+                DeleteFileA((dir + "\\" + found.cFileName).c_str());
+        } while (FindNextFileA(h, &found));
+        FindClose(h);
+    }
+    return dir;
+}
+
+// No dialog or message box of this process is open.
+inline bool NoDialogOpen()
+{
+    struct Search {
+        static BOOL CALLBACK Visit(HWND hwnd, LPARAM found)
+        {
+            wchar_t cls[16];
+            DWORD pid = 0;
+            GetWindowThreadProcessId(hwnd, &pid);
+            if (pid == GetCurrentProcessId() && GetClassNameW(hwnd, cls, 16) && wcscmp(cls, L"#32770") == 0 &&
+                IsWindowVisible(hwnd)) {
+                *reinterpret_cast<bool *>(found) = true;
+                return FALSE;
+            }
+            return TRUE;
+        }
+    };
+    bool found = false;
+    EnumWindows(Search::Visit, reinterpret_cast<LPARAM>(&found));
+    return !found;
+}
+
+inline int Low24(unsigned int v)
+{
+    return static_cast<int>(v & 0xFFFFFF);
+}
+
+inline int ChannelDistance(int a, int b)
+{
+    int d = 0;
+    for (int shift : {0, 8, 16}) {
+        int e = abs(((a >> shift) & 255) - ((b >> shift) & 255));
+        if (e > d)
+            d = e;
+    }
+    return d;
+}
+
+}  // namespace filestest
+
+#endif
