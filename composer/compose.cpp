@@ -15,10 +15,17 @@
 #include <cstdlib>
 #include <cstring>
 
+#if defined(__SSE2__) || defined(_M_X64) || defined(__i386__) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
+#define COMPOSER_SSE2 1
+#endif
+
 // The view table and the resample ratios are double-precision arithmetic;
 // keep it out of the x87 unit, whose wider registers would round differently.
 #if defined(__GNUC__) && defined(__i386__) && !defined(__SSE2_MATH__)
 #pragma GCC target("sse2", "fpmath=sse")
+#endif
+#ifdef COMPOSER_SSE2
+#include <emmintrin.h>
 #endif
 
 namespace {
@@ -26,9 +33,17 @@ namespace {
 const unsigned kChannelMask[3] = {0xFF0000u, 0x00FF00u, 0x0000FFu};
 
 int ViewTable[VIEW_TABLE_SIZE];
-// The work row's samples of one row group, indexed by sub-pixel column; two
-// zero entries in front stand for columns -2 and -1.
-unsigned GroupSamples[LINE_BUFFER_SIZE];
+// The work row's samples of one row group, indexed by sub-pixel column from
+// entry 4 on; the zero entries in front stand for columns -2 and -1, and the
+// room behind takes the overrun of the four-word copies.
+unsigned GroupSamples[4 + LINE_BUFFER_SIZE + 8];
+const int kSamplesOffset = 4;
+
+// Runs of equal view in the view table: run r covers table entries
+// RunStart[r] .. RunStart[r + 1] - 1, all of view RunView[r].
+int RunStart[VIEW_TABLE_SIZE + 1];
+int RunView[VIEW_TABLE_SIZE + 1];
+int RunCount;
 
 // Source column of every work column of the resample, reused for each row.
 int *SourceColumns;
@@ -133,9 +148,128 @@ void GatherGroupSamples(const SlotPixels &work, int k, int width, const int *vie
     for (int l = 0; l < columns; ++l) samples[l] = ReadSlotPixel(work, l + columns * views[l], k);
 }
 
+// Splits the first `entries` entries of the view table into runs.
+void BuildViewRuns(int entries)
+{
+    RunCount = 0;
+    for (int m = 0; m < entries; ++m) {
+        if (m == 0 || ViewTable[m] != ViewTable[m - 1]) {
+            RunStart[RunCount] = m;
+            RunView[RunCount] = ViewTable[m];
+            ++RunCount;
+        }
+    }
+    RunStart[RunCount] = entries;
+}
+
+// 1 when every view of the runs lies wholly inside the work row or wholly
+// beyond it, so the run copies need no per-column bounds check.
+int RunsFitWorkImage(const SlotPixels &work, int width)
+{
+    if (work.bits != 32) return 0;
+    const long long span = 3LL * width;
+    for (int r = 0; r < RunCount; ++r) {
+        long long first = span * RunView[r];
+        if (first < work.width && first + span > work.width) return 0;
+    }
+    return 1;
+}
+
+// The samples of a row group copied run by run: inside a run the work
+// columns are consecutive.  Copies go four words at a time and may run past
+// the end of a run by up to three words, which the next run overwrites; the
+// caller makes sure the reads stay inside the image (not its last row).
+void CopyGroupRuns(const SlotPixels &work, int k, int width, int base, unsigned *samples)
+{
+    const int columns = 3 * width;
+    const unsigned *row = work.p32 + (size_t)k * (size_t)work.width;
+    int r = 0;
+    // Runs are few; find the first one that reaches past base.
+    int lo = 0, hi = RunCount - 1;
+    while (lo < hi) {
+        int mid = (lo + hi + 1) / 2;
+        if (RunStart[mid] <= base) lo = mid;
+        else hi = mid - 1;
+    }
+    for (r = lo; r < RunCount && RunStart[r] < base + columns; ++r) {
+        int l0 = RunStart[r] - base;
+        int l1 = RunStart[r + 1] - base;
+        if (l0 < 0) l0 = 0;
+        if (l1 > columns) l1 = columns;
+        long long first = (long long)columns * RunView[r];
+        if (first >= work.width) {
+            for (int l = l0; l < l1; ++l) samples[l] = 0;
+            continue;
+        }
+        const unsigned *src = row + first;
+#ifdef COMPOSER_SSE2
+        for (int l = l0; l < l1; l += 4)
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(samples + l),
+                             _mm_loadu_si128(reinterpret_cast<const __m128i *>(src + l)));
+#else
+        for (int l = l0; l < l1; ++l) samples[l] = src[l];
+#endif
+    }
+}
+
+#ifdef COMPOSER_SSE2
+#define COMPOSER_SHUFFLE(a, b, sel) \
+    _mm_castps_si128(_mm_shuffle_ps(_mm_castsi128_ps(a), _mm_castsi128_ps(b), sel))
+
+// The three output rows of a row group, four pixels at a time: the twelve
+// samples of four pixels are split into the samples of their red (a), green
+// (b) and blue (c) sub-pixels; rows k + 1 and k + 2 take their red and green
+// from one pixel further left.  Returns the first pixel not written.
+int WriteGroupRowsWide(unsigned *row0, unsigned *row1, unsigned *row2, int width, const unsigned *samples)
+{
+    const __m128i red = _mm_set1_epi32(0xFF0000), green = _mm_set1_epi32(0x00FF00), blue = _mm_set1_epi32(0x0000FF);
+    __m128i lastB = _mm_setzero_si128(), lastC = _mm_setzero_si128();
+    int x = 0;
+    for (; x + 4 <= width; x += 4) {
+        const unsigned *q = samples + 3 * x;
+        __m128i v0 = _mm_loadu_si128(reinterpret_cast<const __m128i *>(q));
+        __m128i v1 = _mm_loadu_si128(reinterpret_cast<const __m128i *>(q + 4));
+        __m128i v2 = _mm_loadu_si128(reinterpret_cast<const __m128i *>(q + 8));
+        __m128i ya = COMPOSER_SHUFFLE(v1, v2, _MM_SHUFFLE(0, 1, 0, 2));
+        __m128i a = COMPOSER_SHUFFLE(v0, ya, _MM_SHUFFLE(2, 0, 3, 0));
+        __m128i xb = COMPOSER_SHUFFLE(v0, v1, _MM_SHUFFLE(0, 0, 0, 1));
+        __m128i yb = COMPOSER_SHUFFLE(v1, v2, _MM_SHUFFLE(0, 2, 0, 3));
+        __m128i b = COMPOSER_SHUFFLE(xb, yb, _MM_SHUFFLE(2, 0, 2, 0));
+        __m128i xc = COMPOSER_SHUFFLE(v0, v1, _MM_SHUFFLE(0, 1, 0, 2));
+        __m128i c = COMPOSER_SHUFFLE(xc, v2, _MM_SHUFFLE(3, 0, 2, 0));
+        __m128i prevC = _mm_or_si128(_mm_slli_si128(c, 4), _mm_srli_si128(lastC, 12));
+        __m128i prevB = _mm_or_si128(_mm_slli_si128(b, 4), _mm_srli_si128(lastB, 12));
+        if (x == 0) {
+            // Columns -1 and -2 are zero.
+            prevC = _mm_slli_si128(c, 4);
+            prevB = _mm_slli_si128(b, 4);
+        }
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(row0 + x),
+                         _mm_or_si128(_mm_or_si128(_mm_and_si128(a, red), _mm_and_si128(b, green)), _mm_and_si128(c, blue)));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(row1 + x),
+                         _mm_or_si128(_mm_or_si128(_mm_and_si128(prevC, red), _mm_and_si128(a, green)), _mm_and_si128(b, blue)));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(row2 + x),
+                         _mm_or_si128(_mm_or_si128(_mm_and_si128(prevB, red), _mm_and_si128(prevC, green)), _mm_and_si128(a, blue)));
+        lastB = b;
+        lastC = c;
+    }
+    return x;
+}
+#endif
+
 // Writes the three output rows of a row group.
 void WriteGroupRows(const SlotPixels &out, int k, int width, const unsigned *samples)
 {
+    int done = 0;
+#ifdef COMPOSER_SSE2
+    if (out.bits == 32 && out.width >= width && k + 2 < out.height) {
+        unsigned *row0 = out.p32 + (size_t)k * (size_t)out.width;
+        done = WriteGroupRowsWide(row0, row0 + out.width, row0 + 2 * (size_t)out.width, width, samples);
+        for (int s = 0; s < 3; ++s)
+            for (int x = done; x < width; ++x) row0[(size_t)s * out.width + x] = GroupPixel(samples, x, s);
+        return;
+    }
+#endif
     for (int s = 0; s < 3; ++s) {
         int y = k + s;
         if ((unsigned)y >= (unsigned)out.height) continue;
@@ -264,14 +398,17 @@ void ComposeOutput()
     const int groups = height / 3;
     const SlotPixels work = SlotPixelsOf(WORK_SLOT);
     const SlotPixels out = SlotPixelsOf(OUTPUT_SLOT);
-    unsigned *samples = GroupSamples + 2;
-    GroupSamples[0] = GroupSamples[1] = 0;
+    unsigned *samples = GroupSamples + kSamplesOffset;
+    std::memset(GroupSamples, 0, sizeof(unsigned) * kSamplesOffset);
 
     if (out.open) {
+        BuildViewRuns(3 * width + 3 * groups);
+        const int byRuns = work.open && RunsFitWorkImage(work, width);
         for (int j = 0; j < groups; ++j) {
             const int k = 3 * j;
-            const int *views = ViewTable + 3 * (groups - j);
-            if (work.open) GatherGroupSamples(work, k, width, views, samples);
+            const int base = 3 * (groups - j);
+            if (byRuns && k + 1 < work.height) CopyGroupRuns(work, k, width, base, samples);
+            else if (work.open) GatherGroupSamples(work, k, width, ViewTable + base, samples);
             else std::memset(samples, 0, sizeof(unsigned) * 3 * (size_t)width);
             WriteGroupRows(out, k, width, samples);
         }

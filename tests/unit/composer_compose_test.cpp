@@ -236,6 +236,24 @@ TEST_F(ComposeTest, WidthsAndPitchesOffTheDefaultsFollowTheClosedForm)
     }
 }
 
+TEST_F(ComposeTest, AWorkImageOfItsOwnSizeFollowsTheClosedForm)
+{
+    // A 32-bit image already in slot 1 whose width ends inside view 1 and
+    // whose last row is a row group's first row.
+    struct Case { int workWidth, workHeight; const char *width, *height; } cases[] = {
+        {1000, 4, "333", "12"}, {1998, 9, "333", "9"}, {5, 400, "800", "480"}, {4800, 1, "800", "480"},
+    };
+    for (const Case &c : cases) {
+        fake::Reset();
+        SCOPED_TRACE(std::to_string(c.workWidth) + "x" + std::to_string(c.workHeight));
+        ASSERT_EQ(fake::MakeImage(WORK_SLOT, "mine", 0, 0, c.workWidth, c.workHeight, 32), 0);
+        fake::W().fields[ITEM_WIDTH] = c.width;
+        fake::W().fields[ITEM_HEIGHT] = c.height;
+        StartWithDistinctWork(1600, 480);
+        ExpectClosedFormEverywhere();
+    }
+}
+
 TEST_F(ComposeTest, PrintoutShowsPitchDtAndCounts)
 {
     StartWithDistinctWork(1600, 480);
