@@ -186,7 +186,7 @@ LRESULT CALLBACK ButtonBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam
         return 0;
     case WM_MOVING:
         SnapMovingRect(hwnd, reinterpret_cast<RECT *>(lParam));
-        return TRUE;
+        return 0;
     case WM_SIZE:
         return OnButtonBoxSize(wParam, lParam);
     case WM_CLOSE:

@@ -208,7 +208,7 @@ LRESULT CALLBACK InputBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         return 0;
     case WM_MOVING:
         SnapMovingRect(hwnd, reinterpret_cast<RECT *>(lParam));
-        return TRUE;
+        return 0;
     case WM_SIZING:
         return OnInputBoxSizing(hwnd, wParam, reinterpret_cast<RECT *>(lParam));
     case WM_SIZE:

@@ -1,0 +1,136 @@
+// Helpers of the input box and button box tests.
+#ifndef ZUL_BOXES_SUPPORT_H
+#define ZUL_BOXES_SUPPORT_H
+
+#include <windows.h>
+#include <string>
+#include <vector>
+#include "boxes/boxes.h"
+#include "harness.h"
+#include "text/text.h"
+
+namespace boxtest {
+
+// A child's rectangle in its parent's client coordinates.
+inline RECT ChildRect(HWND child)
+{
+    RECT r = gui::WindowRect(child);
+    MapWindowPoints(HWND_DESKTOP, GetParent(child), reinterpret_cast<POINT *>(&r), 2);
+    return r;
+}
+
+inline SIZE ClientSize(HWND hwnd)
+{
+    RECT r = {};
+    GetClientRect(hwnd, &r);
+    return {r.right, r.bottom};
+}
+
+inline std::vector<HWND> ChildrenOfClass(HWND parent, const wchar_t *className)
+{
+    std::vector<HWND> found;
+    for (HWND c = GetWindow(parent, GW_CHILD); c != nullptr; c = GetWindow(c, GW_HWNDNEXT)) {
+        wchar_t name[32];
+        GetClassNameW(c, name, 32);
+        if (lstrcmpiW(name, className) == 0)
+            found.push_back(c);
+    }
+    return found;
+}
+
+// The worker thread's focus window.
+inline HWND WorkerFocus()
+{
+    HWND focus = nullptr;
+    gui::OnWorker([&] { focus = GetFocus(); });
+    return focus;
+}
+
+// Waits until text window 0 waits for a line, then types the answer into it
+// followed by Enter.
+inline bool AnswerPrompt(const std::wstring &answer)
+{
+    if (!gui::WaitFor([] { return LineInputMark.load() != 0; }))
+        return false;
+    HWND text = ZUL_TextSlots[LineInputMark.load() - 1].hwnd;
+    gui::SendChars(text, answer + L"\r");
+    return gui::WaitFor([] { return LineInputMark.load() == 0; });
+}
+
+// One item of a built popup menu.
+struct MenuItem {
+    std::wstring text;
+    UINT id;
+    UINT state;
+};
+
+inline std::vector<MenuItem> ReadMenu(HMENU menu)
+{
+    std::vector<MenuItem> items;
+    int n = GetMenuItemCount(menu);
+    for (int i = 0; i < n; i++) {
+        wchar_t text[128] = L"";
+        MENUITEMINFOW info = {};
+        info.cbSize = sizeof info;
+        info.fMask = MIIM_STRING | MIIM_ID | MIIM_STATE;
+        info.dwTypeData = text;
+        info.cch = 128;
+        GetMenuItemInfoW(menu, static_cast<UINT>(i), TRUE, &info);
+        items.push_back({text, info.wID, info.fState});
+    }
+    return items;
+}
+
+inline BOOL CALLBACK FindVisibleMenu(HWND hwnd, LPARAM param)
+{
+    wchar_t name[32];
+    GetClassNameW(hwnd, name, 32);
+    if (lstrcmpW(name, L"#32768") == 0 && IsWindowVisible(hwnd)) {
+        *reinterpret_cast<HWND *>(param) = hwnd;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+// The popup menu window on screen, or nullptr.
+inline HWND VisibleMenu()
+{
+    HWND found = nullptr;
+    EnumWindows(FindVisibleMenu, reinterpret_cast<LPARAM>(&found));
+    return found;
+}
+
+// Chooses the first item of the popup menu that the worker is tracking.
+inline bool ChooseFirstMenuItem(HWND owner)
+{
+    if (!gui::WaitFor([] { return VisibleMenu() != nullptr; }))
+        return false;
+    // The menu's own loop reads the worker's queue; keys posted to any of
+    // its windows reach it.
+    gui::PostKey(owner, VK_DOWN);
+    gui::PostKey(owner, VK_RETURN);
+    return gui::WaitFor([] { return VisibleMenu() == nullptr; });
+}
+
+inline BOOL WINAPI FailingDestroyWindow(HWND)
+{
+    SetLastError(ERROR_ACCESS_DENIED);
+    return FALSE;
+}
+
+// The static control of a message box that shows its icon, if any.
+inline bool DialogHasIcon(HWND dialog)
+{
+    for (HWND c = GetWindow(dialog, GW_CHILD); c != nullptr; c = GetWindow(c, GW_HWNDNEXT)) {
+        wchar_t name[32];
+        GetClassNameW(c, name, 32);
+        if (lstrcmpiW(name, L"Static") == 0 && (GetWindowLongW(c, GWL_STYLE) & SS_TYPEMASK) == SS_ICON &&
+            SendMessageW(c, STM_GETICON, 0, 0) != 0)
+            return true;
+    }
+    return false;
+}
+
+}  // namespace boxtest
+
+#endif
