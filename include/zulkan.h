@@ -180,19 +180,32 @@ extern ZUL_PointInputRecord ZUL_PointInput;
 
 /* ---- Input box --------------------------------------------------------- */
 
+/* One box of 1..30 labelled edit fields (items from 0).  A field's text
+ * becomes the item's value when the field loses the focus or Enter is
+ * pressed in it; the getters read that value (0 for a closed box or a missing
+ * item).  Opening while a box is open does nothing. */
 void ZUL_OpenInputBox(int x, int y, int items);
 void ZUL_SetInputBoxTitle(int item, const char *text);
 void ZUL_SetInputBoxInt(int item, int value);
+/* Writes the value with 10 significant digits: "17.33", "17.", "5.e-002". */
 void ZUL_SetInputBoxDouble(int item, double value);
 int ZUL_GetInputBoxInt(int item);
 double ZUL_GetInputBoxDouble(int item);
+/* Column widths (each 1..16000): resizes an open box at once, else the next. */
 void ZUL_ResizeInputBox(int labelWidth, int fieldWidth);
 
 /* ---- Button box -------------------------------------------------------- */
 
+/* One box of columns x rows push buttons (at most 256, numbered row by row);
+ * empty or larger grids and a second open are refused.  Digit keys 0..9
+ * press buttons 0..9. */
 void ZUL_OpenButtonBox(int x, int y, int columns, int rows);
+/* The label may hold line feeds. */
 void ZUL_SetButtonBoxTitle(int button, const char *text);
+/* Presses since the last call (and clears them); 0 for a closed box. */
 int ZUL_ButtonPressed(int button);
+/* Client size (each 0..16000) of an open box, buttons laid out as after a
+ * drag; nothing while no box is open. */
 void ZUL_ResizeButtonBox(int clientWidth, int clientHeight);
 
 /* ---- Pixels ------------------------------------------------------------ */
