@@ -211,7 +211,10 @@ void ZUL_ResizeButtonBox(int clientWidth, int clientHeight);
 /* ---- Pixels ------------------------------------------------------------ */
 
 /* Bounds-checked access to the current image; outside writes are dropped and
- * reads give 0.  ZUL_PutPixel also moves the pen to (x, y). */
+ * reads give 0.  A current image number outside 0..255 or a free slot makes
+ * every position outside.  32-bit images store and return the whole word,
+ * 8-bit images store the low byte of color and read 0..255.  ZUL_PutPixel
+ * also moves the pen to (x, y), even outside the image. */
 void ZUL_PutPixel(int x, int y, int color);
 int ZUL_GetPixel(int x, int y);
 
