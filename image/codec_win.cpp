@@ -83,7 +83,6 @@ GpStatus WINAPI GdipCreateBitmapFromScan0(INT width, INT height, INT stride, GpP
 GpStatus WINAPI GdipCloneBitmapAreaI(INT x, INT y, INT width, INT height, GpPixelFormat format, GpImage *source,
                                      GpImage **clone);
 GpStatus WINAPI GdipCreateBitmapFromGdiDib(const BITMAPINFO *info, void *bits, GpImage **bitmap);
-GpStatus WINAPI GdipSetImagePalette(GpImage *image, const ColorPalette *palette);
 GpStatus WINAPI GdipGetImageEncodersSize(UINT *count, UINT *size);
 GpStatus WINAPI GdipGetImageEncoders(UINT count, UINT size, ImageCodecInfo *encoders);
 GpStatus WINAPI GdipSaveImageToFile(GpImage *image, const WCHAR *path, const CLSID *encoder,
@@ -206,34 +205,11 @@ CodecImage CodecBitmapFromPixels32(unsigned int *pixels, int width, int height)
     return copy;
 }
 
-// Some versions of the library leave an indexed bitmap made from a header
-// with a table of their own, so the header's colours are set again; the
-// entries are opaque (the header's reserved byte is not alpha).
-static int SetPaletteFromHeader(GpImage *bitmap, const BITMAPINFO *info)
-{
-    const int entries = 1 << info->bmiHeader.biBitCount;
-    UINT storage[2 + 256];
-    ColorPalette *palette = reinterpret_cast<ColorPalette *>(storage);
-    palette->Flags = 0;
-    palette->Count = static_cast<UINT>(entries);
-    for (int i = 0; i < entries; i++) {
-        const RGBQUAD &q = info->bmiColors[i];
-        palette->Entries[i] = 0xFF000000u | (static_cast<UINT>(q.rgbRed) << 16) |
-                              (static_cast<UINT>(q.rgbGreen) << 8) | q.rgbBlue;
-    }
-    return GdipSetImagePalette(bitmap, palette) == GpOk ? 0 : 1;
-}
-
 CodecImage CodecBitmapFromDib(const BITMAPINFO *info, void *bits)
 {
     GpImage *bitmap = nullptr;
     if (info == nullptr || bits == nullptr || GdipCreateBitmapFromGdiDib(info, bits, &bitmap) != GpOk)
         return nullptr;
-    WORD depth = info->bmiHeader.biBitCount;
-    if ((depth == 1 || depth == 4 || depth == 8) && SetPaletteFromHeader(bitmap, info) != 0) {
-        GdipDisposeImage(bitmap);
-        return nullptr;
-    }
     return bitmap;
 }
 
@@ -259,6 +235,34 @@ int CodecFindEncoder(const wchar_t *mimeType, CLSID *encoder)
     return result;
 }
 
+// Some versions of the codec write an indexed BMP whose file header leaves
+// the colour table out of the file size, which strict readers reject; the
+// size field is set to the file's real size.
+static void MendBitmapFileSize(const wchar_t *path)
+{
+    HANDLE file = CreateFileW(path, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                              nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return;
+    unsigned char head[6];
+    DWORD read = 0;
+    LARGE_INTEGER size;
+    if (ReadFile(file, head, sizeof head, &read, nullptr) && read == sizeof head && head[0] == 'B' &&
+        head[1] == 'M' && GetFileSizeEx(file, &size) && size.QuadPart <= 0xFFFFFFFF) {
+        DWORD actual = static_cast<DWORD>(size.QuadPart);
+        DWORD stated = head[2] | head[3] << 8 | head[4] << 16 | static_cast<DWORD>(head[5]) << 24;
+        if (stated != actual) {
+            unsigned char field[4] = {static_cast<unsigned char>(actual), static_cast<unsigned char>(actual >> 8),
+                                      static_cast<unsigned char>(actual >> 16),
+                                      static_cast<unsigned char>(actual >> 24)};
+            DWORD written = 0;
+            SetFilePointer(file, 2, nullptr, FILE_BEGIN);
+            WriteFile(file, field, sizeof field, &written, nullptr);
+        }
+    }
+    CloseHandle(file);
+}
+
 int CodecSaveFile(CodecImage image, const wchar_t *path, const CLSID *encoder, const int *quality)
 {
     if (image == nullptr || path == nullptr || encoder == nullptr)
@@ -272,5 +276,8 @@ int CodecSaveFile(CodecImage image, const wchar_t *path, const CLSID *encoder, c
     parameters.Parameter[0].Value = &qualityValue;
     const EncoderParameters *given = quality != nullptr ? &parameters : nullptr;
     CodecLastSaveQuality = quality != nullptr ? *quality : -1;
-    return GdipSaveImageToFile(AsGpImage(image), path, encoder, given) == GpOk ? 0 : 1;
+    if (GdipSaveImageToFile(AsGpImage(image), path, encoder, given) != GpOk)
+        return 1;
+    MendBitmapFileSize(path);
+    return 0;
 }

@@ -55,9 +55,8 @@ void CodecRelease(CodecImage image);
 // A 24-bit RGB copy of width x height 0x00RRGGBB words (stride 4 * width);
 // the buffer may be freed afterwards.  nullptr on failure.
 CodecImage CodecBitmapFromPixels32(unsigned int *pixels, int width, int height);
-// A bitmap over a device-independent header (indexed ones with a full
-// table, 1 << depth entries) and its pixel rows; both must outlive the
-// bitmap.  nullptr on failure.
+// A bitmap over a device-independent header (with its colour table) and its
+// pixel rows; both must outlive the bitmap.  nullptr on failure.
 CodecImage CodecBitmapFromDib(const BITMAPINFO *info, void *bits);
 // Class of the first installed encoder whose MIME type equals mimeType
 // exactly.  0 found, 1 none.

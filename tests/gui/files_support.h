@@ -163,26 +163,43 @@ inline std::string FreshFolder(const char *name)
     return dir;
 }
 
-// No dialog or message box of this process is open.
-inline bool NoDialogOpen()
+// A visible dialog (class #32770) of this process, with the given title or
+// any title for nullptr; tests of other processes may show the same dialogs.
+inline HWND OwnDialog(const wchar_t *title)
 {
     struct Search {
-        static BOOL CALLBACK Visit(HWND hwnd, LPARAM found)
+        const wchar_t *title;
+        HWND found;
+        static BOOL CALLBACK Visit(HWND hwnd, LPARAM param)
         {
+            Search *s = reinterpret_cast<Search *>(param);
             wchar_t cls[16];
             DWORD pid = 0;
             GetWindowThreadProcessId(hwnd, &pid);
-            if (pid == GetCurrentProcessId() && GetClassNameW(hwnd, cls, 16) && wcscmp(cls, L"#32770") == 0 &&
-                IsWindowVisible(hwnd)) {
-                *reinterpret_cast<bool *>(found) = true;
-                return FALSE;
-            }
-            return TRUE;
+            if (pid != GetCurrentProcessId() || !IsWindowVisible(hwnd) || !GetClassNameW(hwnd, cls, 16) ||
+                wcscmp(cls, L"#32770") != 0)
+                return TRUE;
+            if (s->title != nullptr && gui::WindowText(hwnd) != s->title)
+                return TRUE;
+            s->found = hwnd;
+            return FALSE;
         }
     };
-    bool found = false;
-    EnumWindows(Search::Visit, reinterpret_cast<LPARAM>(&found));
-    return !found;
+    Search search = {title, nullptr};
+    EnumWindows(Search::Visit, reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+inline HWND WaitOwnDialog(const wchar_t *title, int timeoutMs = 5000)
+{
+    HWND found = nullptr;
+    gui::WaitFor([&] { return (found = OwnDialog(title)) != nullptr; }, timeoutMs);
+    return found;
+}
+
+inline bool NoDialogOpen()
+{
+    return OwnDialog(nullptr) == nullptr;
 }
 
 inline int Low24(unsigned int v)
