@@ -1,0 +1,108 @@
+// Printing into the current text window: ZUL_Printf, clearing and the text
+// colour stack.  Callable from the worker thread and, for the control
+// window's prompts, from the main thread.
+#include "text/text.h"
+#include "text/textgrid.h"
+#include "shell/shell.h"
+
+static void ApplyColors(const TextSlot &s)
+{
+    SetTextColor(s.hdcMem, SwapRedBlue(static_cast<unsigned>(s.textColor)));
+    SetBkColor(s.hdcMem, SwapRedBlue(static_cast<unsigned>(s.backColor)));
+}
+
+// Draws the text at the cursor in runs (one TextOut each), wrapping at the
+// right edge and scrolling at the bottom.  Buffers locked, slot open.
+static void DrawPrintedText(int index, const wchar_t *text, int length)
+{
+    TextSlot &s = ZUL_TextSlots[index];
+    PrintWalk walk;
+    StartPrintWalk(&walk, reinterpret_cast<const uint16_t *>(text), length, s.cursorX, s.width, s.cellWidth);
+    PrintRun run;
+    while (NextPrintRun(&walk, &run)) {
+        if (run.count > 0)
+            TextOutW(s.hdcMem, s.cursorX, s.cursorY, text + run.start, run.count);
+        if (run.lineBreak)
+            NewLineOfSlot(index);
+    }
+    s.cursorX = walk.px;
+}
+
+/* Formats like printf and prints into the current text window; nothing
+ * happens (and no messages are dispatched) when it is not open.  Output of
+ * more than 4095 bytes is cut at a character boundary.  Dispatches the
+ * calling thread's messages once. */
+void ZUL_Printf(const char *format, ...)
+{
+    const int index = CurrentOpenTextSlot();
+    if (index < 0)
+        return;
+    char text[PRINT_BUFFER_BYTES];
+    va_list args;
+    va_start(args, format);
+    size_t length = FormatPrintText(text, AnsiFitLength, format, args);
+    va_end(args);
+    wchar_t wide[PRINT_BUFFER_BYTES];
+    int wideLength = AnsiToWide(text, wide, PRINT_BUFFER_BYTES);
+    WriteTextLog(index, text, length);
+
+    LockTextBuffers();
+    HWND hwnd = nullptr;
+    if (ZUL_TextSlots[index].used) {
+        DrawPrintedText(index, wide, wideLength);
+        hwnd = ZUL_TextSlots[index].hwnd;
+    }
+    UnlockTextBuffers();
+    if (hwnd != nullptr)
+        InvalidateRect(hwnd, nullptr, FALSE);
+    ZUL_PumpMessages();
+}
+
+void ZUL_ClearTextWindow(void)
+{
+    const int index = CurrentOpenTextSlot();
+    if (index < 0)
+        return;
+    LockTextBuffers();
+    TextSlot &s = ZUL_TextSlots[index];
+    HWND hwnd = nullptr;
+    if (s.used) {
+        PatBlt(s.hdcMem, 0, 0, s.width, s.height, PATCOPY);
+        s.cursorX = 0;
+        s.cursorY = 0;
+        hwnd = s.hwnd;
+    }
+    UnlockTextBuffers();
+    if (hwnd == nullptr)
+        return;
+    InvalidateRect(hwnd, nullptr, FALSE);
+    WriteTextLog(index, "\n", 1);
+}
+
+void ZUL_PushTextColor(int textColor, int backColor)
+{
+    const int index = CurrentOpenTextSlot();
+    if (index < 0)
+        return;
+    LockTextBuffers();
+    TextSlot &s = ZUL_TextSlots[index];
+    if (s.used) {
+        PushSlotColors(&s, textColor, backColor);
+        ApplyColors(s);
+    }
+    UnlockTextBuffers();
+}
+
+void ZUL_PopTextColor(void)
+{
+    const int index = CurrentOpenTextSlot();
+    if (index < 0)
+        return;
+    LockTextBuffers();
+    TextSlot &s = ZUL_TextSlots[index];
+    if (s.used) {
+        PopSlotColors(&s);
+        ApplyColors(s);
+    }
+    UnlockTextBuffers();
+}
