@@ -82,8 +82,9 @@ extern int ZUL_CurrentTextWindow;
 
 /* Opens text window index (0..255, unchecked) with its window corner at
  * (x, y) (negative: system default) and a width x height client area
- * (negative: 400 or 300).  0 created, 1 already open (brought forward).
- * Either way index becomes the current text window. */
+ * (negative: 400 or 300).  0 created, 1 already open (brought forward),
+ * 2 the system refused the window (the slot stays free).  Either way index
+ * becomes the current text window. */
 int ZUL_OpenTextWindow(int index, int x, int y, int width, int height);
 void ZUL_ShowTextWindow(void);
 int ZUL_SelectTextWindow(int index);

@@ -427,4 +427,81 @@ TEST(TextWindow, PaintingCopiesTheBackBuffer)
     });
 }
 
+// When the system refuses the window the slot must stay free instead of
+// holding a screen DC and a null window.
+TEST(TextWindow, RefusedWindowLeavesTheSlotFree)
+{
+    gui::RunFramework(nullptr, nullptr, [] {
+        int result = -1;
+        gui::OnWorker([&] {
+            UnregisterClassW(ZUL_CLASS_TEXT, App.instance);
+            result = ZUL_OpenTextWindow(4, 0, 0, 200, 100);
+            WNDCLASSW wc = {};
+            wc.style = CS_OWNDC;
+            wc.lpfnWndProc = TextWindowProc;
+            wc.hInstance = App.instance;
+            wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+            wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
+            wc.lpszClassName = ZUL_CLASS_TEXT;
+            RegisterClassW(&wc);
+        });
+        EXPECT_EQ(result, 2);
+        EXPECT_EQ(Slot(4).used, 0);
+        EXPECT_EQ(Slot(4).hdcMem, nullptr);
+        PrintOnWorker("nowhere");
+        EXPECT_EQ(Slot(4).cursorX, 0);
+        // The slot opens normally afterwards.
+        OpenOnWorker(4, 0, 0, 200, 100, &result);
+        EXPECT_EQ(result, 0);
+        EXPECT_EQ(Slot(4).used, 1);
+    });
+}
+
+long FileSize(const char *path)
+{
+    FILE *f = fopen(path, "rb");
+    if (f == nullptr)
+        return -1;
+    fseek(f, 0, SEEK_END);
+    long n = ftell(f);
+    fclose(f);
+    return n;
+}
+
+// A destroyed window keeps its log open; reopening the number or the exit's
+// ZUL_CloseLogs closes that stream, so nothing written is lost or left to
+// clobber a later log of the same name.
+TEST(TextWindow, LogsOfDestroyedWindowsAreClosed)
+{
+    gui::RunFramework(nullptr, nullptr, [] {
+        const char *first = "text_destroyed_log_0.log";
+        const char *second = "text_destroyed_log_1.log";
+        remove(first);
+        remove(second);
+        OpenOnWorker(0, 0, 0, 200, 100);
+        OpenOnWorker(1, 300, 0, 200, 100);
+        gui::OnWorker([&] {
+            ZUL_TextSlots[0].logFile = fopen(first, "wt");
+            ZUL_TextSlots[0].logState = 1;
+            ZUL_TextSlots[1].logFile = fopen(second, "wt");
+            ZUL_TextSlots[1].logState = 2;
+            ZUL_SelectTextWindow(0);
+            ZUL_Printf("abc");
+            ZUL_DestroyTextWindow(0);
+            ZUL_DestroyTextWindow(1);
+        });
+        EXPECT_NE(Slot(0).logFile, nullptr);    // destroying keeps the file open
+        OpenOnWorker(0, 0, 0, 200, 100);
+        EXPECT_EQ(Slot(0).logState, 0);
+        EXPECT_EQ(Slot(0).logFile, nullptr);
+        EXPECT_EQ(FileSize(first), 3);
+        EXPECT_NE(Slot(1).logFile, nullptr);
+        gui::OnWorker([] { ZUL_CloseLogs(); });
+        EXPECT_EQ(Slot(1).logFile, nullptr);
+        EXPECT_EQ(Slot(1).logState, 0);
+        EXPECT_EQ(remove(second), 0);           // closed, so it can be removed
+        remove(first);
+    });
+}
+
 }  // namespace
