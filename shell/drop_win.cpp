@@ -1,3 +1,98 @@
-// PLACEHOLDER until dropped files land.
+// Files dropped on the control window: each readable image opens in a new
+// image window in the next free slot, named "%03d %s" after the slot and the
+// file, through the worker's requests 9001 (create), 9003 (load) and 9002
+// (redraw).  Main thread only; the control window refuses drops during a run.
 #include "shell/shell.h"
-void DropFilesOnControlWindow(HDROP drop) { DragFinish(drop); }
+#include "image/image.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+const int kPathCapacity = 260;     // characters of a name or full path, with the terminator
+const int kAnsiCapacity = 260;     // bytes of its ANSI form, with the terminator
+const size_t kWindowNameMax = 255; // bytes of a window name
+
+// A dropped file as the requests need it.
+struct DroppedFile {
+    wchar_t fullPath[kPathCapacity];
+    const wchar_t *fileName;        // inside fullPath
+    char fullPathA[kAnsiCapacity];
+    char fileNameA[kAnsiCapacity];
+    int width, height;
+};
+
+// The full path of dropped file i; 0 when it fits and has a file-name part.
+// Names and paths that do not fit are skipped rather than cut, since a cut
+// path names another file.
+int QueryDroppedPath(HDROP drop, UINT i, DroppedFile *file)
+{
+    UINT length = DragQueryFileW(drop, i, nullptr, 0);
+    if (length == 0 || length >= (UINT)kPathCapacity) return 1;
+    wchar_t name[kPathCapacity];
+    if (DragQueryFileW(drop, i, name, kPathCapacity) != length) return 1;
+    wchar_t *filePart = nullptr;
+    DWORD full = GetFullPathNameW(name, kPathCapacity, file->fullPath, &filePart);
+    if (full == 0 || full >= (DWORD)kPathCapacity) return 1;
+    if (!filePart || !*filePart) return 1;
+    file->fileName = filePart;
+    return 0;
+}
+
+// The ANSI form of text; 0 when it converts exactly and fits, so that the
+// image is loaded from the very file that was dropped.
+int ExactAnsi(const wchar_t *text, char *out)
+{
+    BOOL lossy = FALSE;
+    int needed = WideCharToMultiByte(CP_ACP, 0, text, -1, nullptr, 0, nullptr, &lossy);
+    if (needed <= 0 || needed > kAnsiCapacity || lossy) return 1;
+    WideCharToMultiByte(CP_ACP, 0, text, -1, out, kAnsiCapacity, nullptr, nullptr);
+    return 0;
+}
+
+// "%03d %s" of the slot and the file name, cut to a window name's length
+// without splitting a double-byte character.
+void FormatImageName(int slot, const char *fileName, char *out, size_t capacity)
+{
+    std::snprintf(out, capacity, "%03d %s", slot, fileName);
+    size_t keep = AnsiFitLength(out, kWindowNameMax);
+    out[keep] = 0;
+}
+
+// Opens the file in the first free slot from *slot on; the slot counter is
+// shared by all files of one drop.
+void OpenDroppedFile(const DroppedFile &file, int *slot)
+{
+    char name[8 + kAnsiCapacity];
+    for (;;) {
+        FormatImageName(*slot, file.fileNameA, name, sizeof name);
+        int result = PostCreateImage(*slot, name, file.width, file.height, 32);
+        *slot += 1;
+        if (result == 0) {
+            PostLoadImageFile(*slot - 1, file.fullPathA);
+            PostRedrawImage(*slot - 1);
+            ZUL_RestoreImage();
+            return;
+        }
+        if (result != 1 || *slot >= ZUL_MAX_IMAGES) return;
+    }
+}
+
+} // namespace
+
+void DropFilesOnControlWindow(HDROP drop)
+{
+    UINT count = DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0);
+    int slot = 0;
+    for (UINT i = 0; i < count; ++i) {
+        DroppedFile file;
+        if (QueryDroppedPath(drop, i, &file) != 0) continue;
+        CodecImageSize(file.fullPath, &file.width, &file.height);
+        if (file.width <= 0 || file.height <= 0) continue;
+        if (ExactAnsi(file.fullPath, file.fullPathA) != 0) continue;
+        if (ExactAnsi(file.fileName, file.fileNameA) != 0) continue;
+        OpenDroppedFile(file, &slot);
+    }
+    DragFinish(drop);
+}
