@@ -7,85 +7,10 @@
 #include "files_support.h"
 #include "harness.h"
 #include "shell/shell.h"
-#include <commdlg.h>
-#include <dlgs.h>
 
 using namespace filestest;
 
 namespace {
-
-const int kLoadCommand = 1004;
-const int kSaveCommand = 1010;
-
-struct FileDialog {
-    HWND dialog;
-
-    HWND FilterBox() const { return GetDlgItem(dialog, cmb1); }
-    // The file-name edit: edt1, or the edit inside the cmb13 combo box of
-    // newer layouts.
-    HWND NameField() const
-    {
-        HWND edit = GetDlgItem(dialog, edt1);
-        HWND combo = GetDlgItem(dialog, cmb13);
-        if (edit == nullptr && combo != nullptr) {
-            struct Find {
-                static BOOL CALLBACK Visit(HWND child, LPARAM found)
-                {
-                    wchar_t cls[16];
-                    if (GetClassNameW(child, cls, 16) && lstrcmpiW(cls, L"Edit") == 0) {
-                        *reinterpret_cast<HWND *>(found) = child;
-                        return FALSE;
-                    }
-                    return TRUE;
-                }
-            };
-            EnumChildWindows(combo, Find::Visit, reinterpret_cast<LPARAM>(&edit));
-        }
-        return edit;
-    }
-    int FilterSelection() const { return static_cast<int>(SendMessageW(FilterBox(), CB_GETCURSEL, 0, 0)); }
-    int FilterCount() const { return static_cast<int>(SendMessageW(FilterBox(), CB_GETCOUNT, 0, 0)); }
-    std::wstring FilterText(int i) const
-    {
-        wchar_t text[128] = L"";
-        if (SendMessageW(FilterBox(), CB_GETLBTEXTLEN, i, 0) < 128)
-            SendMessageW(FilterBox(), CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(text));
-        return text;
-    }
-    std::wstring Name() const { return gui::WindowText(NameField()); }
-    std::wstring Folder() const
-    {
-        wchar_t path[MAX_PATH] = L"";
-        SendMessageW(dialog, CDM_GETFOLDERPATH, MAX_PATH, reinterpret_cast<LPARAM>(path));
-        return path;
-    }
-    // Chooses filter entry index (1-based, as the program counts them) with
-    // the notifications a click in the list sends.
-    void ChooseFilter(int index) const
-    {
-        SendMessageW(FilterBox(), CB_SETCURSEL, index - 1, 0);
-        for (WORD code : {CBN_SELCHANGE, CBN_SELENDOK})
-            SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(cmb1, code), reinterpret_cast<LPARAM>(FilterBox()));
-    }
-    void TypeName(const std::string &name) const
-    {
-        SendMessageW(NameField(), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(gui::Widen(name).c_str()));
-    }
-    void Ok() const { gui::PressDialogButton(dialog, IDOK); }
-    void Cancel() const { gui::PressDialogButton(dialog, IDCANCEL); }
-};
-
-FileDialog OpenDialogOf(int slot, int command, const wchar_t *title)
-{
-    gui::PostCommand(ZUL_ImageSlots[slot].hwnd, command);
-    FileDialog d = {WaitOwnDialog(title, 10000)};
-    return d;
-}
-
-bool WaitClosed(const FileDialog &d)
-{
-    return gui::WaitFor([&] { return !IsWindow(d.dialog); });
-}
 
 std::wstring NoTrailingSeparator(std::wstring path)
 {
@@ -271,6 +196,101 @@ TEST(FilesDialog, SaveCommandWritesTheFilterFormat)
         EXPECT_FALSE(FileExists(folder + "\\never"));
         EXPECT_EQ(OnWorkerInt([] { return ZUL_CurrentImage; }), 0);
         EXPECT_TRUE(NoDialogOpen());
+    });
+}
+
+}  // namespace
+
+namespace {
+
+// Choosing a file that cannot be read: the dialog's choice is remembered,
+// the image stays as it was and no message appears.
+TEST(FilesDialog, UnreadableChosenFileChangesNoPixelsAndShowsNothing)
+{
+    gui::RunFramework(nullptr, nullptr, [] {
+        ASSERT_EQ(Create(1, 32, 6, 6), 0);
+        Fill32(1, 0x00445566);
+        FileDialog d = OpenDialogOf(1, kLoadCommand, L"Load image file");
+        ASSERT_NE(d.dialog, nullptr);
+        d.ChooseFilter(1);
+        d.TypeName(Data("not_an_image.png"));
+        d.Ok();
+        ASSERT_TRUE(WaitClosed(d));
+        gui::OnWorker([] {});   // the command has finished
+        for (unsigned int v : Pixels32(1))
+            ASSERT_EQ(v, 0x00445566u);
+        EXPECT_TRUE(NoDialogOpen());
+        EXPECT_EQ(Str(App.loadDirA), Data(""));
+        EXPECT_EQ(LoadFilterIndex, 1);
+    });
+}
+
+// A visible dialog of this process other than the given one (the save
+// dialog's overwrite question).
+HWND WaitQuestionOver(HWND dialog)
+{
+    HWND found = nullptr;
+    gui::WaitFor([&] {
+        struct Search {
+            HWND exclude, found;
+            static BOOL CALLBACK Visit(HWND hwnd, LPARAM param)
+            {
+                Search *s = reinterpret_cast<Search *>(param);
+                wchar_t cls[16];
+                DWORD pid = 0;
+                GetWindowThreadProcessId(hwnd, &pid);
+                if (hwnd != s->exclude && pid == GetCurrentProcessId() && IsWindowVisible(hwnd) &&
+                    GetClassNameW(hwnd, cls, 16) && wcscmp(cls, L"#32770") == 0) {
+                    s->found = hwnd;
+                    return FALSE;
+                }
+                return TRUE;
+            }
+        } search = {dialog, nullptr};
+        EnumWindows(Search::Visit, reinterpret_cast<LPARAM>(&search));
+        found = search.found;
+        return found != nullptr;
+    });
+    return found;
+}
+
+// Saving over an existing file asks first: No keeps the file and the
+// dialog, Yes writes it.
+TEST(FilesDialog, SaveAsAsksBeforeOverwriting)
+{
+    gui::RunFramework(nullptr, nullptr, [] {
+        const std::string folder = FreshFolder("files_overwrite");
+        const std::string path = folder + "\\exists.bmp";
+        ASSERT_EQ(Create(0, 32, 3, 2), 0);
+        Fill32(0, 0x000000FF);
+        ASSERT_EQ(Save(3, 2, ZUL_FORMAT_BMP, path), 0);
+        const std::vector<unsigned char> before = ReadFileBytes(path);
+        Fill32(0, 0x00FF0000);
+
+        FileDialog d = OpenDialogOf(0, kSaveCommand, L"Save as");
+        ASSERT_NE(d.dialog, nullptr);
+        d.ChooseFilter(2);
+        d.TypeName(path);
+        d.Ok();
+        HWND question = WaitQuestionOver(d.dialog);
+        ASSERT_NE(question, nullptr);
+        gui::PressDialogButton(question, IDNO);
+        ASSERT_TRUE(gui::WaitFor([&] { return !IsWindow(question); }));
+        EXPECT_TRUE(IsWindow(d.dialog));
+        EXPECT_EQ(ReadFileBytes(path), before);
+
+        d.Ok();
+        question = WaitQuestionOver(d.dialog);
+        ASSERT_NE(question, nullptr);
+        gui::PressDialogButton(question, IDYES);
+        ASSERT_TRUE(WaitClosed(d));
+        gui::OnWorker([] {});
+        std::vector<unsigned char> after = ReadFileBytes(path);
+        ASSERT_EQ(after.size(), before.size());
+        EXPECT_NE(after, before);
+        // Bottom-up BGR: the first pixel's red byte is now 0xFF.
+        EXPECT_EQ(after[54 + 2], 0xFF);
+        EXPECT_EQ(after[54 + 0], 0x00);
     });
 }
 

@@ -223,6 +223,25 @@ TEST(FilesLoad, PathOf259BytesLoadsAndOf260IsRefused)
     });
 }
 
+// ANSI names beyond ASCII reach the codec as the same file: "été.png" in
+// code page 1252 (the double-byte case is FilesCp932).
+TEST(FilesLoad, NonAsciiAnsiNamesLoadAndSave)
+{
+    if (GetACP() != 1252)
+        GTEST_SKIP() << "needs the Western ANSI code page";
+    gui::RunFramework(nullptr, nullptr, [] {
+        std::string folder = FreshFolder("files_ansi");
+        std::wstring wideName = gui::Widen(folder) + L"\\\u00e9t\u00e9.png";
+        ASSERT_TRUE(CopyFileW(gui::Widen(Data("pattern7x5.png")).c_str(), wideName.c_str(), FALSE));
+        ASSERT_EQ(Create(0, 32, kPatternW, kPatternH), 0);
+        EXPECT_EQ(Load(folder + "\\\xE9t\xE9.png"), 0);
+        EXPECT_EQ(Low24(Pixels32(0)[kPatternW - 1]), 0x0000FF);
+        EXPECT_EQ(Save(kPatternW, kPatternH, ZUL_FORMAT_BMP, folder + "\\\xC0 \xFF"), 0);
+        DWORD a = GetFileAttributesW((gui::Widen(folder) + L"\\\u00c0 \u00ff.bmp").c_str());
+        EXPECT_NE(a, INVALID_FILE_ATTRIBUTES);
+    });
+}
+
 // Unreadable input of every kind: result 1, pixels and colour table as they
 // were, no message, and the framework goes on working.
 TEST(FilesLoad, BadFilesGiveOneAndLeaveTheImageUntouched)

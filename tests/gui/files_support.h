@@ -11,6 +11,8 @@
 #include "harness.h"
 #include "image/image.h"
 #include "zulkan.h"
+#include <commdlg.h>
+#include <dlgs.h>
 
 namespace filestest {
 
@@ -200,6 +202,80 @@ inline HWND WaitOwnDialog(const wchar_t *title, int timeoutMs = 5000)
 inline bool NoDialogOpen()
 {
     return OwnDialog(nullptr) == nullptr;
+}
+
+// The open and save dialogs of the image window's commands.
+const int kLoadCommand = 1004;
+const int kSaveCommand = 1010;
+
+struct FileDialog {
+    HWND dialog;
+
+    HWND FilterBox() const { return GetDlgItem(dialog, cmb1); }
+    // The file-name edit: edt1, or the edit inside the cmb13 combo box of
+    // newer layouts.
+    HWND NameField() const
+    {
+        HWND edit = GetDlgItem(dialog, edt1);
+        HWND combo = GetDlgItem(dialog, cmb13);
+        if (edit == nullptr && combo != nullptr) {
+            struct Find {
+                static BOOL CALLBACK Visit(HWND child, LPARAM found)
+                {
+                    wchar_t cls[16];
+                    if (GetClassNameW(child, cls, 16) && lstrcmpiW(cls, L"Edit") == 0) {
+                        *reinterpret_cast<HWND *>(found) = child;
+                        return FALSE;
+                    }
+                    return TRUE;
+                }
+            };
+            EnumChildWindows(combo, Find::Visit, reinterpret_cast<LPARAM>(&edit));
+        }
+        return edit;
+    }
+    int FilterSelection() const { return static_cast<int>(SendMessageW(FilterBox(), CB_GETCURSEL, 0, 0)); }
+    int FilterCount() const { return static_cast<int>(SendMessageW(FilterBox(), CB_GETCOUNT, 0, 0)); }
+    std::wstring FilterText(int i) const
+    {
+        wchar_t text[128] = L"";
+        if (SendMessageW(FilterBox(), CB_GETLBTEXTLEN, i, 0) < 128)
+            SendMessageW(FilterBox(), CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(text));
+        return text;
+    }
+    std::wstring Name() const { return gui::WindowText(NameField()); }
+    std::wstring Folder() const
+    {
+        wchar_t path[MAX_PATH] = L"";
+        SendMessageW(dialog, CDM_GETFOLDERPATH, MAX_PATH, reinterpret_cast<LPARAM>(path));
+        return path;
+    }
+    // Chooses filter entry index (1-based, as the program counts them) with
+    // the notifications a click in the list sends.
+    void ChooseFilter(int index) const
+    {
+        SendMessageW(FilterBox(), CB_SETCURSEL, index - 1, 0);
+        for (WORD code : {CBN_SELCHANGE, CBN_SELENDOK})
+            SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(cmb1, code), reinterpret_cast<LPARAM>(FilterBox()));
+    }
+    void TypeName(const std::string &name) const
+    {
+        SendMessageW(NameField(), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(gui::Widen(name).c_str()));
+    }
+    void Ok() const { gui::PressDialogButton(dialog, IDOK); }
+    void Cancel() const { gui::PressDialogButton(dialog, IDCANCEL); }
+};
+
+inline FileDialog OpenDialogOf(int slot, int command, const wchar_t *title)
+{
+    gui::PostCommand(ZUL_ImageSlots[slot].hwnd, command);
+    FileDialog d = {WaitOwnDialog(title, 10000)};
+    return d;
+}
+
+inline bool WaitClosed(const FileDialog &d)
+{
+    return gui::WaitFor([&] { return !IsWindow(d.dialog); });
 }
 
 inline int Low24(unsigned int v)
