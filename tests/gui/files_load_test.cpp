@@ -1,6 +1,7 @@
 // Loading image files into the current image through the real codec, and
 // files dropped on an image window.
 #include <gtest/gtest.h>
+#include <climits>
 #include <string>
 #include <vector>
 #include "files_support.h"
@@ -154,7 +155,7 @@ TEST(FilesLoad, OffsetsAndClipping)
 {
     struct Case {
         int x, y;
-    } cases[] = {{-2, -1}, {3, 2}, {-10, -10}, {100, 0}, {0, 0}, {-6, -4}};
+    } cases[] = {{-2, -1}, {3, 2}, {-10, -10}, {100, 0}, {0, 0}, {-6, -4}, {INT_MAX - 2, 0}, {INT_MIN, INT_MIN}};
     const int W = 5, H = 4;
     const unsigned int marker = 0x00ABCDEF;
     gui::RunFramework(nullptr, nullptr, [&] {
@@ -165,11 +166,11 @@ TEST(FilesLoad, OffsetsAndClipping)
             std::vector<unsigned int> px = Pixels32(0);
             for (int y = 0; y < H; y++) {
                 for (int x = 0; x < W; x++) {
-                    int fx = x - c.x, fy = y - c.y;
+                    long long fx = static_cast<long long>(x) - c.x, fy = static_cast<long long>(y) - c.y;
                     bool covered = fx >= 0 && fx < kPatternW && fy >= 0 && fy < kPatternH;
                     unsigned int got = px[y * W + x];
                     if (covered)
-                        EXPECT_EQ(Low24(got), Pattern(fx, fy)) << c.x << "," << c.y << " pixel " << x << "," << y;
+                        EXPECT_EQ(Low24(got), Pattern(static_cast<int>(fx), static_cast<int>(fy))) << c.x << "," << c.y << " pixel " << x << "," << y;
                     else
                         EXPECT_EQ(got, marker) << c.x << "," << c.y << " pixel " << x << "," << y;
                 }
