@@ -348,8 +348,9 @@ TEST(InputBox, DoubleClickRenamesTheItemUnderTheCursor)
         HWND box = OpenBox(100, 100, 3);
         ASSERT_NE(box, nullptr);
         gui::OnWorker([] { ZUL_SetInputBoxInt(1, 5); });
-        // Row 1, on its label.
-        PostMessageW(box, WM_LBUTTONDBLCLK, 0, MAKELPARAM(10, 28 + 10));
+        // A real double click on the label of row 1 reaches the box.
+        gui::RealClick(Label(1), 6, 6);
+        gui::RealClick(Label(1), 6, 6);
         ASSERT_TRUE(boxtest::AnswerPrompt(L"Speed"));
         EXPECT_TRUE(ZUL_TextSlots[0].used);   // the prompt opened text window 0
         EXPECT_TRUE(gui::WaitFor([] { return gui::WindowText(Label(1)) == L"Speed"; }));
