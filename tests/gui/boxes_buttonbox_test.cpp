@@ -3,6 +3,7 @@
 // menus and destroying.
 #include <gtest/gtest.h>
 #include <atomic>
+#include <cstring>
 #include <string>
 #include "boxes_support.h"
 #include "shell/shell.h"
@@ -229,7 +230,9 @@ TEST(ButtonBox, DoubleClickOnTheRightMarginRenamesTheLastColumn)
         SendMessageW(Button(9), BM_CLICK, 0, 0);
         // Right margin (x 204..207) of row 4.
         PostMessageW(box, WM_LBUTTONDBLCLK, 0, MAKELPARAM(206, 4 * 30 + 10));
-        ASSERT_TRUE(boxtest::AnswerPrompt(L"cap"));
+        int prompt = 0;
+        ASSERT_TRUE(boxtest::AnswerPrompt(L"cap", &prompt));
+        EXPECT_EQ(prompt, static_cast<int>(strlen("9 '9' ->")));
         EXPECT_TRUE(ZUL_TextSlots[0].used);
         EXPECT_TRUE(gui::WaitFor([] { return gui::WindowText(Button(9)) == L"cap"; }));
         EXPECT_EQ(Pressed(9), 1);   // the press counter is untouched

@@ -2,6 +2,7 @@
 // on focus loss and Enter, sizing, renaming, menus and destroying.
 #include <gtest/gtest.h>
 #include <cmath>
+#include <cstring>
 #include <string>
 #include "boxes_support.h"
 #include "shell/shell.h"
@@ -351,7 +352,9 @@ TEST(InputBox, DoubleClickRenamesTheItemUnderTheCursor)
         // A real double click on the label of row 1 reaches the box.
         gui::RealClick(Label(1), 6, 6);
         gui::RealClick(Label(1), 6, 6);
-        ASSERT_TRUE(boxtest::AnswerPrompt(L"Speed"));
+        int prompt = 0;
+        ASSERT_TRUE(boxtest::AnswerPrompt(L"Speed", &prompt));
+        EXPECT_EQ(prompt, static_cast<int>(strlen("1 'Item 1' ->")));
         EXPECT_TRUE(ZUL_TextSlots[0].used);   // the prompt opened text window 0
         EXPECT_TRUE(gui::WaitFor([] { return gui::WindowText(Label(1)) == L"Speed"; }));
         EXPECT_EQ(GetInt(1), 5);
@@ -363,8 +366,10 @@ TEST(InputBox, DoubleClickRenamesTheItemUnderTheCursor)
         EXPECT_EQ(gui::WindowText(Label(2)), L"Item 2");
 
         // The strip below the last row has no item: the line is discarded.
+        gui::OnWorker([] { ZUL_ClearTextWindow(); });
         PostMessageW(box, WM_LBUTTONDBLCLK, 0, MAKELPARAM(10, 28 * 3 + 1));
-        ASSERT_TRUE(boxtest::AnswerPrompt(L"Nowhere"));
+        ASSERT_TRUE(boxtest::AnswerPrompt(L"Nowhere", &prompt));
+        EXPECT_EQ(prompt, static_cast<int>(strlen("3 '' ->")));
         gui::OnWorker([] {});
         EXPECT_EQ(gui::WindowText(Label(0)), L"Item 0");
         EXPECT_EQ(gui::WindowText(Label(1)), L"Speed");

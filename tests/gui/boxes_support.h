@@ -48,11 +48,19 @@ inline HWND WorkerFocus()
 
 // Waits until text window 0 waits for a line, then types the answer into it
 // followed by Enter.
-inline bool AnswerPrompt(const std::wstring &answer)
+// promptCells, when given, receives the text cursor's column while the line
+// waits: the length of the printed prompt in a fresh text window.
+inline bool AnswerPrompt(const std::wstring &answer, int *promptCells = nullptr)
 {
     if (!gui::WaitFor([] { return LineInputMark.load() != 0; }))
         return false;
-    HWND text = ZUL_TextSlots[LineInputMark.load() - 1].hwnd;
+    int slot = LineInputMark.load() - 1;
+    if (promptCells != nullptr)
+        gui::OnWorker([&] {
+            const TextSlot &s = ZUL_TextSlots[slot];
+            *promptCells = s.cellWidth > 0 ? s.cursorX / s.cellWidth : -1;
+        });
+    HWND text = ZUL_TextSlots[slot].hwnd;
     gui::SendChars(text, answer + L"\r");
     return gui::WaitFor([] { return LineInputMark.load() == 0; });
 }
