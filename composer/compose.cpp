@@ -27,6 +27,10 @@
 #ifdef COMPOSER_SSE2
 #include <emmintrin.h>
 #endif
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+#define COMPOSER_AVX2 1
+#include <immintrin.h>
+#endif
 
 namespace {
 
@@ -36,7 +40,7 @@ int ViewTable[VIEW_TABLE_SIZE];
 // The work row's samples of one row group, indexed by sub-pixel column from
 // entry 4 on; the zero entries in front stand for columns -2 and -1, and the
 // room behind takes the overrun of the four-word copies.
-unsigned GroupSamples[4 + LINE_BUFFER_SIZE + 8];
+unsigned GroupSamples[4 + LINE_BUFFER_SIZE + 16];
 const int kSamplesOffset = 4;
 
 // Runs of equal view in the view table: run r covers table entries
@@ -91,21 +95,74 @@ inline int SourceRowOf(int y, double verticalRatio)
     return (int)sy;
 }
 
-// One work row from one source row, 32-bit to 32-bit.
-void ResampleRow32(const SlotPixels &src, int sy, unsigned *out, int count)
+// Work columns from..count-1 of one work row from one source row, 32-bit to
+// 32-bit.
+void ResampleRow32(const SlotPixels &src, int sy, unsigned *out, int from, int count)
 {
     if ((unsigned)sy >= (unsigned)src.height) {
-        std::memset(out, 0, sizeof(unsigned) * (size_t)count);
+        std::memset(out + from, 0, sizeof(unsigned) * (size_t)(count - from));
         return;
     }
     const unsigned *row = src.p32 + (size_t)sy * (size_t)src.width;
     const unsigned limit = (unsigned)src.width;
     const int *columns = SourceColumns;
-    for (int x = 0; x < count; ++x) {
+    for (int x = from; x < count; ++x) {
         unsigned sx = (unsigned)columns[x];
         out[x] = sx < limit ? row[sx] : 0u;
     }
 }
+
+#ifdef COMPOSER_AVX2
+// Blocks of eight work columns whose source columns lie within eight
+// consecutive source columns (always so when the work image is wider than
+// the picture): one load of the source row and one permutation give the
+// block.  BlockFirst is the block's first source column, or -1 when the block
+// needs the plain loop; BlockLanes the offsets of its eight columns.
+int *BlockFirst;
+int *BlockLanes;
+int BlockCapacity;
+
+int PrepareResampleBlocks(int columns, int sourceWidth)
+{
+    int blocks = columns / 8;
+    if (blocks > BlockCapacity) {
+        int *first = static_cast<int *>(std::realloc(BlockFirst, sizeof(int) * (size_t)blocks));
+        if (!first) return 0;
+        BlockFirst = first;
+        int *lanes = static_cast<int *>(std::realloc(BlockLanes, sizeof(int) * 8 * (size_t)blocks));
+        if (!lanes) return 0;
+        BlockLanes = lanes;
+        BlockCapacity = blocks;
+    }
+    for (int b = 0; b < blocks; ++b) {
+        const int *c = SourceColumns + 8 * b;
+        int first = c[0], ok = first >= 0;
+        for (int i = 0; i < 8 && ok; ++i) ok = c[i] >= first && c[i] - first < 8 && c[i] < sourceWidth;
+        BlockFirst[b] = ok ? first : -1;
+        for (int i = 0; i < 8; ++i) BlockLanes[8 * b + i] = ok ? c[i] - first : 0;
+    }
+    return blocks;
+}
+
+// One work row from source row sy; returns the first column not written.
+// A block's load may reach seven words past its last source column, into the
+// next row; where that would leave the image the plain loop takes over.
+__attribute__((target("avx2"))) int ResampleRowAvx2(const SlotPixels &src, int sy, unsigned *out, int blocks)
+{
+    const unsigned *row = src.p32 + (size_t)sy * (size_t)src.width;
+    // Words of the image from the row's start on: the loads must stay within.
+    const size_t room = (size_t)(src.height - sy) * (size_t)src.width;
+    int b = 0;
+    for (; b < blocks; ++b) {
+        int first = BlockFirst[b];
+        if (first < 0 || (size_t)first + 8 > room) break;
+        __m256i pixels = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(row + first));
+        __m256i lanes = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(BlockLanes + 8 * b));
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(out + 8 * b), _mm256_permutevar8x32_epi32(pixels, lanes));
+    }
+    return 8 * b;
+}
+#endif
 
 // The general case (8-bit images, or no room for the column buffer).
 void ResampleGeneric(const SlotPixels &src, const SlotPixels &dst, int rows, int columns,
@@ -177,8 +234,8 @@ int RunsFitWorkImage(const SlotPixels &work, int width)
 
 // The samples of a row group copied run by run: inside a run the work
 // columns are consecutive.  Copies go four words at a time and may run past
-// the end of a run by up to three words, which the next run overwrites; the
-// caller makes sure the reads stay inside the image (not its last row).
+// the end of a run by up to eleven words, which the next run overwrites; the
+// caller makes sure the reads stay inside the image (CopyReadsStayInside).
 void CopyGroupRuns(const SlotPixels &work, int k, int width, int base, unsigned *samples)
 {
     const int columns = 3 * width;
@@ -203,9 +260,22 @@ void CopyGroupRuns(const SlotPixels &work, int k, int width, int base, unsigned 
         }
         const unsigned *src = row + first;
 #ifdef COMPOSER_SSE2
-        for (int l = l0; l < l1; l += 4)
-            _mm_storeu_si128(reinterpret_cast<__m128i *>(samples + l),
-                             _mm_loadu_si128(reinterpret_cast<const __m128i *>(src + l)));
+        if (ComposerLoopLevel == COMPOSER_LOOPS_PLAIN) {
+            for (int l = l0; l < l1; ++l) samples[l] = src[l];
+            continue;
+        }
+        // Twelve words per step: most runs take one step, so the loop's
+        // branch is predictable.
+        int l = l0;
+        do {
+            __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i *>(src + l));
+            __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(src + l + 4));
+            __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i *>(src + l + 8));
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(samples + l), a);
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(samples + l + 4), b);
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(samples + l + 8), c);
+            l += 12;
+        } while (l < l1);
 #else
         for (int l = l0; l < l1; ++l) samples[l] = src[l];
 #endif
@@ -257,14 +327,117 @@ int WriteGroupRowsWide(unsigned *row0, unsigned *row1, unsigned *row2, int width
 }
 #endif
 
+#ifdef COMPOSER_AVX2
+// The same eight pixels at a time.  Each of the red, green and blue sample
+// sets of eight pixels lies in distinct lanes of the three loaded vectors, so
+// two blends gather it and one permutation puts it in pixel order.
+__attribute__((target("avx2"))) int WriteGroupRowsAvx2(unsigned *row0, unsigned *row1, unsigned *row2, int width,
+                                                      const unsigned *samples)
+{
+    const __m256i red = _mm256_set1_epi32(0xFF0000), green = _mm256_set1_epi32(0x00FF00);
+    const __m256i blue = _mm256_set1_epi32(0x0000FF);
+    const __m256i orderA = _mm256_setr_epi32(0, 3, 6, 1, 4, 7, 2, 5);
+    const __m256i orderB = _mm256_setr_epi32(1, 4, 7, 2, 5, 0, 3, 6);
+    const __m256i orderC = _mm256_setr_epi32(2, 5, 0, 3, 6, 1, 4, 7);
+    const __m256i rotate = _mm256_setr_epi32(7, 0, 1, 2, 3, 4, 5, 6);
+    __m256i lastB = _mm256_setzero_si256(), lastC = _mm256_setzero_si256();
+    int x = 0;
+    for (; x + 8 <= width; x += 8) {
+        const unsigned *q = samples + 3 * x;
+        __m256i v0 = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(q));
+        __m256i v1 = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(q + 8));
+        __m256i v2 = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(q + 16));
+        // a: samples 0, 3, .., 21 in lanes 0 3 6 of v0, 1 4 7 of v1, 2 5 of v2.
+        __m256i a = _mm256_permutevar8x32_epi32(_mm256_blend_epi32(_mm256_blend_epi32(v0, v1, 0x92), v2, 0x24), orderA);
+        // b: 1, 4, .., 22 in lanes 1 4 7 of v0, 2 5 of v1, 0 3 6 of v2.
+        __m256i b = _mm256_permutevar8x32_epi32(_mm256_blend_epi32(_mm256_blend_epi32(v0, v1, 0x24), v2, 0x49), orderB);
+        // c: 2, 5, .., 23 in lanes 2 5 of v0, 0 3 6 of v1, 1 4 7 of v2.
+        __m256i c = _mm256_permutevar8x32_epi32(_mm256_blend_epi32(_mm256_blend_epi32(v0, v1, 0x49), v2, 0x92), orderC);
+        // One pixel to the left: lane 0 from the previous eight pixels.
+        __m256i rotatedB = _mm256_permutevar8x32_epi32(b, rotate);
+        __m256i rotatedC = _mm256_permutevar8x32_epi32(c, rotate);
+        __m256i prevB = _mm256_blend_epi32(rotatedB, lastB, 0x01);
+        __m256i prevC = _mm256_blend_epi32(rotatedC, lastC, 0x01);
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(row0 + x),
+                            _mm256_or_si256(_mm256_or_si256(_mm256_and_si256(a, red), _mm256_and_si256(b, green)),
+                                            _mm256_and_si256(c, blue)));
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(row1 + x),
+                            _mm256_or_si256(_mm256_or_si256(_mm256_and_si256(prevC, red), _mm256_and_si256(a, green)),
+                                            _mm256_and_si256(b, blue)));
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(row2 + x),
+                            _mm256_or_si256(_mm256_or_si256(_mm256_and_si256(prevB, red), _mm256_and_si256(prevC, green)),
+                                            _mm256_and_si256(a, blue)));
+        lastB = rotatedB;
+        lastC = rotatedC;
+    }
+    return x;
+}
+#endif
+
+#ifdef COMPOSER_AVX2
+// Views that lie wholly inside the work row, when the blend below can take
+// them all (views beyond the row read as black); 0 when it cannot.
+int BlendablePlanes(const SlotPixels &work, int width, int viewNum)
+{
+    int planes = work.width / (3 * width);
+    if (planes > viewNum) planes = viewNum;
+    return planes >= 1 && planes <= 4 ? planes : 0;
+}
+
+// The samples of a row group eight at a time: each view's columns of the
+// work row are taken where the view table names that view.  Reads run up to
+// seven words past the last view's last column (CopyReadsStayInside).
+__attribute__((target("avx2"))) void BlendGroupSamplesAvx2(const SlotPixels &work, int k, int width, int base,
+                                                          int planes, unsigned *samples)
+{
+    const int columns = 3 * width;
+    const unsigned *row = work.p32 + (size_t)k * (size_t)work.width;
+    const __m256i view1 = _mm256_set1_epi32(1), view2 = _mm256_set1_epi32(2), view3 = _mm256_set1_epi32(3);
+    for (int l = 0; l < columns; l += 8) {
+        __m256i views = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(ViewTable + base + l));
+        __m256i picked = _mm256_and_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i *>(row + l)),
+                                          _mm256_cmpeq_epi32(views, _mm256_setzero_si256()));
+        if (planes > 1)
+            picked = _mm256_or_si256(picked, _mm256_and_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i *>(row + columns + l)),
+                                                              _mm256_cmpeq_epi32(views, view1)));
+        if (planes > 2)
+            picked = _mm256_or_si256(picked, _mm256_and_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i *>(row + 2 * columns + l)),
+                                                              _mm256_cmpeq_epi32(views, view2)));
+        if (planes > 3)
+            picked = _mm256_or_si256(picked, _mm256_and_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i *>(row + 3 * columns + l)),
+                                                              _mm256_cmpeq_epi32(views, view3)));
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(samples + l), picked);
+    }
+}
+#endif
+
+inline void BlendGroupSamples(const SlotPixels &work, int k, int width, int base, int planes, unsigned *samples)
+{
+#ifdef COMPOSER_AVX2
+    BlendGroupSamplesAvx2(work, k, width, base, planes, samples);
+#endif
+}
+
+// 1 when the run copies of work row k, which read up to eleven words past a
+// view's last column, stay inside the image's pixel memory.
+int CopyReadsStayInside(const SlotPixels &work, int k)
+{
+    return (size_t)(k + 1) * (size_t)work.width + 12 <= (size_t)work.width * (size_t)work.height;
+}
+
 // Writes the three output rows of a row group.
 void WriteGroupRows(const SlotPixels &out, int k, int width, const unsigned *samples)
 {
-    int done = 0;
 #ifdef COMPOSER_SSE2
-    if (out.bits == 32 && out.width >= width && k + 2 < out.height) {
+    if (ComposerLoopLevel != COMPOSER_LOOPS_PLAIN && out.bits == 32 && out.width >= width && k + 2 < out.height) {
         unsigned *row0 = out.p32 + (size_t)k * (size_t)out.width;
-        done = WriteGroupRowsWide(row0, row0 + out.width, row0 + 2 * (size_t)out.width, width, samples);
+        unsigned *row1 = row0 + out.width, *row2 = row1 + out.width;
+        int done;
+#ifdef COMPOSER_AVX2
+        if (ComposerLoopLevel == COMPOSER_LOOPS_AVX2) done = WriteGroupRowsAvx2(row0, row1, row2, width, samples);
+        else
+#endif
+            done = WriteGroupRowsWide(row0, row1, row2, width, samples);
         for (int s = 0; s < 3; ++s)
             for (int x = done; x < width; ++x) row0[(size_t)s * out.width + x] = GroupPixel(samples, x, s);
         return;
@@ -319,6 +492,21 @@ void ResizeWorkImage()
 
 } // namespace
 
+int ComposerLoopLevel = -1;
+
+int ComposerBestLoopLevel()
+{
+#ifdef COMPOSER_AVX2
+    __builtin_cpu_init();
+    if (__builtin_cpu_supports("avx2")) return COMPOSER_LOOPS_AVX2;
+#endif
+#ifdef COMPOSER_SSE2
+    return COMPOSER_LOOPS_SSE2;
+#else
+    return COMPOSER_LOOPS_PLAIN;
+#endif
+}
+
 const char NoSourceImageMessage[] =
     "\x83\x58\x83\x65\x83\x8c\x83\x49\x83\x79\x83\x41\x89\xe6\x91\x9c"
     "\x82\xf0\x83\x68\x83\x89\x83\x62\x83\x4f\x82\xb5\x82\xc4\x89\xba"
@@ -340,8 +528,9 @@ void BuildViewTable(double pitch, int viewNum, int *table)
     int v = 0;
     for (int j = 0; j < VIEW_TABLE_SIZE; ++j) {
         table[j] = v;
-        // Compared as doubles: a huge pitch must not be converted to an int.
-        if ((double)j >= std::trunc(acc)) {
+        // j >= trunc(acc) for an integer j >= 0 is acc < j + 1, compared as
+        // doubles so a huge pitch is never converted to an int.
+        if (acc < (double)(j + 1)) {
             v = v + 1;
             acc = acc + dt;
             if (v == viewNum) v = 0;
@@ -366,8 +555,20 @@ void ResampleWorkImage()
         if (haveColumns)
             for (int x = 0; x < columns; ++x) SourceColumns[x] = SourceColumnOf(x, horizontalRatio);
         if (haveColumns && src.open && src.bits == 32 && dst.bits == 32) {
-            for (int y = 0; y < rows; ++y)
-                ResampleRow32(src, SourceRowOf(y, verticalRatio), dst.p32 + (size_t)y * (size_t)dst.width, columns);
+            int blocks = 0;
+#ifdef COMPOSER_AVX2
+            if (ComposerLoopLevel < 0) ComposerLoopLevel = ComposerBestLoopLevel();
+            if (ComposerLoopLevel == COMPOSER_LOOPS_AVX2) blocks = PrepareResampleBlocks(columns, src.width);
+#endif
+            for (int y = 0; y < rows; ++y) {
+                int sy = SourceRowOf(y, verticalRatio);
+                unsigned *out = dst.p32 + (size_t)y * (size_t)dst.width;
+                int done = 0;
+#ifdef COMPOSER_AVX2
+                if (blocks > 0 && (unsigned)sy < (unsigned)src.height) done = ResampleRowAvx2(src, sy, out, blocks);
+#endif
+                ResampleRow32(src, sy, out, done, columns);
+            }
         } else if (haveColumns && !src.open && dst.bits == 32) {
             for (int y = 0; y < rows; ++y)
                 std::memset(dst.p32 + (size_t)y * (size_t)dst.width, 0, sizeof(unsigned) * (size_t)columns);
@@ -396,6 +597,7 @@ void ComposeOutput()
 
     BuildViewTable(Composer.pitch, Composer.viewNum, ViewTable);
     const int groups = height / 3;
+    if (ComposerLoopLevel < 0) ComposerLoopLevel = ComposerBestLoopLevel();
     const SlotPixels work = SlotPixelsOf(WORK_SLOT);
     const SlotPixels out = SlotPixelsOf(OUTPUT_SLOT);
     unsigned *samples = GroupSamples + kSamplesOffset;
@@ -404,10 +606,17 @@ void ComposeOutput()
     if (out.open) {
         BuildViewRuns(3 * width + 3 * groups);
         const int byRuns = work.open && RunsFitWorkImage(work, width);
+#ifdef COMPOSER_AVX2
+        const int planes =
+            byRuns && ComposerLoopLevel == COMPOSER_LOOPS_AVX2 ? BlendablePlanes(work, width, Composer.viewNum) : 0;
+#else
+        const int planes = 0;
+#endif
         for (int j = 0; j < groups; ++j) {
             const int k = 3 * j;
             const int base = 3 * (groups - j);
-            if (byRuns && k + 1 < work.height) CopyGroupRuns(work, k, width, base, samples);
+            if (planes && CopyReadsStayInside(work, k)) BlendGroupSamples(work, k, width, base, planes, samples);
+            else if (byRuns && CopyReadsStayInside(work, k)) CopyGroupRuns(work, k, width, base, samples);
             else if (work.open) GatherGroupSamples(work, k, width, ViewTable + base, samples);
             else std::memset(samples, 0, sizeof(unsigned) * 3 * (size_t)width);
             WriteGroupRows(out, k, width, samples);

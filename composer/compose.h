@@ -141,6 +141,13 @@ int DimensionAcceptable(int value, int limit);
 int CountAcceptable(int value);
 int PitchAcceptable(double value);
 
+// Which inner loops the composition uses: plain C++, SSE2 or AVX2 (the
+// results are the same).  -1 until the first composition picks the best
+// one this processor has; tests set it to compare them.
+enum { COMPOSER_LOOPS_PLAIN = 0, COMPOSER_LOOPS_SSE2 = 1, COMPOSER_LOOPS_AVX2 = 2 };
+extern int ComposerLoopLevel;
+int ComposerBestLoopLevel();
+
 // The CP932 text shown when Start finds no source image.
 extern const char NoSourceImageMessage[];
 

@@ -254,6 +254,60 @@ TEST_F(ComposeTest, AWorkImageOfItsOwnSizeFollowsTheClosedForm)
     }
 }
 
+TEST_F(ComposeTest, EveryLoopLevelGivesTheSameImages)
+{
+    // Source sizes that stretch, shrink and barely cover the work image;
+    // output sizes that leave partial blocks of four and eight pixels.
+    struct Case { int sourceWidth, sourceHeight; const char *width, *height, *pitch, *views, *pics; } cases[] = {
+        {1600, 480, "800", "480", "17.33", "2", "2"}, {5, 3, "13", "7", "3.1", "3", "2"},
+        {3000, 200, "333", "101", "4.2", "4", "3"},    {99, 1240, "1920", "1240", "50", "2", "2"},
+        {4000, 50, "17", "9", "0.7", "5", "4"},        {2, 2, "1", "3", "1", "1", "1"},
+    };
+    const int best = ComposerBestLoopLevel();
+    for (const Case &c : cases) {
+        std::vector<unsigned> firstWork, firstOut;
+        for (int level = COMPOSER_LOOPS_PLAIN; level <= best; ++level) {
+            fake::Reset();
+            ComposerLoopLevel = level;
+            fake::W().fields[ITEM_WIDTH] = c.width;
+            fake::W().fields[ITEM_HEIGHT] = c.height;
+            fake::W().fields[ITEM_PITCH] = c.pitch;
+            fake::W().fields[ITEM_VIEW_NUM] = c.views;
+            fake::W().fields[ITEM_PIC_NUM] = c.pics;
+            SCOPED_TRACE(std::to_string(c.sourceWidth) + "x" + std::to_string(c.sourceHeight) + " to " + c.width +
+                         "x" + c.height + " level " + std::to_string(level));
+            fake::DropSource(c.sourceWidth, c.sourceHeight);
+            ASSERT_EQ(StartComposerRun(), 0);
+            const ImageSlot &w = ZUL_ImageSlots[WORK_SLOT];
+            const double hr = Composer.subImageWidth / (3.0 * Composer.width);
+            const double vr = (double)Composer.sourceHeight / Composer.height;
+            int wrong = 0;
+            for (int y = 0; y < w.height; ++y)
+                for (int x = 0; x < w.width; ++x) {
+                    int sx = (int)std::trunc(x * hr), sy = (int)std::trunc(y * vr);
+                    unsigned expected = sx < c.sourceWidth && sy < c.sourceHeight ? fake::SourceColor(sx, sy) : 0u;
+                    if (fake::Pixel(WORK_SLOT, x, y) != expected) ++wrong;
+                }
+            EXPECT_EQ(wrong, 0) << "resample";
+            std::vector<unsigned> work(ZUL_Pixels32[WORK_SLOT], ZUL_Pixels32[WORK_SLOT] + w.width * w.height);
+            FillWork();
+            ComposeOutput();
+            BuildViewTable(Composer.pitch, Composer.viewNum, table);
+            ExpectClosedFormEverywhere();
+            const ImageSlot &o = ZUL_ImageSlots[OUTPUT_SLOT];
+            std::vector<unsigned> out(ZUL_Pixels32[OUTPUT_SLOT], ZUL_Pixels32[OUTPUT_SLOT] + o.width * o.height);
+            if (level == COMPOSER_LOOPS_PLAIN) {
+                firstWork = work;
+                firstOut = out;
+            } else {
+                EXPECT_EQ(work, firstWork);
+                EXPECT_EQ(out, firstOut);
+            }
+        }
+    }
+    ComposerLoopLevel = best;
+}
+
 TEST_F(ComposeTest, PrintoutShowsPitchDtAndCounts)
 {
     StartWithDistinctWork(1600, 480);
