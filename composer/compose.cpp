@@ -529,12 +529,13 @@ void BuildViewTable(double pitch, int viewNum, int *table)
     for (int j = 0; j < VIEW_TABLE_SIZE; ++j) {
         table[j] = v;
         // j >= trunc(acc) for an integer j >= 0 is acc < j + 1, compared as
-        // doubles so a huge pitch is never converted to an int.
-        if (acc < (double)(j + 1)) {
-            v = v + 1;
-            acc = acc + dt;
-            if (v == viewNum) v = 0;
-        }
+        // doubles so a huge pitch is never converted to an int.  Written
+        // without branches: the step comes every few columns.
+        const int step = acc < (double)(j + 1);
+        const double next = acc + dt;
+        acc = step ? next : acc;
+        v += step;
+        v = v == viewNum ? 0 : v;
     }
 }
 
