@@ -86,6 +86,14 @@ static bool RegisterWindowClasses()
            RegisterOneClass(ZUL_CLASS_BUTTONBOX, CS_OWNDC | CS_DBLCLKS, face, ButtonBoxProc);
 }
 
+static void UnregisterWindowClasses()
+{
+    const wchar_t *names[] = {ZUL_CLASS_BUTTONBOX, ZUL_CLASS_INPUTBOX, ZUL_CLASS_TEXT, ZUL_CLASS_IMAGE,
+                              controlClassName};
+    for (const wchar_t *name : names)
+        UnregisterClassW(name, App.instance);
+}
+
 static HMENU BuildMenuBar()
 {
     HMENU menu = CreateMenu();
@@ -149,8 +157,10 @@ int ZUL_Run(HINSTANCE instance, ZUL_Routine setup, ZUL_Routine mainRoutine)
     InitTextSlots();
     ReadStartupDirectories();
     CreateTrueTypeTextFont();
-    if (!RegisterWindowClasses())
+    if (!RegisterWindowClasses()) {
+        UnregisterWindowClasses();
         return 1;
+    }
     App.menuBar = BuildMenuBar();
     HWND control = CreateControlWindow();
     if (control == nullptr)
@@ -162,6 +172,7 @@ int ZUL_Run(HINSTANCE instance, ZUL_Routine setup, ZUL_Routine mainRoutine)
     DeleteObject(App.trueTypeFont);
     if (IsMenu(App.menuBar))
         DestroyMenu(App.menuBar);
+    UnregisterWindowClasses();
     // A terminated worker may have died inside the codec; do not wait on it.
     if (!workerTerminated)
         CodecShutdown();
