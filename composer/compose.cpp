@@ -667,7 +667,12 @@ void EndComposerRun()
 
 void CaptureOutput()
 {
-    ComposerCalls.saveImage(Composer.width, Composer.height, ZUL_FORMAT_PNG, "lenti_test.png");
+    int width = Composer.width, height = Composer.height;
+    if (ImageSlotOpen(OUTPUT_SLOT)) {
+        width = ZUL_ImageSlots[OUTPUT_SLOT].width;
+        height = ZUL_ImageSlots[OUTPUT_SLOT].height;
+    }
+    ComposerCalls.saveImage(width, height, ZUL_FORMAT_PNG, "lenti_test.png");
 }
 
 int ComposerPacingWait()

@@ -8,6 +8,7 @@
 
 #include "composer/compose.h"
 #include "composer_fake.h"
+#include "tools/tools.h"
 
 namespace {
 
@@ -308,6 +309,14 @@ TEST_F(ComposeTest, EveryLoopLevelGivesTheSameImages)
     ComposerLoopLevel = best;
 }
 
+TEST_F(ComposeTest, TheCompositionLeavesThePenOnItsLastWrite)
+{
+    fake::W().fields[ITEM_HEIGHT] = "479";
+    StartWithDistinctWork(1600, 480);
+    EXPECT_EQ(PenX, 799);
+    EXPECT_EQ(PenY, 476) << "the last row group ends at row 3 x 159 + 2";
+}
+
 TEST_F(ComposeTest, PrintoutShowsPitchDtAndCounts)
 {
     StartWithDistinctWork(1600, 480);
@@ -360,9 +369,13 @@ TEST_F(ComposeTest, FastLoopsMatchPixelByPixelFrameworkAccess)
     int plainCurrent = ZUL_CurrentImage;
     int plainHistory[8];
     std::memcpy(plainHistory, ZUL_ImageHistory, sizeof plainHistory);
+    const int plainPenX = PenX, plainPenY = PenY;
 
     ZUL_CurrentImage = 5;
+    PenX = PenY = 0;
     ResampleWorkImage();
+    EXPECT_EQ(PenX, plainPenX);
+    EXPECT_EQ(PenY, plainPenY);
     EXPECT_EQ(ZUL_CurrentImage, plainCurrent);
     EXPECT_EQ(0, std::memcmp(ZUL_ImageHistory, plainHistory, sizeof plainHistory));
     std::vector<unsigned> again(ZUL_Pixels32[WORK_SLOT], ZUL_Pixels32[WORK_SLOT] + work.width * work.height);

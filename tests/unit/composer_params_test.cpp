@@ -319,6 +319,19 @@ TEST_F(ControlTest, CaptureSavesTheOutputAsPngThenComposes)
     EXPECT_EQ(W().saves[0].current, OUTPUT_SLOT);
 }
 
+TEST_F(ControlTest, CaptureTakesTheSizeOfTheOutputImageThatIsThere)
+{
+    // An image of its own already in slot 2 is used as the output.
+    fake::DropSource(1600, 480);
+    ASSERT_EQ(fake::MakeImage(OUTPUT_SLOT, "mine", 0, 0, 50, 40, 32), 0);
+    ASSERT_EQ(StartComposerRun(), 0);
+    PassWith({BUTTON_CAP});
+    ASSERT_EQ(W().saves.size(), 1u);
+    EXPECT_EQ(W().saves[0].width, 50);
+    EXPECT_EQ(W().saves[0].height, 40);
+    EXPECT_EQ(W().saves[0].current, OUTPUT_SLOT);
+}
+
 TEST_F(ControlTest, BreakRemembersTheOutputPositionAndDestroysTheImages)
 {
     StartDefaultRun();
