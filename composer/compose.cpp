@@ -34,12 +34,10 @@
 
 namespace {
 
-const unsigned kChannelMask[3] = {0xFF0000u, 0x00FF00u, 0x0000FFu};
-
 int ViewTable[VIEW_TABLE_SIZE];
 // The work row's samples of one row group, indexed by sub-pixel column from
 // entry 4 on; the zero entries in front stand for columns -2 and -1, and the
-// room behind takes the overrun of the four-word copies.
+// room behind takes the overrun of the wide copies and stores.
 unsigned GroupSamples[4 + LINE_BUFFER_SIZE + 16];
 const int kSamplesOffset = 4;
 
