@@ -58,6 +58,8 @@ void ZUL_Printf(const char *format, ...)
     ZUL_PumpMessages();
 }
 
+/* Clears the current text window to black and homes the cursor; a line
+ * feed goes to its log.  Nothing happens when it is not open. */
 void ZUL_ClearTextWindow(void)
 {
     const int index = CurrentOpenTextSlot();
@@ -79,6 +81,8 @@ void ZUL_ClearTextWindow(void)
     WriteTextLog(index, "\n", 1);
 }
 
+/* Saves the current window's colours on its 8-entry stack and sets new ones
+ * (0xRRGGBB) for what is drawn from now on; the oldest entry is lost. */
 void ZUL_PushTextColor(int textColor, int backColor)
 {
     const int index = CurrentOpenTextSlot();
@@ -93,6 +97,8 @@ void ZUL_PushTextColor(int textColor, int backColor)
     UnlockTextBuffers();
 }
 
+/* Restores the colours saved last; an emptied stack repeats its oldest
+ * entry. */
 void ZUL_PopTextColor(void)
 {
     const int index = CurrentOpenTextSlot();

@@ -201,6 +201,8 @@ int ZUL_OpenTextWindow(int index, int x, int y, int width, int height)
     return 0;
 }
 
+/* Brings the current text window forward, or opens text window 0 (400 x 300,
+ * roughly centred) when it is not open.  Worker thread. */
 void ZUL_ShowTextWindow(void)
 {
     const int index = CurrentOpenTextSlot();
@@ -212,6 +214,8 @@ void ZUL_ShowTextWindow(void)
                        GetSystemMetrics(SM_CYFULLSCREEN) / 2 - 150, 400, 300);
 }
 
+/* Makes index the current text window; 1 and no change when index is
+ * outside 0..255 or the slot is free. */
 int ZUL_SelectTextWindow(int index)
 {
     if (index < 0 || index >= ZUL_MAX_TEXT_WINDOWS || !ZUL_TextSlots[index].used)
