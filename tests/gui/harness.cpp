@@ -304,6 +304,36 @@ void RealClick(HWND hwnd, int x, int y, bool right)
     SendInput(2, seq, sizeof(INPUT));
 }
 
+static void SendMouse(DWORD flags, int x = 0, int y = 0)
+{
+    INPUT in = {};
+    in.type = INPUT_MOUSE;
+    in.mi.dwFlags = flags;
+    if (flags & MOUSEEVENTF_ABSOLUTE) {
+        int cx = GetSystemMetrics(SM_CXSCREEN), cy = GetSystemMetrics(SM_CYSCREEN);
+        in.mi.dx = (x * 65536 + cx - 1) / cx;
+        in.mi.dy = (y * 65536 + cy - 1) / cy;
+    }
+    SendInput(1, &in, sizeof in);
+}
+
+void RealDrag(HWND hwnd, POINT from, POINT to)
+{
+    BringForward(hwnd);
+    SetCursorPos(from.x, from.y);
+    SendMouse(MOUSEEVENTF_LEFTDOWN);
+    const int steps = 8;
+    for (int step = 1; step <= steps; step++) {
+        SendMouse(MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE, from.x + (to.x - from.x) * step / steps,
+                  from.y + (to.y - from.y) * step / steps);
+        Sleep(10);  // input pacing, not a wait for a result
+    }
+    SendMouse(MOUSEEVENTF_LEFTUP);
+    // Once the window's thread answers again, its moving or sizing loop is over.
+    DWORD_PTR ignored;
+    SendMessageTimeoutW(hwnd, WM_NULL, 0, 0, SMTO_NORMAL, 5000, &ignored);
+}
+
 // ---- Screenshots through GDI+ (the framework has started it) --------------
 
 extern "C" {

@@ -63,6 +63,10 @@ void RealText(HWND hwnd, const std::wstring &text);
 // Real mouse click at client coordinates of hwnd.
 void RealClick(HWND hwnd, int x, int y, bool right = false);
 
+// Real left-button drag in screen coordinates, in small steps so that a
+// moving or sizing loop sees separate moves; hwnd is brought forward first.
+void RealDrag(HWND hwnd, POINT from, POINT to);
+
 // Saves a screenshot of a window (or the whole screen for nullptr) as PNG.
 bool SaveScreenshot(HWND hwnd, const std::wstring &path);
 

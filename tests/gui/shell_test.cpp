@@ -144,21 +144,15 @@ TEST(ControlWindow, FrameDragDoesNotResize)
         SendMessageW(control, WM_SIZING, WMSZ_BOTTOMRIGHT, reinterpret_cast<LPARAM>(&proposed));
         EXPECT_TRUE(EqualRect(&proposed, &before));
 
-        // A real drag of the right frame edge with the mouse.
-        int y = (before.top + before.bottom) / 2;
-        SetForegroundWindow(control);
-        SetCursorPos(before.right - 2, y);
-        INPUT in[3] = {};
-        for (auto &i : in)
-            i.type = INPUT_MOUSE;
-        in[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
-        in[1].mi.dwFlags = MOUSEEVENTF_MOVE;
-        in[1].mi.dx = 80;
-        in[2].mi.dwFlags = MOUSEEVENTF_LEFTUP;
-        SendInput(1, &in[0], sizeof(INPUT));
-        SendInput(1, &in[1], sizeof(INPUT));
-        SendInput(1, &in[2], sizeof(INPUT));
-        gui::WaitFor([] { return GetAsyncKeyState(VK_LBUTTON) >= 0; }, 1000);
+        // Real drags reach the window: the caption moves it...
+        int captionY = before.top + GetSystemMetrics(SM_CYFRAME) + GetSystemMetrics(SM_CYCAPTION) / 2;
+        int midX = (before.left + before.right) / 2;
+        gui::RealDrag(control, {midX, captionY}, {midX - 40, captionY - 30});
+        RECT moved = gui::WindowRect(control);
+        ASSERT_EQ(moved.left, before.left - 40);
+        ASSERT_EQ(moved.top, before.top - 30);
+        // ...but the bottom-right corner does not resize it.
+        gui::RealDrag(control, {moved.right - 2, moved.bottom - 2}, {moved.right + 78, moved.bottom + 58});
         RECT after = gui::WindowRect(control);
         EXPECT_EQ(after.right - after.left, before.right - before.left);
         EXPECT_EQ(after.bottom - after.top, before.bottom - before.top);
