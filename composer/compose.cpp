@@ -326,11 +326,16 @@ int WriteGroupRowsWide(unsigned *row0, unsigned *row1, unsigned *row2, int width
 #endif
 
 #ifdef COMPOSER_AVX2
-// The same eight pixels at a time.  Each of the red, green and blue sample
-// sets of eight pixels lies in distinct lanes of the three loaded vectors, so
-// two blends gather it and one permutation puts it in pixel order.
-__attribute__((target("avx2"))) int WriteGroupRowsAvx2(unsigned *row0, unsigned *row1, unsigned *row2, int width,
-                                                      const unsigned *samples)
+// Eight pixels of the three rows of a row group from their 24 samples
+// v0, v1, v2 (in sub-pixel order).  Each of the red, green and blue sample
+// sets of eight pixels lies in distinct lanes of the three vectors, so two
+// blends gather it and one permutation puts it in pixel order.  lastB and
+// lastC carry the previous eight pixels' green and blue samples, rotated, for
+// the rows that read one pixel further left.
+__attribute__((target("avx2"), always_inline)) inline void StoreEightGroupPixels(__m256i v0, __m256i v1, __m256i v2,
+                                                                                __m256i &lastB, __m256i &lastC,
+                                                                                unsigned *row0, unsigned *row1,
+                                                                                unsigned *row2)
 {
     const __m256i red = _mm256_set1_epi32(0xFF0000), green = _mm256_set1_epi32(0x00FF00);
     const __m256i blue = _mm256_set1_epi32(0x0000FF);
@@ -338,35 +343,43 @@ __attribute__((target("avx2"))) int WriteGroupRowsAvx2(unsigned *row0, unsigned 
     const __m256i orderB = _mm256_setr_epi32(1, 4, 7, 2, 5, 0, 3, 6);
     const __m256i orderC = _mm256_setr_epi32(2, 5, 0, 3, 6, 1, 4, 7);
     const __m256i rotate = _mm256_setr_epi32(7, 0, 1, 2, 3, 4, 5, 6);
+    // a: samples 0, 3, .., 21 in lanes 0 3 6 of v0, 1 4 7 of v1, 2 5 of v2.
+    __m256i a = _mm256_permutevar8x32_epi32(_mm256_blend_epi32(_mm256_blend_epi32(v0, v1, 0x92), v2, 0x24), orderA);
+    // b: 1, 4, .., 22 in lanes 1 4 7 of v0, 2 5 of v1, 0 3 6 of v2.
+    __m256i b = _mm256_permutevar8x32_epi32(_mm256_blend_epi32(_mm256_blend_epi32(v0, v1, 0x24), v2, 0x49), orderB);
+    // c: 2, 5, .., 23 in lanes 2 5 of v0, 0 3 6 of v1, 1 4 7 of v2.
+    __m256i c = _mm256_permutevar8x32_epi32(_mm256_blend_epi32(_mm256_blend_epi32(v0, v1, 0x49), v2, 0x92), orderC);
+    // One pixel to the left: lane 0 from the previous eight pixels.
+    __m256i rotatedB = _mm256_permutevar8x32_epi32(b, rotate);
+    __m256i rotatedC = _mm256_permutevar8x32_epi32(c, rotate);
+    __m256i prevB = _mm256_blend_epi32(rotatedB, lastB, 0x01);
+    __m256i prevC = _mm256_blend_epi32(rotatedC, lastC, 0x01);
+    _mm256_storeu_si256(reinterpret_cast<__m256i *>(row0),
+                        _mm256_or_si256(_mm256_or_si256(_mm256_and_si256(a, red), _mm256_and_si256(b, green)),
+                                        _mm256_and_si256(c, blue)));
+    _mm256_storeu_si256(reinterpret_cast<__m256i *>(row1),
+                        _mm256_or_si256(_mm256_or_si256(_mm256_and_si256(prevC, red), _mm256_and_si256(a, green)),
+                                        _mm256_and_si256(b, blue)));
+    _mm256_storeu_si256(reinterpret_cast<__m256i *>(row2),
+                        _mm256_or_si256(_mm256_or_si256(_mm256_and_si256(prevB, red), _mm256_and_si256(prevC, green)),
+                                        _mm256_and_si256(a, blue)));
+    lastB = rotatedB;
+    lastC = rotatedC;
+}
+
+// The three rows of a row group from the samples buffer, eight pixels at a
+// time; returns the first pixel not written.
+__attribute__((target("avx2"))) int WriteGroupRowsAvx2(unsigned *row0, unsigned *row1, unsigned *row2, int width,
+                                                      const unsigned *samples)
+{
     __m256i lastB = _mm256_setzero_si256(), lastC = _mm256_setzero_si256();
     int x = 0;
     for (; x + 8 <= width; x += 8) {
         const unsigned *q = samples + 3 * x;
-        __m256i v0 = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(q));
-        __m256i v1 = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(q + 8));
-        __m256i v2 = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(q + 16));
-        // a: samples 0, 3, .., 21 in lanes 0 3 6 of v0, 1 4 7 of v1, 2 5 of v2.
-        __m256i a = _mm256_permutevar8x32_epi32(_mm256_blend_epi32(_mm256_blend_epi32(v0, v1, 0x92), v2, 0x24), orderA);
-        // b: 1, 4, .., 22 in lanes 1 4 7 of v0, 2 5 of v1, 0 3 6 of v2.
-        __m256i b = _mm256_permutevar8x32_epi32(_mm256_blend_epi32(_mm256_blend_epi32(v0, v1, 0x24), v2, 0x49), orderB);
-        // c: 2, 5, .., 23 in lanes 2 5 of v0, 0 3 6 of v1, 1 4 7 of v2.
-        __m256i c = _mm256_permutevar8x32_epi32(_mm256_blend_epi32(_mm256_blend_epi32(v0, v1, 0x49), v2, 0x92), orderC);
-        // One pixel to the left: lane 0 from the previous eight pixels.
-        __m256i rotatedB = _mm256_permutevar8x32_epi32(b, rotate);
-        __m256i rotatedC = _mm256_permutevar8x32_epi32(c, rotate);
-        __m256i prevB = _mm256_blend_epi32(rotatedB, lastB, 0x01);
-        __m256i prevC = _mm256_blend_epi32(rotatedC, lastC, 0x01);
-        _mm256_storeu_si256(reinterpret_cast<__m256i *>(row0 + x),
-                            _mm256_or_si256(_mm256_or_si256(_mm256_and_si256(a, red), _mm256_and_si256(b, green)),
-                                            _mm256_and_si256(c, blue)));
-        _mm256_storeu_si256(reinterpret_cast<__m256i *>(row1 + x),
-                            _mm256_or_si256(_mm256_or_si256(_mm256_and_si256(prevC, red), _mm256_and_si256(a, green)),
-                                            _mm256_and_si256(b, blue)));
-        _mm256_storeu_si256(reinterpret_cast<__m256i *>(row2 + x),
-                            _mm256_or_si256(_mm256_or_si256(_mm256_and_si256(prevB, red), _mm256_and_si256(prevC, green)),
-                                            _mm256_and_si256(a, blue)));
-        lastB = rotatedB;
-        lastC = rotatedC;
+        StoreEightGroupPixels(_mm256_loadu_si256(reinterpret_cast<const __m256i *>(q)),
+                              _mm256_loadu_si256(reinterpret_cast<const __m256i *>(q + 8)),
+                              _mm256_loadu_si256(reinterpret_cast<const __m256i *>(q + 16)), lastB, lastC, row0 + x,
+                              row1 + x, row2 + x);
     }
     return x;
 }
@@ -408,6 +421,81 @@ __attribute__((target("avx2"))) void BlendGroupSamplesAvx2(const SlotPixels &wor
     }
 }
 #endif
+
+#ifdef COMPOSER_AVX2
+// Eight samples of a row group: the work pixels of `Planes` views at the
+// same sub-pixel columns (`columns` words apart), each taken where `views`
+// names its view; views beyond the planes give 0.
+template <int Planes>
+__attribute__((target("avx2"), always_inline)) inline __m256i PickEightSamples(const unsigned *pixels, int columns,
+                                                                              const int *views)
+{
+    const __m256i view = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(views));
+    __m256i picked = _mm256_and_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i *>(pixels)),
+                                      _mm256_cmpeq_epi32(view, _mm256_setzero_si256()));
+    for (int p = 1; p < Planes; ++p) {
+        const __m256i plane = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(pixels + (size_t)p * columns));
+        picked = _mm256_or_si256(picked, _mm256_and_si256(plane, _mm256_cmpeq_epi32(view, _mm256_set1_epi32(p))));
+    }
+    return picked;
+}
+
+// The three rows of a row group straight from work row `pixels`, eight
+// pixels at a time, without the samples buffer; returns the first pixel not
+// written.  Reads stay inside the first `Planes` views of the row.
+template <int Planes>
+__attribute__((target("avx2"))) int ComposeGroupDirectAvx2(const unsigned *pixels, int width, const int *views,
+                                                          unsigned *row0, unsigned *row1, unsigned *row2)
+{
+    const int columns = 3 * width;
+    __m256i lastB = _mm256_setzero_si256(), lastC = _mm256_setzero_si256();
+    int x = 0;
+    for (; x + 8 <= width; x += 8) {
+        const int l = 3 * x;
+        const __m256i v0 = PickEightSamples<Planes>(pixels + l, columns, views + l);
+        const __m256i v1 = PickEightSamples<Planes>(pixels + l + 8, columns, views + l + 8);
+        const __m256i v2 = PickEightSamples<Planes>(pixels + l + 16, columns, views + l + 16);
+        StoreEightGroupPixels(v0, v1, v2, lastB, lastC, row0 + x, row1 + x, row2 + x);
+    }
+    return x;
+}
+#endif
+
+// The three rows of row group k composed directly from the work row, when
+// the views can be blended and all three rows lie in a 32-bit output at
+// least Width wide; 0 when the caller must take the samples buffer path.
+int ComposeGroupDirect(const SlotPixels &work, const SlotPixels &out, int k, int width, int base, int planes,
+                       unsigned *samples)
+{
+#ifdef COMPOSER_AVX2
+    if (!planes || out.bits != 32 || out.width < width || k + 2 >= out.height || k >= work.height) return 0;
+    const int columns = 3 * width;
+    const unsigned *pixels = work.p32 + (size_t)k * (size_t)work.width;
+    const int *views = ViewTable + base;
+    unsigned *row0 = out.p32 + (size_t)k * (size_t)out.width;
+    unsigned *row1 = row0 + out.width, *row2 = row1 + out.width;
+    int done = 0;
+    switch (planes) {
+    case 1: done = ComposeGroupDirectAvx2<1>(pixels, width, views, row0, row1, row2); break;
+    case 2: done = ComposeGroupDirectAvx2<2>(pixels, width, views, row0, row1, row2); break;
+    case 3: done = ComposeGroupDirectAvx2<3>(pixels, width, views, row0, row1, row2); break;
+    default: done = ComposeGroupDirectAvx2<4>(pixels, width, views, row0, row1, row2); break;
+    }
+    if (done == width) return 1;
+    // The last width mod 8 pixels read samples from two columns before
+    // their first one on.
+    const unsigned limit = (unsigned)work.width;
+    for (int l = 3 * done - 2 < 0 ? 0 : 3 * done - 2; l < columns; ++l) {
+        unsigned column = (unsigned)(l + columns * views[l]);
+        samples[l] = column < limit ? pixels[column] : 0u;
+    }
+    for (int s = 0; s < 3; ++s)
+        for (int x = done; x < width; ++x) row0[(size_t)s * out.width + x] = GroupPixel(samples, x, s);
+    return 1;
+#else
+    return 0;
+#endif
+}
 
 inline void BlendGroupSamples(const SlotPixels &work, int k, int width, int base, int planes, unsigned *samples)
 {
@@ -451,6 +539,28 @@ void WriteGroupRows(const SlotPixels &out, int k, int width, const unsigned *sam
         } else {
             for (int x = 0; x < count; ++x) WriteSlotPixel(out, x, y, GroupPixel(samples, x, s));
         }
+    }
+}
+
+// The first `entries` entries of the view table, run by run: while acc
+// stays the same, column j steps exactly when j >= floor(acc) (acc < j + 1
+// for an integer j), so each run of one view is found with one floor and
+// filled at once.  A NaN or a floor beyond the table ends the steps.
+void BuildViewTablePrefix(double pitch, int viewNum, int *table, int entries)
+{
+    const double dt = pitch / viewNum;
+    double acc = dt;
+    int v = 0;
+    int j = 0;
+    while (j < entries) {
+        const double f = std::floor(acc);
+        const int stepAt = f < (double)entries ? (f > (double)j ? (int)f : j) : entries;
+        for (; j < stepAt; ++j) table[j] = v;
+        if (j == entries) break;
+        table[j++] = v;
+        acc += dt;
+        ++v;
+        if (v == viewNum) v = 0;
     }
 }
 
@@ -519,23 +629,7 @@ int WorkImageSizeUsable(long long width, int height)
     return width * (long long)height * 4 <= (long long)INT_MAX;
 }
 
-void BuildViewTable(double pitch, int viewNum, int *table)
-{
-    double dt = pitch / viewNum;
-    double acc = dt;
-    int v = 0;
-    for (int j = 0; j < VIEW_TABLE_SIZE; ++j) {
-        table[j] = v;
-        // j >= trunc(acc) for an integer j >= 0 is acc < j + 1, compared as
-        // doubles so a huge pitch is never converted to an int.  Written
-        // without branches: the step comes every few columns.
-        const int step = acc < (double)(j + 1);
-        const double next = acc + dt;
-        acc = step ? next : acc;
-        v += step;
-        v = v == viewNum ? 0 : v;
-    }
-}
+void BuildViewTable(double pitch, int viewNum, int *table) { BuildViewTablePrefix(pitch, viewNum, table, VIEW_TABLE_SIZE); }
 
 void ResampleWorkImage()
 {
@@ -594,8 +688,10 @@ void ComposeOutput()
     // would index past the view table and the line buffers.
     if (width < 1 || width > COMPOSER_MAX_WIDTH || height < 1 || height > COMPOSER_MAX_HEIGHT) return;
 
-    BuildViewTable(Composer.pitch, Composer.viewNum, ViewTable);
     const int groups = height / 3;
+    // Row groups read entries 3 x groups - 3 x j onward: 3 x Width + 3 x
+    // groups entries in all.
+    BuildViewTablePrefix(Composer.pitch, Composer.viewNum, ViewTable, 3 * width + 3 * groups);
     if (ComposerLoopLevel < 0) ComposerLoopLevel = ComposerBestLoopLevel();
     const SlotPixels work = SlotPixelsOf(WORK_SLOT);
     const SlotPixels out = SlotPixelsOf(OUTPUT_SLOT);
@@ -614,6 +710,7 @@ void ComposeOutput()
         for (int j = 0; j < groups; ++j) {
             const int k = 3 * j;
             const int base = 3 * (groups - j);
+            if (ComposeGroupDirect(work, out, k, width, base, planes, samples)) continue;
             if (planes && CopyReadsStayInside(work, k)) BlendGroupSamples(work, k, width, base, planes, samples);
             else if (byRuns && CopyReadsStayInside(work, k)) CopyGroupRuns(work, k, width, base, samples);
             else if (work.open) GatherGroupSamples(work, k, width, ViewTable + base, samples);
