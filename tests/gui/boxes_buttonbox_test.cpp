@@ -113,7 +113,7 @@ TEST(ButtonBox, ClicksAreCountedUntilRead)
         // A click gives the keyboard focus back to the box.
         EXPECT_EQ(boxtest::WorkerFocus(), box);
         // A real click too.
-        gui::RealClick(Button(4), 20, 10);
+        boxtest::RealClicks(Button(4), 20, 10, 1);
         EXPECT_TRUE(gui::WaitFor([] { return ButtonBox.pressCounters[4] == 1; }));
         EXPECT_EQ(Pressed(4), 1);
         EXPECT_EQ(boxtest::WorkerFocus(), box);

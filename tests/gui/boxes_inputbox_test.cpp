@@ -181,7 +181,7 @@ TEST(InputBox, TypingChangesNothingUntilTheFieldIsLeft)
         gui::RealText(box, L"-8");
         ASSERT_TRUE(gui::WaitFor([] { return gui::WindowText(Field(1)) == L"-8"; }));
         EXPECT_EQ(GetDouble(1), 45.0);
-        gui::RealClick(Field(2), 5, 5);
+        boxtest::RealClicks(Field(2), 5, 5, 1);
         ASSERT_TRUE(gui::WaitFor([] { return boxtest::WorkerFocus() == Field(2); }));
         EXPECT_EQ(GetInt(1), -8);
 
@@ -350,8 +350,7 @@ TEST(InputBox, DoubleClickRenamesTheItemUnderTheCursor)
         ASSERT_NE(box, nullptr);
         gui::OnWorker([] { ZUL_SetInputBoxInt(1, 5); });
         // A real double click on the label of row 1 reaches the box.
-        gui::RealClick(Label(1), 6, 6);
-        gui::RealClick(Label(1), 6, 6);
+        boxtest::RealClicks(Label(1), 6, 6, 2);
         int prompt = 0;
         ASSERT_TRUE(boxtest::AnswerPrompt(L"Speed", &prompt));
         EXPECT_EQ(prompt, static_cast<int>(strlen("1 'Item 1' ->")));

@@ -120,6 +120,30 @@ inline bool ChooseFirstMenuItem(HWND owner)
     return gui::WaitFor([] { return VisibleMenu() == nullptr; });
 }
 
+// Real left clicks (1 or 2) at client coordinates of hwnd, in one input
+// sequence that carries the position itself, so neither a pointer motion
+// still on its way from an earlier warp nor anything else comes between them.
+inline void RealClicks(HWND hwnd, int x, int y, int clicks)
+{
+    HWND top = GetAncestor(hwnd, GA_ROOT);
+    SetForegroundWindow(top);
+    gui::WaitFor([&] { return GetForegroundWindow() == top; }, 2000);
+    POINT p = {x, y};
+    ClientToScreen(hwnd, &p);
+    SetCursorPos(p.x, p.y);
+    LONG dx = static_cast<LONG>((p.x * 65536LL + 32768) / GetSystemMetrics(SM_CXSCREEN));
+    LONG dy = static_cast<LONG>((p.y * 65536LL + 32768) / GetSystemMetrics(SM_CYSCREEN));
+    INPUT seq[4] = {};
+    int n = clicks == 2 ? 4 : 2;
+    for (int i = 0; i < n; i++) {
+        seq[i].type = INPUT_MOUSE;
+        seq[i].mi.dx = dx;
+        seq[i].mi.dy = dy;
+        seq[i].mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE | (i % 2 ? MOUSEEVENTF_LEFTUP : MOUSEEVENTF_LEFTDOWN);
+    }
+    SendInput(n, seq, sizeof(INPUT));
+}
+
 inline BOOL WINAPI FailingDestroyWindow(HWND)
 {
     SetLastError(ERROR_ACCESS_DENIED);
