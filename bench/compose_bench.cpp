@@ -2,7 +2,9 @@
 // 800 x 480 output and at the largest 1920 x 1240 output (pic_num 2), each
 // beside a memcpy of the bytes it reads and writes.  Every composer benchmark
 // also reports "vs_memcpy": its time per iteration over that memcpy's time,
-// measured in the same run.
+// measured in the same run.  The composition also reports
+// "vs_memcpy_of_traffic", against a memcpy moving as many bytes as the
+// composition must read and write.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -54,6 +56,17 @@ size_t ResampleBytes(const Size &size) { return (size_t)3 * 2 * size.width * siz
 // of each row group read, one output word per pixel written.
 size_t ComposeBytes(const Size &size) { return (size_t)3 * size.width * (size.height / 3) * 4; }
 
+// Bytes a composition moves through memory: the work row of a row group is
+// read across all pic_num pictures (a view's runs are shorter than a cache
+// line, so every line of every picture is fetched), and the output written.
+// The memcpy that moves as many bytes (reads plus writes) copies half of them.
+size_t ComposeTrafficCopyBytes(const Size &size)
+{
+    const size_t groups = (size_t)(size.height / 3);
+    const size_t read = (size_t)2 * 3 * size.width * groups * 4, written = (size_t)size.width * 3 * groups * 4;
+    return (read + written) / 2;
+}
+
 void Report(benchmark::State &state, size_t bytes, double secondsPerIteration)
 {
     state.SetBytesProcessed((int64_t)state.iterations() * (int64_t)bytes);
@@ -86,6 +99,7 @@ void BM_Compose(benchmark::State &state)
     double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     state.SetItemsProcessed((int64_t)state.iterations() * size.width * 3 * (size.height / 3));
     Report(state, ComposeBytes(size), s / (double)state.iterations());
+    state.counters["vs_memcpy_of_traffic"] = s / (double)state.iterations() / MemcpySeconds(ComposeTrafficCopyBytes(size));
 }
 
 // The plain memcpy of the same bytes, for reading the figures side by side.
