@@ -49,6 +49,9 @@ prepare_prefix() {
     export WINEPREFIX="$prefix" DISPLAY="$display" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
     if [ ! -f "$prefix/system.reg" ]; then
       wineboot -i >/dev/null 2>&1 || true
+      # Unmanaged windows: on an Xvfb without a window manager, managed ones
+      # take seconds to hide and never see real mouse input.
+      wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1 || true
       # Let the new prefix settle completely before anything runs in it.
       wineserver -w
     fi

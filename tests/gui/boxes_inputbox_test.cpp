@@ -190,7 +190,7 @@ TEST(InputBox, TypingChangesNothingUntilTheFieldIsLeft)
         gui::RealText(box, L"77");
         ASSERT_TRUE(gui::WaitFor([] { return gui::WindowText(Field(2)) == L"77"; }));
         EXPECT_EQ(GetInt(2), 0);
-        SetForegroundWindow(gui::ControlWindow());
+        gui::Activate(gui::ControlWindow());
         ASSERT_TRUE(gui::WaitFor([&] { return GetInt(2) == 77; }));
     });
 }
@@ -221,9 +221,9 @@ TEST(InputBox, ActivationFocusesTheRememberedFieldAndSelectsFieldZero)
             SendMessageW(Field(0), EM_SETSEL, 1, 1);
             SetFocus(Field(2));
         });
-        SetForegroundWindow(gui::ControlWindow());
+        gui::Activate(gui::ControlWindow());
         ASSERT_TRUE(gui::WaitFor([] { return GetForegroundWindow() == gui::ControlWindow(); }));
-        SetForegroundWindow(box);
+        gui::Activate(box);
         ASSERT_TRUE(gui::WaitFor([&] { return GetForegroundWindow() == box; }));
         EXPECT_TRUE(gui::WaitFor([] { return boxtest::WorkerFocus() == Field(2); }));
         DWORD start = 0, end = 0;
@@ -520,7 +520,7 @@ TEST(InputBox, CtrlDragSnapsToTheButtonBox)
         SendMessageW(box, WM_MOVING, WMSZ_LEFT, reinterpret_cast<LPARAM>(&free));
         EXPECT_EQ(free.left, bb.right + 3);   // without Ctrl: where it was dragged
 
-        SetForegroundWindow(box);
+        gui::Activate(box);
         ASSERT_TRUE(gui::WaitFor([&] { return GetForegroundWindow() == box; }));
         HoldControlKey(true);
         ASSERT_TRUE(WorkerSeesControl(true));

@@ -126,7 +126,7 @@ inline bool ChooseFirstMenuItem(HWND owner)
 inline void RealClicks(HWND hwnd, int x, int y, int clicks)
 {
     HWND top = GetAncestor(hwnd, GA_ROOT);
-    SetForegroundWindow(top);
+    gui::Activate(top);
     gui::WaitFor([&] { return GetForegroundWindow() == top; }, 2000);
     POINT p = {x, y};
     ClientToScreen(hwnd, &p);

@@ -239,7 +239,9 @@ TEST(ComposerGui, DropsAreRefusedDuringARun)
         EXPECT_FALSE(Used(3)) << "nothing opens while the composer runs";
         Press(BUTTON_BREAK);
         ASSERT_TRUE(WaitRunEnded());
-        EXPECT_NE(GetWindowLongW(gui::ControlWindow(), GWL_EXSTYLE) & WS_EX_ACCEPTFILES, 0);
+        // The worker takes drops again just after the run has ended.
+        EXPECT_TRUE(gui::WaitFor(
+            [] { return (GetWindowLongW(gui::ControlWindow(), GWL_EXSTYLE) & WS_EX_ACCEPTFILES) != 0; }));
     });
 }
 

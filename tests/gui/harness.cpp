@@ -245,12 +245,24 @@ void ClickClient(HWND hwnd, int x, int y, UINT downMsg, WPARAM keys)
         PostMessageW(hwnd, upMsg, 0, pos);
 }
 
-static void BringForward(HWND hwnd)
+bool Activate(HWND hwnd)
 {
     if (hwnd == nullptr)
-        return;
-    SetForegroundWindow(hwnd);
-    WaitFor([&] { return GetForegroundWindow() == hwnd; }, 2000);
+        return false;
+    auto activate = [hwnd] { SetForegroundWindow(hwnd); };
+    DWORD thread = GetWindowThreadProcessId(hwnd, nullptr);
+    if (thread == App.workerThreadId && agentWindow != nullptr)
+        OnWorker(activate);
+    else if (thread == GetWindowThreadProcessId(App.controlWindow, nullptr) && mainAgentWindow != nullptr)
+        OnMain(activate);
+    else
+        activate();
+    return WaitFor([&] { return GetForegroundWindow() == hwnd; }, 2000);
+}
+
+static void BringForward(HWND hwnd)
+{
+    Activate(hwnd);
 }
 
 static INPUT KeyInput(UINT vk, bool up)
@@ -291,19 +303,6 @@ void RealText(HWND hwnd, const std::wstring &text)
     }
 }
 
-void RealClick(HWND hwnd, int x, int y, bool right)
-{
-    BringForward(GetAncestor(hwnd, GA_ROOT));
-    POINT p = {x, y};
-    ClientToScreen(hwnd, &p);
-    SetCursorPos(p.x, p.y);
-    INPUT seq[2] = {};
-    seq[0].type = seq[1].type = INPUT_MOUSE;
-    seq[0].mi.dwFlags = right ? MOUSEEVENTF_RIGHTDOWN : MOUSEEVENTF_LEFTDOWN;
-    seq[1].mi.dwFlags = right ? MOUSEEVENTF_RIGHTUP : MOUSEEVENTF_LEFTUP;
-    SendInput(2, seq, sizeof(INPUT));
-}
-
 static void SendMouse(DWORD flags, int x = 0, int y = 0)
 {
     INPUT in = {};
@@ -317,18 +316,31 @@ static void SendMouse(DWORD flags, int x = 0, int y = 0)
     SendInput(1, &in, sizeof in);
 }
 
+void RealClick(HWND hwnd, int x, int y, bool right)
+{
+    BringForward(GetAncestor(hwnd, GA_ROOT));
+    POINT p = {x, y};
+    ClientToScreen(hwnd, &p);
+    // Every event carries its own position, so a click never lands where an
+    // earlier pointer move left the cursor.
+    const DWORD at = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
+    SendMouse(at, p.x, p.y);
+    SendMouse(at | (right ? MOUSEEVENTF_RIGHTDOWN : MOUSEEVENTF_LEFTDOWN), p.x, p.y);
+    SendMouse(at | (right ? MOUSEEVENTF_RIGHTUP : MOUSEEVENTF_LEFTUP), p.x, p.y);
+}
+
 void RealDrag(HWND hwnd, POINT from, POINT to)
 {
     BringForward(hwnd);
-    SetCursorPos(from.x, from.y);
-    SendMouse(MOUSEEVENTF_LEFTDOWN);
+    const DWORD at = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
+    SendMouse(at, from.x, from.y);
+    SendMouse(at | MOUSEEVENTF_LEFTDOWN, from.x, from.y);
     const int steps = 8;
     for (int step = 1; step <= steps; step++) {
-        SendMouse(MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE, from.x + (to.x - from.x) * step / steps,
-                  from.y + (to.y - from.y) * step / steps);
+        SendMouse(at, from.x + (to.x - from.x) * step / steps, from.y + (to.y - from.y) * step / steps);
         Sleep(10);  // input pacing, not a wait for a result
     }
-    SendMouse(MOUSEEVENTF_LEFTUP);
+    SendMouse(at | MOUSEEVENTF_LEFTUP, to.x, to.y);
     // Once the window's thread answers again, its moving or sizing loop is over.
     DWORD_PTR ignored;
     SendMessageTimeoutW(hwnd, WM_NULL, 0, 0, SMTO_NORMAL, 5000, &ignored);

@@ -56,6 +56,11 @@ void PostCommand(HWND hwnd, int id);
 // Mouse messages at client coordinates.
 void ClickClient(HWND hwnd, int x, int y, UINT downMsg = WM_LBUTTONDOWN, WPARAM keys = MK_LBUTTON);
 
+// Makes hwnd the foreground window, asking from the window's own thread
+// (a third thread's request is not always honoured under Wine); true when
+// it became the foreground window.
+bool Activate(HWND hwnd);
+
 // Real input through SendInput, for keys that depend on Ctrl or Shift state:
 // brings hwnd to the foreground first.  modifiers: VK_CONTROL, VK_SHIFT or 0.
 void RealKey(HWND hwnd, UINT vk, UINT modifier = 0);

@@ -66,7 +66,7 @@ void SendKeyState(UINT vk, bool up)
 // at (left, top), with or without the real Ctrl key held.
 void DragCaptionTo(HWND w, int left, int top, bool control)
 {
-    SetForegroundWindow(w);
+    gui::Activate(w);
     gui::WaitFor([&] { return GetForegroundWindow() == w; });
     RECT r = gui::WindowRect(w);
     int grabX = 60, grabY = GetSystemMetrics(SM_CYFRAME) + GetSystemMetrics(SM_CYCAPTION) / 2;
@@ -93,7 +93,7 @@ const char kNoRealDrags[] = "real mouse drags do not reach windows in this Wine 
 // Drags the bottom-right corner of a window by (dx, dy) with the real mouse.
 void DragCornerBy(HWND w, int dx, int dy)
 {
-    SetForegroundWindow(w);
+    gui::Activate(w);
     gui::WaitFor([&] { return GetForegroundWindow() == w; });
     RECT r = gui::WindowRect(w);
     SetCursorPos(r.right - 2, r.bottom - 2);
