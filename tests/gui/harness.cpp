@@ -303,7 +303,7 @@ void RealText(HWND hwnd, const std::wstring &text)
     }
 }
 
-static void SendMouse(DWORD flags, int x = 0, int y = 0)
+void SendMouse(DWORD flags, int x, int y)
 {
     INPUT in = {};
     in.type = INPUT_MOUSE;

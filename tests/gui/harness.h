@@ -68,6 +68,9 @@ void RealText(HWND hwnd, const std::wstring &text);
 // Real mouse click at client coordinates of hwnd.
 void RealClick(HWND hwnd, int x, int y, bool right = false);
 
+// One real mouse event; with MOUSEEVENTF_ABSOLUTE, (x, y) are screen pixels.
+void SendMouse(DWORD flags, int x = 0, int y = 0);
+
 // Real left-button drag in screen coordinates, in small steps so that a
 // moving or sizing loop sees separate moves; hwnd is brought forward first.
 void RealDrag(HWND hwnd, POINT from, POINT to);

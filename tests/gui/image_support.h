@@ -72,6 +72,24 @@ inline std::wstring Title(int index)
     return gui::WindowText(ZUL_ImageSlots[index].hwnd);
 }
 
+inline const ImageSlot &Slot(int index) { return ZUL_ImageSlots[index]; }
+
+inline bool WaitZoom(int index, int zoom)
+{
+    return gui::WaitFor([&] { return ImageSlotUsed(index) && Slot(index).zoom == zoom; });
+}
+
+// Posted messages to one window are handled in order: once the marker's
+// effect (a stretch-mode toggle by Tab) shows, everything before it was done.
+inline void WaitUntilHandled(HWND hwnd, int index)
+{
+    int before = OnWorkerResult([=] { return ZUL_GetStretchMode(index); });
+    gui::PostKey(hwnd, VK_TAB);
+    ASSERT_TRUE(gui::WaitFor([&] { return OnWorkerResult([=] { return ZUL_GetStretchMode(index); }) != before; }));
+    gui::PostKey(hwnd, VK_TAB);
+    ASSERT_TRUE(gui::WaitFor([&] { return OnWorkerResult([=] { return ZUL_GetStretchMode(index); }) == before; }));
+}
+
 }  // namespace imagetest
 
 #endif

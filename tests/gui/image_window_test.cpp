@@ -10,38 +10,8 @@ using namespace imagetest;
 
 namespace {
 
-const ImageSlot &Slot(int index) { return ZUL_ImageSlots[index]; }
-
-bool WaitZoom(int index, int zoom)
-{
-    return gui::WaitFor([&] { return ImageSlotUsed(index) && Slot(index).zoom == zoom; });
-}
-
-// Posted messages to one window are handled in order: once the marker's
-// effect (a stretch-mode toggle by Tab) shows, everything before it was done.
-void WaitUntilHandled(HWND hwnd, int index)
-{
-    int before = OnWorkerResult([=] { return ZUL_GetStretchMode(index); });
-    gui::PostKey(hwnd, VK_TAB);
-    ASSERT_TRUE(gui::WaitFor([&] { return OnWorkerResult([=] { return ZUL_GetStretchMode(index); }) != before; }));
-    gui::PostKey(hwnd, VK_TAB);
-    ASSERT_TRUE(gui::WaitFor([&] { return OnWorkerResult([=] { return ZUL_GetStretchMode(index); }) == before; }));
-}
 
 // ---- the window's frame -------------------------------------------------------
-
-void SendMouse(DWORD flags, int x = 0, int y = 0)
-{
-    INPUT in = {};
-    in.type = INPUT_MOUSE;
-    in.mi.dwFlags = flags;
-    if (flags & MOUSEEVENTF_ABSOLUTE) {
-        int cx = GetSystemMetrics(SM_CXSCREEN), cy = GetSystemMetrics(SM_CYSCREEN);
-        in.mi.dx = (x * 65536 + cx - 1) / cx;
-        in.mi.dy = (y * 65536 + cy - 1) / cy;
-    }
-    SendInput(1, &in, sizeof in);
-}
 
 // Presses or releases a real key and waits until the worker thread, which
 // owns the image windows, has seen it.  Wine may resynchronise its key state
@@ -73,13 +43,13 @@ void DragCaptionTo(HWND w, int left, int top, bool control)
     SetCursorPos(r.left + grabX, r.top + grabY);
     if (control)
         SendKeyState(VK_CONTROL, false);
-    SendMouse(MOUSEEVENTF_LEFTDOWN);
+    gui::SendMouse(MOUSEEVENTF_LEFTDOWN);
     for (int step = 1; step <= 8; step++) {
         int x = r.left + (left - r.left) * step / 8, y = r.top + (top - r.top) * step / 8;
-        SendMouse(MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE, x + grabX, y + grabY);
+        gui::SendMouse(MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE, x + grabX, y + grabY);
         Sleep(10);  // lets the moving loop see separate moves
     }
-    SendMouse(MOUSEEVENTF_LEFTUP);
+    gui::SendMouse(MOUSEEVENTF_LEFTUP);
     if (control)
         SendKeyState(VK_CONTROL, true);
     OnWorkerResult([] { return 0; });  // the moving loop has ended
@@ -93,17 +63,8 @@ const char kNoRealDrags[] = "real mouse drags do not reach windows in this Wine 
 // Drags the bottom-right corner of a window by (dx, dy) with the real mouse.
 void DragCornerBy(HWND w, int dx, int dy)
 {
-    gui::Activate(w);
-    gui::WaitFor([&] { return GetForegroundWindow() == w; });
     RECT r = gui::WindowRect(w);
-    SetCursorPos(r.right - 2, r.bottom - 2);
-    SendMouse(MOUSEEVENTF_LEFTDOWN);
-    for (int step = 1; step <= 8; step++) {
-        SendMouse(MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE, r.right - 2 + dx * step / 8, r.bottom - 2 + dy * step / 8);
-        Sleep(10);  // lets the sizing loop see separate moves
-    }
-    SendMouse(MOUSEEVENTF_LEFTUP);
-    OnWorkerResult([] { return 0; });  // the sizing loop has ended
+    gui::RealDrag(w, {r.right - 2, r.bottom - 2}, {r.right - 2 + dx, r.bottom - 2 + dy});
 }
 
 LRESULT CALLBACK PlainWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)

@@ -11,7 +11,6 @@ using namespace imagetest;
 
 namespace {
 
-const ImageSlot &Slot(int index) { return ZUL_ImageSlots[index]; }
 
 // The window shows exactly the view, and the title the zoom.
 void ExpectWindowFollows(int index, const std::wstring &name)
@@ -23,22 +22,6 @@ void ExpectWindowFollows(int index, const std::wstring &name)
     EXPECT_EQ(s.viewWidth, static_cast<int>(static_cast<long long>(s.width) * s.zoom / 100));
     EXPECT_EQ(s.viewHeight, static_cast<int>(static_cast<long long>(s.height) * s.zoom / 100));
     EXPECT_EQ(Title(index), name + L"(" + std::to_wstring(s.zoom) + L"%)");
-}
-
-bool WaitZoom(int index, int zoom)
-{
-    return gui::WaitFor([&] { return ImageSlotUsed(index) && Slot(index).zoom == zoom; });
-}
-
-// Posted messages to one window are handled in order: once the marker's
-// effect (a stretch-mode toggle by Tab) shows, everything before it was done.
-void WaitUntilHandled(HWND hwnd, int index)
-{
-    int before = OnWorkerResult([=] { return ZUL_GetStretchMode(index); });
-    gui::PostKey(hwnd, VK_TAB);
-    ASSERT_TRUE(gui::WaitFor([&] { return OnWorkerResult([=] { return ZUL_GetStretchMode(index); }) != before; }));
-    gui::PostKey(hwnd, VK_TAB);
-    ASSERT_TRUE(gui::WaitFor([&] { return OnWorkerResult([=] { return ZUL_GetStretchMode(index); }) == before; }));
 }
 
 TEST(ImageZoom, CtrlKeysStepAndReset)
