@@ -49,10 +49,13 @@ prepare_prefix() {
     export WINEPREFIX="$prefix" DISPLAY="$display" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
     if [ ! -f "$prefix/system.reg" ]; then
       wineboot -i >/dev/null 2>&1 || true
-      # Unmanaged windows: on an Xvfb without a window manager, managed ones
-      # take seconds to hide and never see real mouse input.
-      wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1 || true
       # Let the new prefix settle completely before anything runs in it.
+      wineserver -w
+    fi
+    # Unmanaged windows: on an Xvfb without a window manager, managed ones
+    # take seconds to hide, have no frame and never see real mouse input.
+    if ! grep -q '"Managed"="N"' "$prefix/user.reg" 2>/dev/null; then
+      wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1 || true
       wineserver -w
     fi
     wineserver -p
