@@ -483,24 +483,6 @@ TEST(InputBox, FailedDestroyShowsTheErrorAndStillCloses)
     });
 }
 
-void HoldControlKey(bool down)
-{
-    INPUT in = {};
-    in.type = INPUT_KEYBOARD;
-    in.ki.wVk = VK_CONTROL;
-    in.ki.dwFlags = down ? 0 : KEYEVENTF_KEYUP;
-    SendInput(1, &in, sizeof in);
-}
-
-bool WorkerSeesControl(bool down)
-{
-    return gui::WaitFor([&] {
-        bool held = false;
-        gui::OnWorker([&] { held = GetKeyState(VK_CONTROL) < 0; });
-        return held == down;
-    });
-}
-
 // Dragging the box with Ctrl held snaps it to the button box, which the
 // boxes' WM_MOVE put into the snap list.
 TEST(InputBox, CtrlDragSnapsToTheButtonBox)
@@ -522,12 +504,10 @@ TEST(InputBox, CtrlDragSnapsToTheButtonBox)
 
         gui::Activate(box);
         ASSERT_TRUE(gui::WaitFor([&] { return GetForegroundWindow() == box; }));
-        HoldControlKey(true);
-        ASSERT_TRUE(WorkerSeesControl(true));
+        ASSERT_TRUE(gui::SetRealKeyState(VK_CONTROL, true));
         RECT snapped = proposedNear();
         SendMessageW(box, WM_MOVING, WMSZ_LEFT, reinterpret_cast<LPARAM>(&snapped));
-        HoldControlKey(false);
-        EXPECT_TRUE(WorkerSeesControl(false));
+        EXPECT_TRUE(gui::SetRealKeyState(VK_CONTROL, false));
         EXPECT_EQ(snapped.left, bb.right);
         EXPECT_EQ(snapped.right - snapped.left, start.right - start.left);
         EXPECT_EQ(snapped.top, 250);

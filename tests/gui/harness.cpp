@@ -289,6 +289,22 @@ void RealKey(HWND hwnd, UINT vk, UINT modifier)
     SendInput(n, seq, sizeof(INPUT));
 }
 
+bool SetRealKeyState(UINT vk, bool down)
+{
+    INPUT in = KeyInput(vk, !down);
+    for (int attempt = 0; attempt < 5; attempt++) {
+        SendInput(1, &in, sizeof in);
+        bool seen = WaitFor([&] {
+            bool held = false;
+            OnWorker([&] { held = GetKeyState(vk) < 0; });
+            return held == down;
+        }, 500);
+        if (seen)
+            return true;
+    }
+    return false;
+}
+
 void RealText(HWND hwnd, const std::wstring &text)
 {
     BringForward(hwnd);

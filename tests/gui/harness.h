@@ -71,6 +71,12 @@ void RealClick(HWND hwnd, int x, int y, bool right = false);
 // One real mouse event; with MOUSEEVENTF_ABSOLUTE, (x, y) are screen pixels.
 void SendMouse(DWORD flags, int x = 0, int y = 0);
 
+// Presses (down) or releases a real key and waits until the worker thread
+// has seen it.  Wine may resynchronise its key state with the X server's
+// (which never saw the injected key), so the input is repeated until the
+// state shows; false when it never did.
+bool SetRealKeyState(UINT vk, bool down);
+
 // Real left-button drag in screen coordinates, in small steps so that a
 // moving or sizing loop sees separate moves; hwnd is brought forward first.
 void RealDrag(HWND hwnd, POINT from, POINT to);

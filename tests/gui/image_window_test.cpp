@@ -13,25 +13,6 @@ namespace {
 
 // ---- the window's frame -------------------------------------------------------
 
-// Presses or releases a real key and waits until the worker thread, which
-// owns the image windows, has seen it.  Wine may resynchronise its key state
-// with the X server's (which never saw the injected key) when the pointer
-// enters a window, so the input is repeated until the state shows.
-void SendKeyState(UINT vk, bool up)
-{
-    INPUT in = {};
-    in.type = INPUT_KEYBOARD;
-    in.ki.wVk = static_cast<WORD>(vk);
-    in.ki.wScan = static_cast<WORD>(MapVirtualKeyW(vk, MAPVK_VK_TO_VSC));
-    in.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
-    for (int attempt = 0; attempt < 5; attempt++) {
-        SendInput(1, &in, sizeof in);
-        if (gui::WaitFor([&] { return OnWorkerResult([=] { return GetKeyState(vk) < 0; }) == (up ? 0 : 1); }, 500))
-            return;
-    }
-    ADD_FAILURE() << "key state of " << vk << " did not change";
-}
-
 // Drags the window by its caption so that its top-left corner is proposed
 // at (left, top), with or without the real Ctrl key held.
 void DragCaptionTo(HWND w, int left, int top, bool control)
@@ -42,7 +23,7 @@ void DragCaptionTo(HWND w, int left, int top, bool control)
     int grabX = 60, grabY = GetSystemMetrics(SM_CYFRAME) + GetSystemMetrics(SM_CYCAPTION) / 2;
     SetCursorPos(r.left + grabX, r.top + grabY);
     if (control)
-        SendKeyState(VK_CONTROL, false);
+        EXPECT_TRUE(gui::SetRealKeyState(VK_CONTROL, true));
     gui::SendMouse(MOUSEEVENTF_LEFTDOWN);
     for (int step = 1; step <= 8; step++) {
         int x = r.left + (left - r.left) * step / 8, y = r.top + (top - r.top) * step / 8;
@@ -51,7 +32,7 @@ void DragCaptionTo(HWND w, int left, int top, bool control)
     }
     gui::SendMouse(MOUSEEVENTF_LEFTUP);
     if (control)
-        SendKeyState(VK_CONTROL, true);
+        EXPECT_TRUE(gui::SetRealKeyState(VK_CONTROL, false));
     OnWorkerResult([] { return 0; });  // the moving loop has ended
 }
 
