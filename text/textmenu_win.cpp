@@ -1,5 +1,6 @@
-// PLACEHOLDER until the text window's own keys, right-click menu and
-// commands land: the window procedure already routes them here.
+// The text window's own keys, right-click menu and commands.  They are not
+// built yet: the window procedure routes them here, and until they are they
+// do nothing (line input keys are handled before they get here).
 #include "text/text.h"
 
 void OnTextWindowKey(HWND, int, WPARAM) {}
