@@ -83,7 +83,7 @@ void ToggleImageStretchMode(int index)
 // What a resize carries over from the old window to the new one.
 struct ResizeMemory {
     char *name;             // heap copy, freed after the re-creation
-    int bits, left, top, zoom, stretchMode, fitScreen;
+    int bits, left, top, zoom, stretchMode;
     RGBQUAD colors[256];
 };
 
@@ -101,7 +101,6 @@ static bool RememberForResize(const ImageSlot &slot, ResizeMemory *m)
     m->left = r.left;
     m->top = r.top;
     m->zoom = slot.zoom;
-    m->fitScreen = slot.fitScreen;
     m->stretchMode = GetStretchBltMode(slot.hdcWindow);
     if (slot.bits == 8)
         GetDIBColorTable(slot.hdcMem, 0, 256, m->colors);
@@ -113,17 +112,18 @@ int ZUL_ResizeImage(int index, int width, int height)
     if (!IsLiveSlot(index))
         return 1;
     ImageSlot &slot = ZUL_ImageSlots[index];
-    // Refuse a size that cannot be shown before the old image is destroyed,
-    // so that a failed resize leaves the image as it was.
-    int fits = CheckImageFits(slot.zoom, width, height, slot.bits, slot.fitScreen);
+    // The image is made again by the plain creation routine, fitted to the
+    // screen like every new image (an FL image too).  Refuse a size that
+    // cannot be shown before the old image is destroyed, so that a failed
+    // resize leaves the image as it was.
+    int fits = CheckImageFits(slot.zoom, width, height, slot.bits, 1);
     if (fits != 0)
         return fits;
     ResizeMemory m;
     if (!RememberForResize(slot, &m))
         return 3;
     ZUL_DestroyImage(index);
-    // The free limits of an FL image stay with it.
-    int result = CreateImageSlot(m.zoom, index, m.name, m.left, m.top, width, height, m.bits, m.fitScreen);
+    int result = CreateImageSlot(m.zoom, index, m.name, m.left, m.top, width, height, m.bits, 1);
     free(m.name);
     if (result != 0)
         return result;

@@ -263,14 +263,19 @@ TEST(ImageResize, SizeThatCannotFitLeavesTheImage)
         EXPECT_EQ(OnWorkerResult([] { return ZUL_ResizeImage(7, 10, 10); }), 1);
         EXPECT_EQ(OnWorkerResult([] { return ZUL_ResizeImage(256, 10, 10); }), 1);
 
-        // Sizes below one become one; free limits stay with an FL image.
+        // Sizes below one become one.
         EXPECT_EQ(OnWorkerResult([] { return ZUL_ResizeImage(2, 0, -3); }), 0);
         EXPECT_EQ(Slot(2).width, 1);
         EXPECT_EQ(Slot(2).height, 1);
+        // An FL image is made again fitted to the screen: a size only the
+        // free limits allow is refused and leaves it, another one fits it.
         ASSERT_EQ(OnWorkerResult([] { return ZUL_CreateImageFL(3, "fl", 0, 0, 100, 100, 100); }), 0);
-        EXPECT_EQ(OnWorkerResult([=] { return ZUL_ResizeImage(3, wide, 1); }), 0);
+        EXPECT_EQ(OnWorkerResult([=] { return ZUL_ResizeImage(3, wide, 1); }), 2);
         EXPECT_EQ(Slot(3).fitScreen, 0);
-        EXPECT_EQ(ClientSize(Slot(3).hwnd).cx, wide);
+        EXPECT_EQ(Slot(3).width, 100);
+        EXPECT_EQ(OnWorkerResult([] { return ZUL_ResizeImage(3, 200, 50); }), 0);
+        EXPECT_EQ(Slot(3).fitScreen, 1);
+        EXPECT_EQ(ClientSize(Slot(3).hwnd).cx, 200);
     });
 }
 
