@@ -247,7 +247,8 @@ inline int Matches(const FillArea &area, int x, int y) {
 
 // The drawing colour as the current image would store it.
 int StoredDrawingColor() {
-    if (ZUL_ImageSlots[ZUL_CurrentImage].bits == 32) return DrawingColor;
+    unsigned image = static_cast<unsigned>(ZUL_CurrentImage);
+    if (image < ZUL_MAX_IMAGES && ZUL_ImageSlots[image].bits == 32) return DrawingColor;
     return DrawingColor & 0xFF;
 }
 

@@ -32,14 +32,21 @@ inline const ImageSlot *SlotAt(int x, int y) {
     return slot;
 }
 
+// The pixel address in the image whose slot SlotAt checked: the current
+// image is read once, so a selection made meanwhile by the other thread
+// cannot pair one image's bounds with another's memory.
+inline std::size_t ImageOf(const ImageSlot *slot) {
+    return static_cast<std::size_t>(slot - ZUL_ImageSlots);
+}
+
 inline unsigned int *Word32(int x, int y, const ImageSlot *slot) {
-    return ZUL_Pixels32[ZUL_CurrentImage] +
+    return ZUL_Pixels32[ImageOf(slot)] +
            (static_cast<std::size_t>(y) * static_cast<std::size_t>(slot->width) +
             static_cast<std::size_t>(x));
 }
 
 inline unsigned char *Byte8(int x, int y, const ImageSlot *slot) {
-    return ZUL_Pixels8[ZUL_CurrentImage] +
+    return ZUL_Pixels8[ImageOf(slot)] +
            (static_cast<std::size_t>(y) * Stride8(slot->width) + static_cast<std::size_t>(x));
 }
 
