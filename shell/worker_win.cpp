@@ -126,8 +126,10 @@ struct Request {
 };
 
 // Posts a request and waits for its own completion; -1 when the worker is
-// gone and the request cannot be served.
-static int PostRequest(const Request &r)
+// gone and the request cannot be served.  *claimed (when given) tells
+// whether the worker took the request before it went, so that what the
+// request hands over is not released twice.
+static int PostRequest(const Request &r, bool *claimed = nullptr)
 {
     while (mailbox.code.load(std::memory_order_acquire) != 0) {
         if (WorkerGone())
@@ -160,8 +162,11 @@ static int PostRequest(const Request &r)
             int32_t expected = r.code;
             if (mailbox.code.compare_exchange_strong(expected, 0))
                 return -1;
-            if (WorkerFinished())
+            if (WorkerFinished()) {
+                if (claimed != nullptr)
+                    *claimed = true;
                 return -1;
+            }
         }
         PumpThreadMessages();
     }
@@ -204,7 +209,9 @@ void PostPasteBitmap(HBITMAP bitmap)
     Request r;
     r.code = REQ_PASTE_BITMAP;
     r.bitmap = bitmap;
-    if (PostRequest(r) < 0)
+    // The worker releases the bitmap once it has taken the request.
+    bool claimed = false;
+    if (PostRequest(r, &claimed) < 0 && !claimed)
         DeleteObject(bitmap);
 }
 
