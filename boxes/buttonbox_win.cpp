@@ -69,9 +69,14 @@ static SIZE WindowSizeForClient(int clientWidth, int clientHeight)
 // dispatches messages, so the box may be gone or different afterwards.
 static void RenameButton(int k)
 {
+    // Up to 511 characters, more than GetWindowTextAnsi reads: a label of
+    // double-byte characters may take up to 510 bytes.
     char label[512] = "";
-    if (IsButtonBoxButton(k))
-        GetWindowTextAnsi(ButtonBox.buttons[k], label, sizeof label);
+    if (IsButtonBoxButton(k)) {
+        wchar_t wide[512] = L"";
+        GetWindowTextW(ButtonBox.buttons[k], wide, 512);
+        WideToAnsi(wide, label, sizeof label);
+    }
     ZUL_ShowTextWindow();
     ZUL_Printf("%d '%s' ->", k, label);
     char line[256] = "";

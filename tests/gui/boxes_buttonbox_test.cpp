@@ -3,6 +3,7 @@
 // menus and destroying.
 #include <gtest/gtest.h>
 #include <atomic>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include "boxes_support.h"
@@ -250,6 +251,41 @@ TEST(ButtonBox, DoubleClickOnTheRightMarginRenamesTheLastColumn)
         ASSERT_TRUE(boxtest::AnswerPrompt(L"AA"));
         EXPECT_TRUE(gui::WaitFor([] { return gui::WindowText(Button(3)) == L"AA"; }));
         EXPECT_EQ(gui::WindowText(Button(2)), L"2");
+    });
+}
+
+// A label of 200 double-byte characters (400 bytes in code page 932) is
+// shown whole in the rename prompt.  Runs in the code-page 932 lane.
+TEST(ButtonBoxCp932, RenamePromptShowsTheWholeDoubleByteLabel)
+{
+    if (GetACP() != 932)
+        GTEST_SKIP() << "needs the Japanese ANSI code page";
+    gui::RunFramework(nullptr, nullptr, [] {
+        ASSERT_NE(OpenBox(0, 0, 2, 10), nullptr);
+        std::string label;
+        for (int i = 0; i < 200; i++)
+            label += "\x82\xA0";   // U+3042
+        const char *path = "buttonbox_cp932_rename.log";
+        remove(path);
+        gui::OnWorker([&] {
+            ZUL_SetButtonBoxTitle(0, label.c_str());
+            ZUL_OpenTextWindow(0, 0, 0, 400, 300);
+            ZUL_TextSlots[0].logFile = fopen(path, "wb");
+            ZUL_TextSlots[0].logState = 1;
+        });
+        PostMessageW(ButtonBox.window, WM_COMMAND, CMD_BUTTON_BOX_RENAME, 0);
+        ASSERT_TRUE(boxtest::AnswerPrompt(L""));
+        gui::OnWorker([] { ZUL_CloseLogs(); });
+        std::string logged;
+        if (FILE *f = fopen(path, "rb")) {
+            char chunk[1024];
+            size_t n;
+            while ((n = fread(chunk, 1, sizeof chunk, f)) > 0)
+                logged.append(chunk, n);
+            fclose(f);
+        }
+        remove(path);
+        EXPECT_NE(logged.find("0 '" + label + "' ->"), std::string::npos) << logged.size() << " bytes logged";
     });
 }
 
