@@ -136,6 +136,7 @@ TEST(ButtonBox, DigitKeysPressButtonsZeroToNine)
         gui::RealKey(box, VK_NUMPAD9);
         gui::RealKey(box, 'A');
         ASSERT_TRUE(gui::WaitFor([] { return ButtonBox.pressCounters[9] != 0; }));
+        ASSERT_TRUE(gui::WaitRealInputHandled(box));   // 'A' too
         EXPECT_EQ(Pressed(0), 1);
         EXPECT_EQ(Pressed(9), 1);
         for (int i = 0; i < 20; i++) EXPECT_EQ(Pressed(i), 0) << i;
@@ -168,8 +169,11 @@ TEST(ButtonBox, StartAndStopKeysGoToTheControlWindow)
         EXPECT_EQ(QuitState.load(), 0);
         // Letters that are not the control window's keys do nothing.
         gui::PostKey(box, 'Q');
-        gui::OnWorker([] {});
+        // A click posted behind it is handled after it.
+        PostMessageW(Button(3), BM_CLICK, 0, 0);
+        ASSERT_TRUE(gui::WaitFor([] { return ButtonBox.pressCounters[3] != 0; }));
         EXPECT_EQ(ButtonBoxWindow(), box);
+        EXPECT_EQ(QuitState.load(), 0);
     });
 }
 

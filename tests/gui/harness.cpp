@@ -245,18 +245,24 @@ void ClickClient(HWND hwnd, int x, int y, UINT downMsg, WPARAM keys)
         PostMessageW(hwnd, upMsg, 0, pos);
 }
 
+// Runs fn on the framework thread that owns hwnd (worker or main thread),
+// else on the calling thread.
+static void OnThreadOf(HWND hwnd, const std::function<void()> &fn)
+{
+    DWORD thread = GetWindowThreadProcessId(hwnd, nullptr);
+    if (thread == App.workerThreadId && agentWindow != nullptr)
+        OnWorker(fn);
+    else if (thread == GetWindowThreadProcessId(App.controlWindow, nullptr) && mainAgentWindow != nullptr)
+        OnMain(fn);
+    else
+        fn();
+}
+
 bool Activate(HWND hwnd)
 {
     if (hwnd == nullptr)
         return false;
-    auto activate = [hwnd] { SetForegroundWindow(hwnd); };
-    DWORD thread = GetWindowThreadProcessId(hwnd, nullptr);
-    if (thread == App.workerThreadId && agentWindow != nullptr)
-        OnWorker(activate);
-    else if (thread == GetWindowThreadProcessId(App.controlWindow, nullptr) && mainAgentWindow != nullptr)
-        OnMain(activate);
-    else
-        activate();
+    OnThreadOf(hwnd, [hwnd] { SetForegroundWindow(hwnd); });
     return WaitFor([&] { return GetForegroundWindow() == hwnd; }, 2000);
 }
 
@@ -289,20 +295,29 @@ void RealKey(HWND hwnd, UINT vk, UINT modifier)
     SendInput(n, seq, sizeof(INPUT));
 }
 
-bool SetRealKeyState(UINT vk, bool down)
+bool SetRealKeyState(UINT vk, bool down, HWND seenBy)
 {
     INPUT in = KeyInput(vk, !down);
     for (int attempt = 0; attempt < 5; attempt++) {
         SendInput(1, &in, sizeof in);
         bool seen = WaitFor([&] {
             bool held = false;
-            OnWorker([&] { held = GetKeyState(vk) < 0; });
+            auto read = [&] { held = GetKeyState(vk) < 0; };
+            if (seenBy != nullptr)
+                OnThreadOf(seenBy, read);
+            else
+                OnWorker(read);
             return held == down;
         }, 500);
         if (seen)
             return true;
     }
     return false;
+}
+
+bool WaitRealInputHandled(HWND hwnd)
+{
+    return SetRealKeyState(VK_SHIFT, true, hwnd) && SetRealKeyState(VK_SHIFT, false, hwnd);
 }
 
 void RealText(HWND hwnd, const std::wstring &text)
@@ -357,9 +372,8 @@ void RealDrag(HWND hwnd, POINT from, POINT to)
         Sleep(10);  // input pacing, not a wait for a result
     }
     SendMouse(at | MOUSEEVENTF_LEFTUP, to.x, to.y);
-    // Once the window's thread answers again, its moving or sizing loop is over.
-    DWORD_PTR ignored;
-    SendMessageTimeoutW(hwnd, WM_NULL, 0, 0, SMTO_NORMAL, 5000, &ignored);
+    if (!WaitRealInputHandled(hwnd))
+        ADD_FAILURE() << "the drag's input was never taken by the window's thread";
 }
 
 // ---- Screenshots through GDI+ (the framework has started it) --------------

@@ -72,13 +72,20 @@ void RealClick(HWND hwnd, int x, int y, bool right = false);
 void SendMouse(DWORD flags, int x = 0, int y = 0);
 
 // Presses (down) or releases a real key and waits until the worker thread
-// has seen it.  Wine may resynchronise its key state with the X server's
-// (which never saw the injected key), so the input is repeated until the
-// state shows; false when it never did.
-bool SetRealKeyState(UINT vk, bool down);
+// (or the thread of seenBy) has seen it.  Wine may resynchronise its key
+// state with the X server's (which never saw the injected key), so the input
+// is repeated until the state shows; false when it never did.
+bool SetRealKeyState(UINT vk, bool down, HWND seenBy = nullptr);
+
+// Waits until the thread of hwnd (which must have the keyboard focus) has
+// taken every real input sent before: real input is taken in order, so a
+// Shift press and release sent behind it show once it has.  Sent and posted
+// messages overtake real input, so they cannot serve as this barrier.
+bool WaitRealInputHandled(HWND hwnd);
 
 // Real left-button drag in screen coordinates, in small steps so that a
 // moving or sizing loop sees separate moves; hwnd is brought forward first.
+// Returns once the window's thread has taken the whole drag.
 void RealDrag(HWND hwnd, POINT from, POINT to);
 
 // Saves a screenshot of a window (or the whole screen for nullptr) as PNG.

@@ -33,7 +33,7 @@ void DragCaptionTo(HWND w, int left, int top, bool control)
     gui::SendMouse(MOUSEEVENTF_LEFTUP);
     if (control)
         EXPECT_TRUE(gui::SetRealKeyState(VK_CONTROL, false));
-    OnWorkerResult([] { return 0; });  // the moving loop has ended
+    EXPECT_TRUE(gui::WaitRealInputHandled(w));  // the moving loop has ended
 }
 
 // Under Xvfb without a window manager, Wine delivers real mouse input to its
@@ -145,6 +145,8 @@ TEST(ImageWindow, IgnoredCommandsAndKeys)
         gui::OnWorker([] { ZUL_PointInput.active = 1; });
         gui::PostKey(w, VK_TAB);
         gui::RealKey(w, VK_ADD, VK_CONTROL);
+        ASSERT_TRUE(gui::WaitRealInputHandled(w));
+        EXPECT_EQ(Slot(0).zoom, 100);
         gui::PostCommand(w, CMD_IMAGE_ZOOM_200);  // commands still work: the marker
         ASSERT_TRUE(WaitZoom(0, 200));
         EXPECT_EQ(OnWorkerResult([] { return ZUL_GetStretchMode(0); }), COLORONCOLOR);

@@ -50,7 +50,9 @@ TEST(ImageZoom, CtrlKeysStepAndReset)
         EXPECT_EQ(r.left, 20);
         EXPECT_EQ(r.top, 30);
 
-        // Without Ctrl the same keys do nothing.
+        // Without Ctrl the same keys do nothing (once the worker has seen
+        // Ctrl go up: posted keys overtake real input).
+        ASSERT_TRUE(gui::SetRealKeyState(VK_CONTROL, false));
         gui::PostKey(w, VK_ADD);
         gui::PostKey(w, VK_SUBTRACT);
         gui::PostKey(w, VK_NUMPAD0);

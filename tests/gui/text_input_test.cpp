@@ -420,6 +420,8 @@ TEST(LineInput, LogsTheTypedLineAndTheClear)
         in.Start();
         ASSERT_TRUE(WaitForMark(0));
         gui::SendChars(Slot(0).hwnd, L"lost");
+        // Typed and echoed on the line below the first before it is cancelled.
+        ASSERT_TRUE(WaitForCursor(0, 4 * Slot(0).cellWidth, Slot(0).cellHeight));
         gui::OnWorker([] { CancelLineInput(); });
         ASSERT_TRUE(in.Finish());
         gui::OnWorker([] {
