@@ -167,10 +167,12 @@ inline std::string FreshFolder(const char *name)
 
 // A visible dialog (class #32770) of this process, with the given title or
 // any title for nullptr; tests of other processes may show the same dialogs.
-inline HWND OwnDialog(const wchar_t *title)
+// With hiddenToo, also one not shown yet (a message box being made).
+inline HWND OwnDialog(const wchar_t *title, bool hiddenToo = false)
 {
     struct Search {
         const wchar_t *title;
+        bool hiddenToo;
         HWND found;
         static BOOL CALLBACK Visit(HWND hwnd, LPARAM param)
         {
@@ -178,7 +180,8 @@ inline HWND OwnDialog(const wchar_t *title)
             wchar_t cls[16];
             DWORD pid = 0;
             GetWindowThreadProcessId(hwnd, &pid);
-            if (pid != GetCurrentProcessId() || !IsWindowVisible(hwnd) || !GetClassNameW(hwnd, cls, 16) ||
+            if (pid != GetCurrentProcessId() || (!s->hiddenToo && !IsWindowVisible(hwnd)) ||
+                !GetClassNameW(hwnd, cls, 16) ||
                 wcscmp(cls, L"#32770") != 0)
                 return TRUE;
             if (s->title != nullptr && gui::WindowText(hwnd) != s->title)
@@ -187,7 +190,7 @@ inline HWND OwnDialog(const wchar_t *title)
             return FALSE;
         }
     };
-    Search search = {title, nullptr};
+    Search search = {title, hiddenToo, nullptr};
     EnumWindows(Search::Visit, reinterpret_cast<LPARAM>(&search));
     return search.found;
 }
@@ -201,7 +204,7 @@ inline HWND WaitOwnDialog(const wchar_t *title, int timeoutMs = 5000)
 
 inline bool NoDialogOpen()
 {
-    return OwnDialog(nullptr) == nullptr;
+    return OwnDialog(nullptr, true) == nullptr;
 }
 
 // The open and save dialogs of the image window's commands.

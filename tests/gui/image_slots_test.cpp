@@ -1,6 +1,7 @@
 // Image slots: creation and its limits, pixel memory, destruction, the
 // current image and its history, updating, the colour table and titles.
 #include <gtest/gtest.h>
+#include <cstdlib>
 #include <atomic>
 #include <cstring>
 #include <string>
@@ -144,7 +145,16 @@ TEST(ImageCreate, SizesBelowOneAreTakenAsOne)
         ASSERT_EQ(Create32(2, "dot", 0, -5, 100), 0);
         EXPECT_EQ(ZUL_ImageSlots[2].width, 1);
         EXPECT_EQ(ZUL_ImageSlots[2].height, 1);
-        ZUL_Pixels32[2][0] = 0xFFFFFF;  // the one pixel is writable
+        // The section holds exactly the one pixel, and it is writable.
+        DIBSECTION dib = {};
+        ASSERT_EQ(GetObjectW(ZUL_ImageSlots[2].hbmImage, sizeof dib, &dib), static_cast<int>(sizeof dib));
+        EXPECT_EQ(dib.dsBm.bmWidth, 1);
+        EXPECT_EQ(std::abs(dib.dsBm.bmHeight), 1);
+        ZUL_Pixels32[2][0] = 0xFFFFFF;
+        EXPECT_EQ(OnWorkerResult([] {
+                      ZUL_SelectImage(2);
+                      return ZUL_GetPixel(0, 0);
+                  }), 0xFFFFFF);
     });
 }
 

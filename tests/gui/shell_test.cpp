@@ -300,10 +300,16 @@ TEST(Mailbox, TextWindowWriterOpensOrBringsForward)
         ASSERT_EQ(ZUL_TextSlots[2].used, 1);
         EXPECT_EQ(ZUL_CurrentTextWindow, 2);
         HWND first = ZUL_TextSlots[2].hwnd;
+        ASSERT_TRUE(gui::Activate(gui::ControlWindow()));
         gui::OnMain([] { PostOpenTextWindow(2); });
         EXPECT_EQ(ZUL_TextSlots[2].hwnd, first);
-        EXPECT_EQ(GetForegroundWindow(), first);
+        EXPECT_TRUE(gui::WaitFor([&] { return GetForegroundWindow() == first; }));
         gui::OnMain([] { PostOpenTextWindow(999); });  // out of range: served, nothing opened
+        EXPECT_EQ(ZUL_CurrentTextWindow, 2);
+        int open = 0;
+        for (int i = 0; i < ZUL_MAX_TEXT_WINDOWS; i++)
+            open += ZUL_TextSlots[i].used;
+        EXPECT_EQ(open, 1);
     });
 }
 

@@ -1,5 +1,6 @@
 // Screen limits, screen fit and zoom steps of the image windows.
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <climits>
 #include <cstdint>
 #include "image/fit.h"
@@ -21,7 +22,7 @@ TEST(ImageScreenLimits, FittedModeUsesFrameAndCaption)
 
     l = ScreenLimitsOf(1, kWine);
     EXPECT_EQ(l.minW, 108);
-    EXPECT_EQ(l.minH, 27 - 8 - 19 < 1 ? 1 : 27 - 8 - 19);
+    EXPECT_EQ(l.minH, 1);  // 27 - 8 - 19 is below one pixel
     EXPECT_EQ(l.maxH, 1061);
 
     const ScreenMetrics bigMin = {200, 100, 5, 20, 1280, 1024};
@@ -121,9 +122,10 @@ TEST(ImageScreenFit, ResultIsTheBestZoomThatFits)
             for (int z : {1, 7, 33, 50, 99, 100, 101, 150, 388, 1000, 5000}) {
                 FitResult r;
                 if (FitToScreen(w, h, z, lim, &r) != 0) {
-                    // Failure only when even the smallest enlargement is too wide or tall.
-                    EXPECT_TRUE(view(z, w) > lim.maxW || view(z, h) > lim.maxH ||
-                                view(z, w) < lim.minW || view(z, h) < lim.minH);
+                    // Failure only when no zoom fits: the smallest zoom that
+                    // reaches both minimum sizes is already too wide or tall.
+                    int64_t smallest = std::max((100LL * lim.minW + w - 1) / w, (100LL * lim.minH + h - 1) / h);
+                    EXPECT_FALSE(fits(smallest, w, h)) << w << "x" << h << "@" << z;
                     continue;
                 }
                 ASSERT_EQ(r.viewW, view(r.zoom, w)) << w << "x" << h << "@" << z;
@@ -162,8 +164,8 @@ TEST(ImageZoomSteps, SmallAndExtremeValues)
     EXPECT_EQ(ZoomStepIn(0), 0);
     EXPECT_EQ(ZoomStepOut(0), 0);
     EXPECT_EQ(ZoomStepIn(INT_MAX), INT_MAX);
-    EXPECT_EQ(ZoomStepOut(INT_MAX), static_cast<int>((int64_t(INT_MAX) * 9 + 5) / 10));
-    EXPECT_EQ(ZoomStepOut(INT_MIN), static_cast<int>((int64_t(INT_MIN) * 9 + 5) / 10));
+    EXPECT_EQ(ZoomStepOut(INT_MAX), 1932735282);
+    EXPECT_EQ(ZoomStepOut(INT_MIN), -1932735282);
     EXPECT_EQ(ZoomStepIn(INT_MIN), INT_MIN);
 }
 
