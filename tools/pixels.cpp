@@ -19,46 +19,42 @@ inline std::size_t Stride8(int width) {
     return (static_cast<std::size_t>(width) + 3) & ~static_cast<std::size_t>(3);
 }
 
-// The current image's slot when it is live and (x, y) lies inside it, else
-// null.  Negative coordinates fail the unsigned comparison.
-inline const ImageSlot *SlotAt(int x, int y) {
+// The address of pixel (x, y) of the current image when the image is live
+// and the pixel lies inside it, else null; *bits is the image's depth.  The
+// current image is read once, so a selection made meanwhile by the other
+// thread cannot pair one image's bounds with another image's memory.
+// Negative coordinates fail the unsigned comparison.
+inline void *PixelAddress(int x, int y, int *bits) {
     unsigned image = static_cast<unsigned>(ZUL_CurrentImage);
     if (image >= ZUL_MAX_IMAGES) return nullptr;
-    const ImageSlot *slot = &ZUL_ImageSlots[image];
-    if (!slot->used) return nullptr;
-    if (static_cast<unsigned>(x) >= static_cast<unsigned>(slot->width) ||
-        static_cast<unsigned>(y) >= static_cast<unsigned>(slot->height))
+    const ImageSlot &slot = ZUL_ImageSlots[image];
+    if (!slot.used) return nullptr;
+    if (static_cast<unsigned>(x) >= static_cast<unsigned>(slot.width) ||
+        static_cast<unsigned>(y) >= static_cast<unsigned>(slot.height))
         return nullptr;
-    return slot;
+    *bits = slot.bits;
+    if (slot.bits == 32)
+        return ZUL_Pixels32[image] + (static_cast<std::size_t>(y) * static_cast<std::size_t>(slot.width) +
+                                      static_cast<std::size_t>(x));
+    return ZUL_Pixels8[image] + (static_cast<std::size_t>(y) * Stride8(slot.width) + static_cast<std::size_t>(x));
 }
 
-// The pixel address in the image whose slot SlotAt checked: the current
-// image is read once, so a selection made meanwhile by the other thread
-// cannot pair one image's bounds with another's memory.
-inline std::size_t ImageOf(const ImageSlot *slot) {
-    return static_cast<std::size_t>(slot - ZUL_ImageSlots);
-}
-
-inline unsigned int *Word32(int x, int y, const ImageSlot *slot) {
-    return ZUL_Pixels32[ImageOf(slot)] +
-           (static_cast<std::size_t>(y) * static_cast<std::size_t>(slot->width) +
-            static_cast<std::size_t>(x));
-}
-
-inline unsigned char *Byte8(int x, int y, const ImageSlot *slot) {
-    return ZUL_Pixels8[ImageOf(slot)] +
-           (static_cast<std::size_t>(y) * Stride8(slot->width) + static_cast<std::size_t>(x));
+// The pixel at p of an image of depth bits.
+inline int ReadAt(const void *p, int bits) {
+    if (bits == 32) return static_cast<int>(*static_cast<const unsigned int *>(p));
+    return *static_cast<const unsigned char *>(p);
 }
 
 }  // namespace
 
 void PutPixelUntracked(int x, int y, int color) {
-    const ImageSlot *slot = SlotAt(x, y);
-    if (!slot) return;
-    if (slot->bits == 32)
-        *Word32(x, y, slot) = static_cast<unsigned int>(color);
+    int bits;
+    void *p = PixelAddress(x, y, &bits);
+    if (!p) return;
+    if (bits == 32)
+        *static_cast<unsigned int *>(p) = static_cast<unsigned int>(color);
     else
-        *Byte8(x, y, slot) = static_cast<unsigned char>(color & 0xFF);
+        *static_cast<unsigned char *>(p) = static_cast<unsigned char>(color & 0xFF);
 }
 
 extern "C" void ZUL_PutPixel(int x, int y, int color) {
@@ -68,26 +64,25 @@ extern "C" void ZUL_PutPixel(int x, int y, int color) {
 }
 
 extern "C" int ZUL_GetPixel(int x, int y) {
-    const ImageSlot *slot = SlotAt(x, y);
-    if (!slot) return 0;
-    if (slot->bits == 32) return static_cast<int>(*Word32(x, y, slot));
-    return *Byte8(x, y, slot);
+    int bits;
+    const void *p = PixelAddress(x, y, &bits);
+    return p ? ReadAt(p, bits) : 0;
 }
 
 int ProbePixel(int x, int y) {
-    const ImageSlot *slot = SlotAt(x, y);
-    if (!slot) return -1;
-    if (slot->bits == 32) return static_cast<int>(*Word32(x, y, slot));
-    return *Byte8(x, y, slot);
+    int bits;
+    const void *p = PixelAddress(x, y, &bits);
+    return p ? ReadAt(p, bits) : -1;
 }
 
 void InvertPixelUntracked(int x, int y) {
-    const ImageSlot *slot = SlotAt(x, y);
-    if (!slot) return;
-    if (slot->bits == 32)
-        *Word32(x, y, slot) ^= 0x00FFFFFFu;
+    int bits;
+    void *p = PixelAddress(x, y, &bits);
+    if (!p) return;
+    if (bits == 32)
+        *static_cast<unsigned int *>(p) ^= 0x00FFFFFFu;
     else
-        *Byte8(x, y, slot) ^= 0xFFu;
+        *static_cast<unsigned char *>(p) ^= 0xFFu;
 }
 
 void InvertPixel(int x, int y) {
