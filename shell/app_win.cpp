@@ -13,7 +13,6 @@ static const DWORD controlWindowStyle = WS_VISIBLE | WS_CAPTION | WS_THICKFRAME;
 static const int bounceOffsets[28] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, -6, -5, -4, -3,
                                       -2, -1, 1, 2, 3, 4, 5, 6, -3, -2, -1, 1, 2, 3};
 static wchar_t controlClassName[11];
-static bool workerTerminated;
 
 // ---- Start-up ------------------------------------------------------------
 
@@ -136,7 +135,7 @@ static void ResetProcessState(ZUL_Routine setup, ZUL_Routine mainRoutine, HINSTA
     RunActive = 0;
     StopRequest = 0;
     QuitState = 0;
-    workerTerminated = false;
+    WorkerEndRequest = 0;
 }
 
 int ZUL_Run(HINSTANCE instance, ZUL_Routine setup, ZUL_Routine mainRoutine)
@@ -174,7 +173,7 @@ int ZUL_Run(HINSTANCE instance, ZUL_Routine setup, ZUL_Routine mainRoutine)
         DestroyMenu(App.menuBar);
     UnregisterWindowClasses();
     // A terminated worker may have died inside the codec; do not wait on it.
-    if (!workerTerminated)
+    if (!App.workerCutOff)
         CodecShutdown();
     return 0;
 }
@@ -233,13 +232,34 @@ static void OnStop()
     StopRequest.store(1);
 }
 
-static void WaitForWorkerToEnd()
+static bool WorkerStillActive()
+{
+    DWORD code = 0;
+    return GetExitCodeThread(App.workerThread, &code) && code == STILL_ACTIVE;
+}
+
+static void WaitForWorkerToEnd(unsigned int ms)
 {
     unsigned int t0 = MillisecondClock();
-    DWORD code = STILL_ACTIVE;
-    while (GetExitCodeThread(App.workerThread, &code) && code == STILL_ACTIVE &&
-           MillisecondClock() - t0 <= 2000)
+    while (WorkerStillActive() && MillisecondClock() - t0 <= ms)
         Sleep(0);
+}
+
+// Ends a worker that overstayed the exit.  It is first asked to end itself
+// at its next framework call (printing, message dispatching), where it holds
+// no lock, ours or the system's: cut off inside a system call it could leave
+// one of the system's locks taken for good, and the main thread would hang
+// on it.  A worker that makes no such call soon is terminated where it is.
+static void EndOverdueWorker()
+{
+    WorkerEndRequest.store(1);
+    WaitForWorkerToEnd(500);
+    if (!WorkerStillActive())
+        return;
+    TerminateThread(App.workerThread, 1);
+    WaitForSingleObject(App.workerThread, 1000);
+    App.workerCutOff = true;
+    AbandonZulLocks();
 }
 
 void RunExitSequence()
@@ -250,14 +270,9 @@ void RunExitSequence()
     StopRequest.store(1);
     QuitState.store(1);
     ZUL_CloseLogs();
-    WaitForWorkerToEnd();
-    DWORD code = 0;
-    if (GetExitCodeThread(App.workerThread, &code) && code == STILL_ACTIVE) {
-        TerminateThread(App.workerThread, 1);
-        WaitForSingleObject(App.workerThread, 1000);
-        workerTerminated = true;
-        AbandonZulLocks();
-    }
+    WaitForWorkerToEnd(2000);
+    if (WorkerStillActive())
+        EndOverdueWorker();
     GetExitCodeThread(App.workerThread, &App.workerExitCode);
     int32_t requested = 1;
     QuitState.compare_exchange_strong(requested, 2);

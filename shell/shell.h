@@ -60,7 +60,8 @@ struct AppState {
     int textCursorX, textCursorLeft, textCursorY;
     HANDLE workerThread;
     DWORD workerThreadId;
-    DWORD workerExitCode;       // 0 when it ended by itself, 1 when terminated
+    DWORD workerExitCode;       // 0 when it ended by itself, 1 when ended at the exit
+    bool workerCutOff;          // ended by TerminateThread, wherever it was
     ZUL_Routine setupRoutine;
     ZUL_Routine mainRoutine;
 };
@@ -71,6 +72,11 @@ extern std::atomic<int32_t> StartRequest;
 extern std::atomic<int32_t> RunActive;
 extern std::atomic<int32_t> StopRequest;
 extern std::atomic<int32_t> QuitState;   // 0 running, 1 quit requested, 2 worker finished
+// Set when the worker overstays the exit; the worker then ends itself (exit
+// code 1) at its next call of EndWorkerIfRequested, made on entry to the
+// framework calls a long run keeps making: ZUL_PumpMessages and ZUL_Printf.
+extern std::atomic<int32_t> WorkerEndRequest;
+void EndWorkerIfRequested();
 
 // Shared helpers (either thread).
 unsigned int MillisecondClock();

@@ -9,6 +9,7 @@ std::atomic<int32_t> StartRequest{0};
 std::atomic<int32_t> RunActive{0};
 std::atomic<int32_t> StopRequest{0};
 std::atomic<int32_t> QuitState{0};
+std::atomic<int32_t> WorkerEndRequest{0};
 
 static std::atomic<int32_t> locksAbandoned{0};
 
@@ -51,8 +52,15 @@ static bool TakeMessage(MSG *msg)
     return false;
 }
 
+void EndWorkerIfRequested()
+{
+    if (WorkerEndRequest.load(std::memory_order_acquire) != 0 && GetCurrentThreadId() == App.workerThreadId)
+        ExitThread(1);
+}
+
 void ZUL_PumpMessages(void)
 {
+    EndWorkerIfRequested();
     MSG msg;
     while (PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE)) {
         if (!TakeMessage(&msg))

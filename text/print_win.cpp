@@ -34,6 +34,7 @@ static void DrawPrintedText(int index, const wchar_t *text, int length)
  * calling thread's messages once. */
 void ZUL_Printf(const char *format, ...)
 {
+    EndWorkerIfRequested();
     const int index = CurrentOpenTextSlot();
     if (index < 0)
         return;

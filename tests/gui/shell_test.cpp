@@ -336,6 +336,7 @@ TEST(Mailbox, WriterGivesUpWhenExitEndsTheWorker)
     });
     EXPECT_EQ(result.load(), -1);
     EXPECT_EQ(App.workerExitCode, 1u);
+    EXPECT_FALSE(App.workerCutOff) << "a worker that dispatches messages ends itself there";
     EXPECT_EQ(QuitState.load(), 2);
 }
 
@@ -409,7 +410,9 @@ TEST(Exit, StubbornRunIsTerminatedAfterTwoSeconds)
 
 TEST(Exit, TerminatedPrintingWorkerDoesNotBlockTheExit)
 {
-    // The worker dies while it prints, possibly holding the back-buffer lock.
+    // The worker is ended while it prints: at its next print, holding no
+    // lock (cut off inside the system's drawing calls it could leave one of
+    // the system's locks taken, and the process would never end).
     DWORD code = 0, elapsed = 0;
     ExitDuringStubbornRun(L"printing_main", &code, &elapsed);
     EXPECT_EQ(code, 0u);
