@@ -266,6 +266,18 @@ bool Activate(HWND hwnd)
     return WaitFor([&] { return GetForegroundWindow() == hwnd; }, 2000);
 }
 
+bool BringsToForeground(HWND window, const std::function<void()> &bringForward)
+{
+    for (int attempt = 0; attempt < 3; attempt++) {
+        if (!Activate(ControlWindow()))
+            continue;
+        bringForward();
+        if (WaitFor([&] { return GetForegroundWindow() == window; }, 2000))
+            return true;
+    }
+    return false;
+}
+
 static void BringForward(HWND hwnd)
 {
     Activate(hwnd);

@@ -77,6 +77,13 @@ void SendMouse(DWORD flags, int x = 0, int y = 0);
 // is repeated until the state shows; false when it never did.
 bool SetRealKeyState(UINT vk, bool down, HWND seenBy = nullptr);
 
+// True when bringForward() makes window the foreground window after the
+// control window was brought forward.  Foreground changes travel through the
+// X server, where the focus event of an earlier change can overtake a later
+// one, so the check is made a few times: a bringForward() that does nothing
+// fails them all.
+bool BringsToForeground(HWND window, const std::function<void()> &bringForward);
+
 // Waits until the thread of hwnd (which must have the keyboard focus) has
 // taken every real input sent before: real input is taken in order, so a
 // Shift press and release sent behind it show once it has.  Sent and posted

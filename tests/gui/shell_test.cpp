@@ -300,10 +300,8 @@ TEST(Mailbox, TextWindowWriterOpensOrBringsForward)
         ASSERT_EQ(ZUL_TextSlots[2].used, 1);
         EXPECT_EQ(ZUL_CurrentTextWindow, 2);
         HWND first = ZUL_TextSlots[2].hwnd;
-        ASSERT_TRUE(gui::Activate(gui::ControlWindow()));
-        gui::OnMain([] { PostOpenTextWindow(2); });
+        EXPECT_TRUE(gui::BringsToForeground(first, [] { gui::OnMain([] { PostOpenTextWindow(2); }); }));
         EXPECT_EQ(ZUL_TextSlots[2].hwnd, first);
-        EXPECT_TRUE(gui::WaitFor([&] { return GetForegroundWindow() == first; }));
         gui::OnMain([] { PostOpenTextWindow(999); });  // out of range: served, nothing opened
         EXPECT_EQ(ZUL_CurrentTextWindow, 2);
         int open = 0;

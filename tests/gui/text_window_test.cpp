@@ -97,9 +97,7 @@ TEST(TextWindow, DefaultSizesAndShowTextWindow)
         EXPECT_EQ(client.bottom, 300);
 
         // With the current window open ShowTextWindow only brings it forward.
-        ASSERT_TRUE(gui::Activate(gui::ControlWindow()));
-        gui::OnWorker([] { ZUL_ShowTextWindow(); });
-        EXPECT_TRUE(gui::WaitFor([] { return GetForegroundWindow() == Slot(7).hwnd; }));
+        EXPECT_TRUE(gui::BringsToForeground(Slot(7).hwnd, [] { gui::OnWorker([] { ZUL_ShowTextWindow(); }); }));
         EXPECT_EQ(Slot(0).used, 0);
         gui::OnWorker([] { ZUL_DestroyTextWindow(7); });
 
