@@ -340,25 +340,32 @@ TEST(Mailbox, WriterGivesUpWhenExitEndsTheWorker)
 
 // ---- Whole processes --------------------------------------------------------
 
+// The exit code of a child: ten times ZUL_Run's result, plus 1 when its
+// worker had to be cut off by TerminateThread.
+int ChildExitCode(int runResult)
+{
+    return 10 * runResult + (App.workerCutOff ? 1 : 0);
+}
+
 int BusyChildMain()
 {
-    return ZUL_Run(GetModuleHandleW(nullptr), nullptr, [] {
+    return ChildExitCode(ZUL_Run(GetModuleHandleW(nullptr), nullptr, [] {
         HANDLE ready = OpenEventW(EVENT_MODIFY_STATE, FALSE, L"zul_test_busy_run");
         SetEvent(ready);
         for (;;) {
         }
-    });
+    }));
 }
 ZUL_CHILD(busy_main) { return BusyChildMain(); }
 
 int PrintingChildMain()
 {
-    return ZUL_Run(GetModuleHandleW(nullptr), [] { ZUL_OpenTextWindow(0, 0, 0, 300, 200); }, [] {
+    return ChildExitCode(ZUL_Run(GetModuleHandleW(nullptr), [] { ZUL_OpenTextWindow(0, 0, 0, 300, 200); }, [] {
         HANDLE ready = OpenEventW(EVENT_MODIFY_STATE, FALSE, L"zul_test_busy_run");
         SetEvent(ready);
         for (unsigned n = 0;; n++)
             ZUL_Printf("line %u of a run that never looks at Stop\n", n);
-    });
+    }));
 }
 ZUL_CHILD(printing_main) { return PrintingChildMain(); }
 
@@ -402,7 +409,7 @@ TEST(Exit, StubbornRunIsTerminatedAfterTwoSeconds)
 {
     DWORD code = 0, elapsed = 0;
     ExitDuringStubbornRun(L"busy_main", &code, &elapsed);
-    EXPECT_EQ(code, 0u);
+    EXPECT_EQ(code, 1u) << "ZUL_Run returns 0; the worker, making no framework call, is cut off";
     EXPECT_GE(elapsed, 1900u);
 }
 
@@ -413,7 +420,7 @@ TEST(Exit, TerminatedPrintingWorkerDoesNotBlockTheExit)
     // the system's locks taken, and the process would never end).
     DWORD code = 0, elapsed = 0;
     ExitDuringStubbornRun(L"printing_main", &code, &elapsed);
-    EXPECT_EQ(code, 0u);
+    EXPECT_EQ(code, 0u) << "ZUL_Run returns 0 and the worker ended itself at a print";
     EXPECT_GE(elapsed, 1900u);
 }
 
