@@ -111,6 +111,17 @@ inline std::string CurrentDirectory()
     return dir;
 }
 
+// Makes a folder of the given name under the working directory the current
+// directory, so that a test whose run writes lenti_test.png there does not
+// share the file with another test running beside it; returns its path.
+inline std::string EnterOwnFolder(const char *name)
+{
+    std::string dir = CurrentDirectory() + "\\" + name;
+    CreateDirectoryA(dir.c_str(), nullptr);
+    SetCurrentDirectoryA(dir.c_str());
+    return CurrentDirectory();
+}
+
 inline bool FileExists(const std::string &path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
 inline HWND Button(int i) { return ButtonBox.buttons[i]; }

@@ -177,8 +177,8 @@ TEST(ComposerGui, ADroppedPairIsComposedAndFollowsTheControls)
 
 TEST(ComposerGui, CapSavesTheOutputAsLentiTestPng)
 {
+    std::string saved = EnterOwnFolder("composer_cap") + "\\lenti_test.png";
     std::wstring pair = MakePair("pair_cap.bmp");
-    std::string saved = CurrentDirectory() + "\\lenti_test.png";
     DeleteFileA(saved.c_str());
     gui::RunFramework(ComposerSetup, ComposerMain, [&] {
         DropOnControlWindow({pair});
@@ -266,8 +266,8 @@ TEST(ComposerGui, StopLeavesTheRunGoingAndItStillRecomposes)
 
 TEST(ComposerGui, ExitDuringARunEndsTheProcessAndKeepsTheCapture)
 {
+    std::string saved = EnterOwnFolder("composer_exit") + "\\lenti_test.png";
     std::wstring pair = MakePair("pair_exit.bmp");
-    std::string saved = CurrentDirectory() + "\\lenti_test.png";
     DeleteFileA(saved.c_str());
     int code = gui::RunFramework(ComposerSetup, ComposerMain, [&] {
         DropOnControlWindow({pair});
