@@ -104,12 +104,7 @@ inline void DropOnControlWindow(const std::vector<std::wstring> &files)
     SendMessageW(gui::ControlWindow(), WM_DROPFILES, reinterpret_cast<WPARAM>(MakeDrop(files)), 0);
 }
 
-inline std::string CurrentDirectory()
-{
-    char dir[MAX_PATH];
-    GetCurrentDirectoryA(MAX_PATH, dir);
-    return dir;
-}
+using gui::CurrentDirectory;
 
 // Makes a folder of the given name under the working directory the current
 // directory, so that a test whose run writes lenti_test.png there does not

@@ -141,12 +141,7 @@ inline bool FileExists(const std::string &path)
     return a != INVALID_FILE_ATTRIBUTES && !(a & FILE_ATTRIBUTE_DIRECTORY);
 }
 
-inline std::string CurrentDirectory()
-{
-    char dir[MAX_PATH];
-    GetCurrentDirectoryA(MAX_PATH, dir);
-    return dir;
-}
+using gui::CurrentDirectory;
 
 // A fresh, empty folder under the working directory; returns its full path.
 inline std::string FreshFolder(const char *name)

@@ -446,6 +446,13 @@ bool SetClipboardUnicode(const std::wstring &text)
 
 // ---- Processes ----------------------------------------------------------
 
+std::string CurrentDirectory()
+{
+    char dir[MAX_PATH];
+    GetCurrentDirectoryA(MAX_PATH, dir);
+    return dir;
+}
+
 std::wstring Widen(const std::string &s)
 {
     std::wstring w;

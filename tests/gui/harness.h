@@ -122,6 +122,8 @@ struct ChildRegistration {
 // Path of a file under tests/data.
 std::string TestDataPath(const char *name);
 std::wstring Widen(const std::string &s);
+// The process's current directory (ANSI).
+std::string CurrentDirectory();
 
 }  // namespace gui
 

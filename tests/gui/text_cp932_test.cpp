@@ -20,17 +20,6 @@ namespace {
     if (GetACP() != 932)        \
     GTEST_SKIP() << "needs the Japanese ANSI code page"
 
-long FileSize(const char *path)
-{
-    FILE *f = fopen(path, "rb");
-    if (f == nullptr)
-        return -1;
-    fseek(f, 0, SEEK_END);
-    long n = ftell(f);
-    fclose(f);
-    return n;
-}
-
 // Characters of a code page 932 text; -1 when it ends in half a character
 // or holds an invalid sequence.
 int Cp932Chars(const char *text)

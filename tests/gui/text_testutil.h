@@ -5,6 +5,7 @@
 
 #include <windows.h>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <vector>
 #include "harness.h"
@@ -165,6 +166,18 @@ inline void OpenOnWorker(int index, int x, int y, int width, int height, int *re
 inline void PrintOnWorker(const char *text)
 {
     gui::OnWorker([=] { ZUL_Printf("%s", text); });
+}
+
+// Size in bytes of a file (a text window's log), -1 when it cannot be opened.
+inline long FileSize(const char *path)
+{
+    FILE *f = fopen(path, "rb");
+    if (f == nullptr)
+        return -1;
+    fseek(f, 0, SEEK_END);
+    long n = ftell(f);
+    fclose(f);
+    return n;
 }
 
 }  // namespace textutil

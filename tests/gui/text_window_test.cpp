@@ -457,17 +457,6 @@ TEST(TextWindow, RefusedWindowLeavesTheSlotFree)
     });
 }
 
-long FileSize(const char *path)
-{
-    FILE *f = fopen(path, "rb");
-    if (f == nullptr)
-        return -1;
-    fseek(f, 0, SEEK_END);
-    long n = ftell(f);
-    fclose(f);
-    return n;
-}
-
 // A destroyed window keeps its log open; reopening the number or the exit's
 // ZUL_CloseLogs closes that stream, so nothing written is lost or left to
 // clobber a later log of the same name.
