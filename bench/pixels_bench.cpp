@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "bench/bandwidth.h"
+#include "tests/unit/tools_image.h"
 #include "tools/tools.h"
 
 namespace {
@@ -16,38 +17,10 @@ constexpr int kWidth = 1920;
 constexpr int kHeight = 1240;
 constexpr std::int64_t kPixels = static_cast<std::int64_t>(kWidth) * kHeight;
 
-// A live slot over memory owned here, made the current image for the
-// lifetime of the object; the slot and the current image are restored after.
-class BenchImage {
-public:
-    BenchImage(int bits, int index = 250)
-        : index_(index), savedCurrent_(ZUL_CurrentImage), savedColor_(DrawingColor) {
-        rowBytes_ = bits == 32 ? 4 * kWidth : ((kWidth + 3) & ~3);
-        memory_.assign(static_cast<std::size_t>(rowBytes_) * kHeight / 4 + 1, 0);
-        ImageSlot &slot = ZUL_ImageSlots[index];
-        std::memset(&slot, 0, sizeof slot);
-        slot.bits = bits;
-        slot.width = kWidth;
-        slot.height = kHeight;
-        slot.zoom = 100;
-        ZUL_Pixels32[index] = memory_.data();
-        ZUL_Pixels8[index] = reinterpret_cast<unsigned char *>(memory_.data());
-        slot.used = 1;
-        ZUL_CurrentImage = index;
-    }
-    ~BenchImage() {
-        std::memset(&ZUL_ImageSlots[index_], 0, sizeof(ImageSlot));
-        ZUL_Pixels32[index_] = nullptr;
-        ZUL_Pixels8[index_] = nullptr;
-        ZUL_CurrentImage = savedCurrent_;
-        DrawingColor = savedColor_;
-    }
-    std::int64_t bytes() const { return static_cast<std::int64_t>(rowBytes_) * kHeight; }
-    unsigned int *words() { return memory_.data(); }
-
-private:
-    int index_, rowBytes_, savedCurrent_, savedColor_;
-    std::vector<unsigned int> memory_;
+// The live test slot of the unit tests, as image 250 over the whole size.
+struct BenchImage : TestImage {
+    explicit BenchImage(int bits) : TestImage(bits, kWidth, kHeight, 250) {}
+    unsigned int *words() { return reinterpret_cast<unsigned int *>(memory()); }
 };
 
 void BM_MemcpyImage(benchmark::State &state) {
@@ -72,13 +45,13 @@ void BM_PutPixel(benchmark::State &state) {
         ++color;
         benchmark::ClobberMemory();
     }
-    ReportPixelWork(state, kPixels, image.bytes(), loopStart);
+    ReportPixelWork(state, kPixels, static_cast<std::int64_t>(image.bytes()), loopStart);
 }
 BENCHMARK(BM_PutPixel)->Arg(32)->Arg(8);
 
 void BM_GetPixel(benchmark::State &state) {
     BenchImage image(static_cast<int>(state.range(0)));
-    for (std::int64_t i = 0; i < image.bytes() / 4; ++i) image.words()[i] = static_cast<unsigned>(i * 2654435761u);
+    for (std::size_t i = 0; i < image.bytes() / 4; ++i) image.words()[i] = static_cast<unsigned>(i * 2654435761u);
     auto loopStart = BenchClock::now();
     for (auto _ : state) {
         unsigned sum = 0;
@@ -86,7 +59,7 @@ void BM_GetPixel(benchmark::State &state) {
             for (int x = 0; x < kWidth; ++x) sum += static_cast<unsigned>(ZUL_GetPixel(x, y));
         benchmark::DoNotOptimize(sum);
     }
-    ReportPixelWork(state, kPixels, image.bytes(), loopStart);
+    ReportPixelWork(state, kPixels, static_cast<std::int64_t>(image.bytes()), loopStart);
 }
 BENCHMARK(BM_GetPixel)->Arg(32)->Arg(8);
 
@@ -100,7 +73,7 @@ void BM_DrawLineRows(benchmark::State &state) {
         ++color;
         benchmark::ClobberMemory();
     }
-    ReportPixelWork(state, kPixels, image.bytes(), loopStart);
+    ReportPixelWork(state, kPixels, static_cast<std::int64_t>(image.bytes()), loopStart);
 }
 BENCHMARK(BM_DrawLineRows);
 
@@ -115,7 +88,7 @@ void BM_DrawLineSlanted(benchmark::State &state) {
         ++color;
         benchmark::ClobberMemory();
     }
-    ReportPixelWork(state, kPixels, image.bytes(), loopStart);
+    ReportPixelWork(state, kPixels, static_cast<std::int64_t>(image.bytes()), loopStart);
 }
 BENCHMARK(BM_DrawLineSlanted);
 
@@ -131,7 +104,7 @@ void BM_DrawLineHalfOutside(benchmark::State &state) {
         benchmark::ClobberMemory();
     }
     // dx = 3839, so every line writes 1920 of its 3840 positions inside.
-    ReportPixelWork(state, kPixels, image.bytes(), loopStart);
+    ReportPixelWork(state, kPixels, static_cast<std::int64_t>(image.bytes()), loopStart);
 }
 BENCHMARK(BM_DrawLineHalfOutside);
 
@@ -148,7 +121,7 @@ void BM_FloodFillOpen(benchmark::State &state) {
         turn ^= 1;
         benchmark::ClobberMemory();
     }
-    ReportPixelWork(state, kPixels, image.bytes(), loopStart);
+    ReportPixelWork(state, kPixels, static_cast<std::int64_t>(image.bytes()), loopStart);
 }
 BENCHMARK(BM_FloodFillOpen);
 
