@@ -239,21 +239,27 @@ int ZUL_SaveImage(int width, int height, int format, const char *path)
 
 // ---- Dialogs --------------------------------------------------------------
 
-struct FileDialogMemory {
+// What tells the open dialog from the save dialog, and where each keeps the
+// filter index and directory it remembers for the next time.
+struct FileDialogKind {
+    bool save;
+    int filterCount;
+    const wchar_t *title;
+    DWORD flags;
     int *filterIndex;
     wchar_t *directoryW;
     char *directoryA;
 };
 
 // The directory of the chosen file, from its full path.
-static void RememberDirectory(const wchar_t *chosen, const FileDialogMemory &memory)
+static void RememberDirectory(const wchar_t *chosen, const FileDialogKind &kind)
 {
     wchar_t full[ZUL_PATH_CAPACITY];
     DWORD length = GetFullPathNameW(chosen, ZUL_PATH_CAPACITY, full, nullptr);
     if (length == 0 || length >= static_cast<DWORD>(ZUL_PATH_CAPACITY))
         return;
-    DirectoryOfPath(full, memory.directoryW, ZUL_PATH_CAPACITY);
-    WideToAnsi(memory.directoryW, memory.directoryA, ZUL_PATH_CAPACITY);
+    DirectoryOfPath(full, kind.directoryW, ZUL_PATH_CAPACITY);
+    WideToAnsi(kind.directoryW, kind.directoryA, ZUL_PATH_CAPACITY);
 }
 
 // The chosen path in the ANSI code page; 1 when it needs more than 260 bytes.
@@ -266,13 +272,29 @@ static int ChosenPathToAnsi(const wchar_t *chosen, char *path)
     return 0;
 }
 
-static int RunFileDialog(OPENFILENAMEW *dialog, bool save, const FileDialogMemory &memory, char *path)
+// Shows the dialog starting with the given file name; on a choice, the path
+// in the ANSI code page, the filter index and the directory are kept.
+static int RunFileDialog(const FileDialogKind &kind, const wchar_t *initialName, char *path)
 {
-    BOOL chosen = save ? GetSaveFileNameW(dialog) : GetOpenFileNameW(dialog);
-    if (!chosen || ChosenPathToAnsi(dialog->lpstrFile, path) != 0)
+    wchar_t filter[512];
+    BuildDialogFilter(kind.filterCount, filter, 512);
+    wchar_t file[ZUL_PATH_CAPACITY];
+    lstrcpynW(file, initialName, ZUL_PATH_CAPACITY);
+    OPENFILENAMEW dialog = {};
+    dialog.lStructSize = sizeof dialog;
+    dialog.hwndOwner = nullptr;
+    dialog.lpstrFilter = filter;
+    dialog.nFilterIndex = static_cast<DWORD>(*kind.filterIndex);
+    dialog.lpstrFile = file;
+    dialog.nMaxFile = ZUL_PATH_CAPACITY;
+    dialog.lpstrInitialDir = kind.directoryW;
+    dialog.lpstrTitle = kind.title;
+    dialog.Flags = kind.flags;
+    BOOL chosen = kind.save ? GetSaveFileNameW(&dialog) : GetOpenFileNameW(&dialog);
+    if (!chosen || ChosenPathToAnsi(file, path) != 0)
         return 1;
-    *memory.filterIndex = static_cast<int>(dialog->nFilterIndex);
-    RememberDirectory(dialog->lpstrFile, memory);
+    *kind.filterIndex = static_cast<int>(dialog.nFilterIndex);
+    RememberDirectory(file, kind);
     return 0;
 }
 
@@ -280,42 +302,18 @@ static int RunFileDialog(OPENFILENAMEW *dialog, bool save, const FileDialogMemor
 // the remembered filter's pattern.
 int LoadFileDialog(char *path)
 {
-    wchar_t filter[512];
-    BuildDialogFilter(LOAD_FILTER_COUNT, filter, 512);
-    wchar_t file[ZUL_PATH_CAPACITY];
-    lstrcpynW(file, FilterPatternOf(LoadFilterIndex), ZUL_PATH_CAPACITY);
-    OPENFILENAMEW dialog = {};
-    dialog.lStructSize = sizeof dialog;
-    dialog.hwndOwner = nullptr;
-    dialog.lpstrFilter = filter;
-    dialog.nFilterIndex = static_cast<DWORD>(LoadFilterIndex);
-    dialog.lpstrFile = file;
-    dialog.nMaxFile = ZUL_PATH_CAPACITY;
-    dialog.lpstrInitialDir = App.loadDirW;
-    dialog.lpstrTitle = L"Load image file";
-    dialog.Flags = OFN_EXPLORER | OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY;
-    FileDialogMemory memory = {&LoadFilterIndex, App.loadDirW, App.loadDirA};
-    return RunFileDialog(&dialog, false, memory, path);
+    const FileDialogKind kind = {false, LOAD_FILTER_COUNT, L"Load image file",
+                                 OFN_EXPLORER | OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY,
+                                 &LoadFilterIndex, App.loadDirW, App.loadDirA};
+    return RunFileDialog(kind, FilterPatternOf(LoadFilterIndex), path);
 }
 
 // The save dialog of "&Save as": no default extension, ZUL_SaveImage adds it.
 int SaveFileDialog(char *path)
 {
-    wchar_t filter[512];
-    BuildDialogFilter(SAVE_FILTER_COUNT, filter, 512);
-    wchar_t file[ZUL_PATH_CAPACITY] = L"noname";
-    OPENFILENAMEW dialog = {};
-    dialog.lStructSize = sizeof dialog;
-    dialog.hwndOwner = nullptr;
-    dialog.lpstrFilter = filter;
-    dialog.nFilterIndex = static_cast<DWORD>(SaveFilterIndex);
-    dialog.lpstrFile = file;
-    dialog.nMaxFile = ZUL_PATH_CAPACITY;
-    dialog.lpstrInitialDir = App.saveDirW;
-    dialog.lpstrTitle = L"Save as";
-    dialog.Flags = OFN_EXPLORER | OFN_PATHMUSTEXIST | OFN_OVERWRITEPROMPT;
-    FileDialogMemory memory = {&SaveFilterIndex, App.saveDirW, App.saveDirA};
-    return RunFileDialog(&dialog, true, memory, path);
+    const FileDialogKind kind = {true, SAVE_FILTER_COUNT, L"Save as", OFN_EXPLORER | OFN_PATHMUSTEXIST | OFN_OVERWRITEPROMPT,
+                                 &SaveFilterIndex, App.saveDirW, App.saveDirA};
+    return RunFileDialog(kind, L"noname", path);
 }
 
 // ---- Commands and drops ---------------------------------------------------
