@@ -6,23 +6,7 @@
 
 #include "image/image.h"
 #include "image/fit.h"
-
-// Commands of the image window (WM_COMMAND numbers).
-enum {
-    CMD_IMAGE_LOAD = 1004,
-    CMD_IMAGE_DESTROY = 1005,
-    CMD_IMAGE_ZOOM_50 = 1007,
-    CMD_IMAGE_ZOOM_100 = 1008,
-    CMD_IMAGE_ZOOM_200 = 1009,
-    CMD_IMAGE_SAVE = 1010,
-    CMD_IMAGE_CUT = 1011,
-    CMD_IMAGE_COPY = 1012,
-    CMD_IMAGE_PASTE_PLACED = 1013,
-    CMD_IMAGE_PASTE_ORIGIN = 1014,
-    CMD_IMAGE_CLIPPING = 1019,
-    CMD_IMAGE_TYPED_ZOOM = 1046,
-    CMD_IMAGE_TYPED_RESIZE = 1047,
-};
+#include "image/commands.h"
 
 // Platform calls that tests can make fail (the pixel section that cannot be
 // allocated).  Each entry points at the real call unless a test replaced it.

@@ -1,0 +1,4 @@
+// PLACEHOLDER: replaced by the real command group.
+#include "image/commands.h"
+
+void ImageTextCommand(HWND, int) {}
