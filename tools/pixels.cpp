@@ -9,6 +9,7 @@
 #include "tools/tools.h"
 
 int DrawingColor = 0xFFFFFF;
+int LabelColor = 0;
 int PenX = 0;
 int PenY = 0;
 

@@ -14,6 +14,10 @@
 // written.
 extern int DrawingColor;
 
+// Colour word of the built-in 8 x 14 font's pixels; 0 at start.  Set by the
+// colour dialog, "Draw Text" and the profile labels.
+extern int LabelColor;
+
 // End point of the last tracked drawing call (ZUL_PutPixel, InvertPixel,
 // DrawLine, InvertLine); (0, 0) at start.  Not tied to an image and set even
 // when the point lies outside.
