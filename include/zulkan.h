@@ -219,6 +219,15 @@ void ZUL_ResizeButtonBox(int clientWidth, int clientHeight);
 void ZUL_PutPixel(int x, int y, int color);
 int ZUL_GetPixel(int x, int y);
 
+/* ---- Text in images ---------------------------------------------------- */
+
+/* Formats like printf and draws the result into the current image with the
+ * built-in 8 x 14 font in the label colour, at the image text cursor, which
+ * it moves: a line feed goes 16 rows down to the left margin, a glyph that
+ * would not fit the width starts a new line, codes outside 0x20..0x7F are
+ * skipped.  Output beyond 4095 bytes is cut at a character boundary. */
+void ZUL_ImagePrintf(const char *format, ...);
+
 #ifdef __cplusplus
 }
 #endif
