@@ -163,11 +163,12 @@ TEST(PointInput, CancelsStopsAndTheImageUntouched)
             // Drops on the control window are refused while the input waits.
             EXPECT_EQ(GetWindowLongW(control, GWL_EXSTYLE) & WS_EX_ACCEPTFILES, 0);
             for (const Step &s : t.steps) {
+                if (&s == &t.steps.back())
+                    EXPECT_EQ(call.done.load(), 0) << "the steps before the last one ended the input";
                 TakeStep(s);
                 if (s.promptAfter != nullptr)
                     EXPECT_TRUE(WaitStatus(s.promptAfter));
             }
-            EXPECT_EQ(call.done.load(), 0) << "the steps before the last one ended the input";
             ASSERT_TRUE(WaitPickDone(&call));
             EXPECT_EQ(call.result, t.result);
             int outputs[4] = {call.a, call.b, call.c, call.d};
