@@ -10,6 +10,8 @@
 #include "tools/pointinput.h"
 #include "tools/tools.h"
 
+ImageOpsPlatformCalls ImageOpsCalls = {malloc, CreateCompatibleBitmap};
+
 static void InvalidateImage(int index)
 {
     if (ImageSlotUsed(index))
@@ -47,7 +49,7 @@ int RotateImage(int index, int clockwise)
     const ImageSlot &slot = ZUL_ImageSlots[index];
     const int w = slot.width, h = slot.height;
     const size_t element = slot.bits == 32 ? 4 : 1;
-    void *copy = malloc(static_cast<size_t>(w) * static_cast<size_t>(h) * element);
+    void *copy = ImageOpsCalls.allocate(static_cast<size_t>(w) * static_cast<size_t>(h) * element);
     if (!copy)
         return 3;  // nothing changed
     GdiFlush();
@@ -70,7 +72,7 @@ int ScaleImage(int index, int permille)
         return 1;
     const int w = ZUL_ImageSlots[index].width, h = ZUL_ImageSlots[index].height;
     HDC copyDC = CreateCompatibleDC(ZUL_ImageSlots[index].hdcMem);
-    HBITMAP copy = copyDC ? CreateCompatibleBitmap(ZUL_ImageSlots[index].hdcMem, w, h) : nullptr;
+    HBITMAP copy = copyDC ? ImageOpsCalls.createCompatibleBitmap(ZUL_ImageSlots[index].hdcMem, w, h) : nullptr;
     if (!copy) {
         if (copyDC)
             DeleteDC(copyDC);

@@ -3,6 +3,17 @@
 #ifndef ZUL_IMAGEOPS_WIN_H
 #define ZUL_IMAGEOPS_WIN_H
 
+#include <windows.h>
+#include <cstddef>
+
+// The allocations of the rotation and the scaling, which tests can make
+// fail; each points at the real call unless a test replaced it.
+struct ImageOpsPlatformCalls {
+    void *(*allocate)(size_t bytes);
+    HBITMAP(WINAPI *createCompatibleBitmap)(HDC, int, int);
+};
+extern ImageOpsPlatformCalls ImageOpsCalls;
+
 // The Grey pattern into the current image: an 8-bit image gets the grey
 // colour table first, then the two ramps are drawn.
 void PatternGrey();
