@@ -283,7 +283,12 @@ static void FontChangeCommand(HWND hwnd)
     choose.hwndOwner = hwnd;
     choose.lpLogFont = &font;
     choose.Flags = CF_SCREENFONTS | CF_INITTOLOGFONTSTRUCT | CF_EFFECTS | CF_SCRIPTSONLY;
-    ChooseFontW(&choose);
+    // A cancelled dialog should leave the description as it was; some
+    // platforms' dialogs write their first face into it all the same, so
+    // the description read before the dialog is used then.
+    const LOGFONTW before = font;
+    if (!ChooseFontW(&choose))
+        font = before;
     App.trueTypeFont = CreateFontIndirectW(&font);
 }
 
