@@ -50,6 +50,10 @@ int ZUL_Run(HINSTANCE instance, ZUL_Routine setup, ZUL_Routine mainRoutine);
 
 /* Modal message box titled "Pause" with the text and OK; no owner. */
 void ZUL_Pause(const char *text);
+/* The same box for a text in code page 932 (Shift_JIS), converted from that
+ * code page rather than the system's, so that it reads correctly on every
+ * system.  Any thread; returns when the box is dismissed. */
+void ZUL_PauseCp932(const char *text);
 
 /* Dispatches every message waiting in the calling thread's queue, giving the
  * input box and button box their dialog keyboard handling first. */
