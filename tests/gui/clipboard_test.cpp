@@ -224,9 +224,7 @@ TEST(Clipboard, MalformedDibsAreRefusedWithNothingPasted)
             ASSERT_TRUE(PutDibOnClipboard(c.block));
             CtrlKeyInImage(0, 'V');
             EXPECT_EQ(tooltest::PixelBytes(0), before);
-            gui::RealKey(gui::ControlWindow(), 'V', VK_CONTROL);
-            ASSERT_TRUE(gui::WaitRealInputHandled(gui::ControlWindow()));
-            gui::OnMain([] {});  // the posted paste command has run
+            CtrlKeyInControlWindow('V');
             EXPECT_EQ(UsedImageCount(), 1) << "no window made from it";
         }
         // The same route takes a sound block.

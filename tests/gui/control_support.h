@@ -6,7 +6,9 @@
 
 #include <windows.h>
 #include <gtest/gtest.h>
+#include <atomic>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 #include "imagetools_support.h"
@@ -193,17 +195,64 @@ inline bool ChooseControlItem(int position)
 }
 
 // Types each answer at the prompt it waits at; the prompt's length in cells
-// goes to cells (one entry per answer).
+// goes to cells (one entry per answer).  One prompt follows the other at
+// once, so the next is told by the line the cursor is on, not by the mark
+// going to 0 in between.
 inline bool AnswerPrompts(const std::vector<std::wstring> &answers, std::vector<int> *cells = nullptr)
 {
+    int previousRow = -1;
     for (const std::wstring &a : answers) {
-        int c = -1;
-        if (!boxtest::AnswerPrompt(a, &c))
+        int slot = -1, column = -1, row = -1;
+        auto atPrompt = [&] {
+            int mark = LineInputMark.load();
+            if (mark == 0)
+                return false;
+            slot = mark - 1;
+            gui::OnWorker([&] {
+                const TextSlot &s = ZUL_TextSlots[slot];
+                column = s.cellWidth > 0 ? s.cursorX / s.cellWidth : -1;
+                row = s.cursorY;
+            });
+            return LineInputMark.load() == mark && row != previousRow;
+        };
+        if (!gui::WaitFor(atPrompt))
             return false;
         if (cells != nullptr)
-            cells->push_back(c);
+            cells->push_back(column);
+        previousRow = row;
+        gui::SendChars(ZUL_TextSlots[slot].hwnd, a + L"\r");
     }
-    return true;
+    return gui::WaitFor([&] {
+        if (LineInputMark.load() == 0)
+            return true;
+        int row = -1;
+        gui::OnWorker([&] { row = ZUL_TextSlots[LineInputMark.load() > 0 ? LineInputMark.load() - 1 : 0].cursorY; });
+        return row != previousRow;
+    });
+}
+
+// Returns once the main thread has dispatched everything posted to it before
+// (a posted marker; sent messages would overtake posted ones).  Only for
+// commands that do not wait dispatching messages themselves.
+inline bool MainQueueDrained()
+{
+    auto reached = std::make_shared<std::atomic<int>>(0);
+    gui::OnMainAsync([reached] { reached->store(1); });
+    return gui::WaitFor([&] { return reached->load() == 1; });
+}
+
+// A real Ctrl+key on the control window, taken and its posted command run
+// (for commands that return without waiting).
+inline void CtrlKeyInControlWindow(UINT key)
+{
+    gui::RealKey(gui::ControlWindow(), key, VK_CONTROL);
+    ASSERT_TRUE(gui::WaitRealInputHandled(gui::ControlWindow()));
+    ASSERT_TRUE(MainQueueDrained());
+}
+
+inline bool AcceptsDrops()
+{
+    return (GetWindowLongW(gui::ControlWindow(), GWL_EXSTYLE) & WS_EX_ACCEPTFILES) != 0;
 }
 
 inline int UsedImageCount()
