@@ -34,18 +34,45 @@
 
 namespace {
 
-int ViewTable[VIEW_TABLE_SIZE];
+// The views the composition reads (BuildComposeViews), with room behind for
+// the wide loads; grown to the entries of the widest composition so far.
+int *ViewTable;
+int ViewTableCapacity;
 // The work row's samples of one row group, indexed by sub-pixel column from
 // entry 4 on; the zero entries in front stand for columns -2 and -1, and the
 // room behind takes the overrun of the wide copies and stores.
-unsigned GroupSamples[4 + LINE_BUFFER_SIZE + 16];
+unsigned *GroupSamples;
+int GroupSamplesCapacity;
 const int kSamplesOffset = 4;
+const int kBufferSlack = 32;
 
 // Runs of equal view in the view table: run r covers table entries
 // RunStart[r] .. RunStart[r + 1] - 1, all of view RunView[r].
-int RunStart[VIEW_TABLE_SIZE + 1];
-int RunView[VIEW_TABLE_SIZE + 1];
+int *RunStart;
+int *RunView;
 int RunCount;
+
+// Grows a buffer of `count` elements; 0 when the memory is there.
+template <typename T>
+int Reserve(T **buffer, int *capacity, int count)
+{
+    if (count <= *capacity) return 0;
+    T *grown = static_cast<T *>(std::realloc(*buffer, sizeof(T) * (size_t)count));
+    if (!grown) return 1;
+    *buffer = grown;
+    *capacity = count;
+    return 0;
+}
+
+// The view table, run and line buffers for `entries` view entries and a
+// Width of `width`; 0 when they are there.
+int ReserveComposeBuffers(int entries, int width)
+{
+    static int runCapacity, runViewCapacity;
+    if (Reserve(&ViewTable, &ViewTableCapacity, entries + kBufferSlack)) return 1;
+    if (Reserve(&RunStart, &runCapacity, entries + 1) || Reserve(&RunView, &runViewCapacity, entries + 1)) return 1;
+    return Reserve(&GroupSamples, &GroupSamplesCapacity, kSamplesOffset + 3 * width + 2 + kBufferSlack);
+}
 
 // Source column of every work column of the resample, reused for each row.
 int *SourceColumns;
@@ -173,6 +200,18 @@ void ResampleGeneric(const SlotPixels &src, const SlotPixels &dst, int rows, int
             WriteSlotPixel(dst, x, y, ReadSlotPixel(src, sx, sy));
         }
     }
+}
+
+// The work image by area average (AA set).
+void ResampleAreaAverage(const SlotPixels &src, const SlotPixels &dst, int rows, int columns)
+{
+    auto read = [&src](long long sx, long long sy) -> unsigned {
+        return sx > INT_MAX || sy > INT_MAX ? 0u : ReadSlotPixel(src, (int)sx, (int)sy);
+    };
+    for (int y = 0; y < rows; ++y)
+        for (int x = 0; x < columns; ++x)
+            WriteSlotPixel(dst, x, y, AreaAveragePixel(read, x, y, Composer.subImageWidth, Composer.sourceHeight,
+                                                       Composer.width, Composer.height));
 }
 
 // Channels of the output pixel x of row s (0, 1, 2) of a row group.
@@ -566,8 +605,17 @@ void BuildViewTablePrefix(double pitch, int viewNum, int *table, int entries)
 
 void PrintParameters(double dt)
 {
-    char line[400];
     ComposerCalls.clearTextWindow();
+    PrintParameterLines(dt);
+}
+
+} // namespace
+
+// The printout lines of a composition: the four of every composition, then
+// one for each of reverse, pos, gap and AA that is not at its default.
+void PrintParameterLines(double dt)
+{
+    char line[400];
     std::snprintf(line, sizeof line, "pitch: %f\n", Composer.pitch);
     ComposerCalls.print(line);
     std::snprintf(line, sizeof line, "dt: %f\n", dt);
@@ -576,7 +624,19 @@ void PrintParameters(double dt)
     ComposerCalls.print(line);
     std::snprintf(line, sizeof line, "view_num: %d\n", Composer.viewNum);
     ComposerCalls.print(line);
+    if (Composer.reverse) ComposerCalls.print("reverse: 1\n");
+    if (Composer.pos != 0) {
+        std::snprintf(line, sizeof line, "pos: %d\n", Composer.pos);
+        ComposerCalls.print(line);
+    }
+    if (Composer.gap != 0) {
+        std::snprintf(line, sizeof line, "gap: %d\n", Composer.gap);
+        ComposerCalls.print(line);
+    }
+    if (Composer.aa) ComposerCalls.print("AA: 1\n");
 }
+
+namespace {
 
 // Takes the sub-image width and source height from the source image.
 void TakeSourceSize()
@@ -642,6 +702,89 @@ int ImagesCanBeMade(int picNum, int width, int height)
 
 void BuildViewTable(double pitch, int viewNum, int *table) { BuildViewTablePrefix(pitch, viewNum, table, VIEW_TABLE_SIZE); }
 
+ComposeSettings ComposeSettingsOf(const ComposerParams &p)
+{
+    ComposeSettings s;
+    s.pitch = p.pitch;
+    s.width = p.width;
+    s.height = p.height;
+    s.picNum = p.picNum;
+    s.viewNum = p.viewNum;
+    s.aa = p.aa;
+    s.reverse = p.reverse;
+    s.gap = p.gap;
+    s.pos = p.pos;
+    return s;
+}
+
+long long ViewReadOffset(double pitch, int pos)
+{
+    // P = max(1, trunc(pitch)); beyond 2^52 a double no longer counts whole
+    // columns, so P stops there.
+    const double limit = 4503599627370496.0;
+    double whole = std::trunc(pitch);
+    long long p = !(whole >= 1.0) ? 1 : whole >= limit ? (long long)limit : (long long)whole;
+    long long e = (long long)pos % p;
+    return e < 0 ? e + p : e;
+}
+
+namespace {
+
+// One run of equal views of the table as built, entries first .. last
+// (last < 0: the run never ends), written into the composition's views for
+// the entries offset .. offset + entries - 1 that it covers.
+void WriteViewRun(const ComposeSettings &s, int blackView, int *table, long long offset, int entries,
+                  long long first, long long last, int view)
+{
+    long long from = first > offset ? first : offset;
+    long long to = offset + entries - 1;
+    if (last >= 0 && last < to) to = last;
+    // A guard band of black at the start of the run, leaving it one entry.
+    long long black = s.gap;
+    if (last >= 0 && black > last - first) black = last - first;
+    int shown = s.reverse ? s.viewNum - 1 - view : view;
+    if (shown < 0 || shown > blackView) shown = blackView;
+    for (long long m = from; m <= to; ++m) table[m - offset] = m - first < black ? blackView : shown;
+}
+
+} // namespace
+
+void BuildComposeViews(const ComposeSettings &s, int blackView, int *table, int entries)
+{
+    if (entries <= 0) return;
+    const long long offset = ViewReadOffset(s.pitch, s.pos);
+    const long long end = offset + entries;
+    if (s.viewNum == 1) {
+        // Every entry is view 0: one run from entry 0 on.
+        WriteViewRun(s, blackView, table, offset, entries, 0, -1, 0);
+        return;
+    }
+    // The runs of the table as built (BuildViewTablePrefix): a run of view v
+    // starting at j ends at max(floor(acc), j); then v steps and acc grows.
+    const double dt = s.pitch / s.viewNum;
+    double acc = dt;
+    int v = 0;
+    long long j = 0;
+    while (j < end) {
+        const double f = std::floor(acc);
+        long long last;
+        if (!(f < (double)end)) last = -1;   // reaches past the entries read (or NaN)
+        else last = f > (double)j ? (long long)f : j;
+        if (last < 0) {
+            // Its true end only matters for the gap: a run that long keeps
+            // all of the gap; a finite end beyond the entries read is used.
+            long long known = f < 9.0e18 ? (long long)f : -1;
+            WriteViewRun(s, blackView, table, offset, entries, j, known, v);
+            return;
+        }
+        if (last >= offset) WriteViewRun(s, blackView, table, offset, entries, j, last, v);
+        j = last + 1;
+        acc += dt;
+        ++v;
+        if (v == s.viewNum) v = 0;
+    }
+}
+
 void ResampleWorkImage()
 {
     const int width = Composer.width;
@@ -652,7 +795,11 @@ void ResampleWorkImage()
     const SlotPixels src = SlotPixelsOf(SOURCE_SLOT);
     const SlotPixels dst = SlotPixelsOf(WORK_SLOT);
 
-    if (dst.open) {
+    if (dst.open && Composer.aa) {
+        int rows = height < dst.height ? height : dst.height;
+        int columns = workWidth < dst.width ? (int)workWidth : dst.width;
+        ResampleAreaAverage(src, dst, rows, columns);
+    } else if (dst.open) {
         int rows = height < dst.height ? height : dst.height;
         int columns = workWidth < dst.width ? (int)workWidth : dst.width;
         int haveColumns = ReserveSourceColumns(columns) == 0;
@@ -686,7 +833,7 @@ void ResampleWorkImage()
     if (dst.open && ZUL_CurrentImage == WORK_SLOT && workWidth <= INT_MAX) {
         int x = (int)workWidth - 1;
         int y = height - 1;
-        ZUL_PutPixel(x, y, (int)ReadSlotPixel(src, SourceColumnOf(x, horizontalRatio), SourceRowOf(y, verticalRatio)));
+        ZUL_PutPixel(x, y, (int)ReadSlotPixel(dst, x, y));
     }
 }
 
@@ -695,17 +842,21 @@ void ComposeOutput()
     const int width = Composer.width;
     const int height = Composer.height;
     const double dt = Composer.pitch / Composer.viewNum;
-    // Width and Height are checked wherever they are set; a bad pair here
-    // would index past the view table and the line buffers.
-    if (width < 1 || width > COMPOSER_MAX_WIDTH || height < 1 || height > COMPOSER_MAX_HEIGHT) return;
+    // Width and Height are checked wherever they are set; the buffers below
+    // grow with them (the native tests compose wider than the screen allows).
+    if (width < 1 || width > COMPOSER_STREAM_MAX_WIDTH || height < 1 || height > COMPOSER_STREAM_MAX_HEIGHT) return;
 
     const int groups = height / 3;
     // Row groups read entries 3 x groups - 3 x j onward: 3 x Width + 3 x
     // groups entries in all.
-    BuildViewTablePrefix(Composer.pitch, Composer.viewNum, ViewTable, 3 * width + 3 * groups);
-    if (ComposerLoopLevel < 0) ComposerLoopLevel = ComposerBestLoopLevel();
+    const int entries = 3 * width + 3 * groups;
+    if (ReserveComposeBuffers(entries, width)) return;
     const SlotPixels work = SlotPixelsOf(WORK_SLOT);
     const SlotPixels out = SlotPixelsOf(OUTPUT_SLOT);
+    // Views from here on land beyond the work row: black.
+    const int blackView = work.open ? work.width / (3 * width) + 1 : 1;
+    BuildComposeViews(ComposeSettingsOf(Composer), blackView, ViewTable, entries);
+    if (ComposerLoopLevel < 0) ComposerLoopLevel = ComposerBestLoopLevel();
     unsigned *samples = GroupSamples + kSamplesOffset;
     std::memset(GroupSamples, 0, sizeof(unsigned) * kSamplesOffset);
 
@@ -821,4 +972,89 @@ void RunComposerMain()
         if (ComposerControlPass()) return;
         ComposerPacingWait();
     }
+}
+
+namespace {
+
+// One row group's samples straight from the source: sample l is work pixel
+// (l + 3 Width view(l), k) of the work image the windowed composition would
+// resample, computed from the source where it is needed.
+void StreamGroupSamples(const unsigned *source, int sourceWidth, int sourceHeight, const ComposeSettings &s,
+                        int subImageWidth, double horizontalRatio, int k, const int *views, unsigned *samples)
+{
+    const int columns = 3 * s.width;
+    if (s.aa) {
+        auto read = [=](long long sx, long long sy) -> unsigned {
+            return sx >= 0 && sy >= 0 && sx < sourceWidth && sy < sourceHeight
+                       ? source[(size_t)sx + (size_t)sy * (size_t)sourceWidth]
+                       : 0u;
+        };
+        for (int l = 0; l < columns; ++l) {
+            const int v = views[l];
+            samples[l] = v >= s.picNum ? 0u
+                                       : AreaAveragePixel(read, l + (long long)columns * v, k, subImageWidth,
+                                                          sourceHeight, s.width, s.height);
+        }
+        return;
+    }
+    const double verticalRatio = (double)sourceHeight / s.height;
+    const int sy = SourceRowOf(k, verticalRatio);
+    if ((unsigned)sy >= (unsigned)sourceHeight) {
+        std::memset(samples, 0, sizeof(unsigned) * (size_t)columns);
+        return;
+    }
+    const unsigned *row = source + (size_t)sy * (size_t)sourceWidth;
+    for (int l = 0; l < columns; ++l) {
+        const int v = views[l];
+        if (v >= s.picNum) {
+            samples[l] = 0;
+            continue;
+        }
+        const double sx = std::trunc((double)(l + (long long)columns * v) * horizontalRatio);
+        samples[l] = sx >= 0.0 && sx < (double)sourceWidth ? row[(size_t)sx] : 0u;
+    }
+}
+
+} // namespace
+
+int StreamSettingsUsable(const ComposeSettings &s)
+{
+    return s.width >= 1 && s.width <= COMPOSER_STREAM_MAX_WIDTH && s.height >= 1 &&
+           s.height <= COMPOSER_STREAM_MAX_HEIGHT && s.picNum >= 1 && s.viewNum >= 1 && PitchAcceptable(s.pitch) &&
+           s.gap >= 0;
+}
+
+int ComposeStreamed(const unsigned *source, int sourceWidth, int sourceHeight, const ComposeSettings &s,
+                    unsigned *out)
+{
+    if (!source || sourceWidth < 1 || sourceHeight < 1 || !out || !StreamSettingsUsable(s)) return 1;
+    const int width = s.width;
+    const int groups = s.height / 3;
+    const int entries = 3 * width + 3 * groups;
+    int *views = static_cast<int *>(std::malloc(sizeof(int) * (size_t)entries));
+    unsigned *buffer = static_cast<unsigned *>(std::calloc((size_t)(kSamplesOffset + 3 * width + 2), sizeof(unsigned)));
+    if (!views || !buffer) {
+        std::free(views);
+        std::free(buffer);
+        return 1;
+    }
+    BuildComposeViews(s, s.picNum, views, entries);
+    const int subImageWidth = sourceWidth / s.picNum;
+    const double horizontalRatio = subImageWidth / (3.0 * width);
+    unsigned *samples = buffer + kSamplesOffset;
+    for (int j = 0; j < groups; ++j) {
+        const int k = 3 * j;
+        StreamGroupSamples(source, sourceWidth, sourceHeight, s, subImageWidth, horizontalRatio, k,
+                           views + 3 * (groups - j), samples);
+        for (int r = 0; r < 3; ++r) {
+            unsigned *row = out + (size_t)(k + r) * (size_t)width;
+            for (int x = 0; x < width; ++x) row[x] = GroupPixel(samples, x, r);
+        }
+    }
+    // The last Height mod 3 rows are not composed: black, as in a new output.
+    std::memset(out + (size_t)3 * groups * (size_t)width, 0,
+                sizeof(unsigned) * (size_t)width * (size_t)(s.height - 3 * groups));
+    std::free(views);
+    std::free(buffer);
+    return 0;
 }
