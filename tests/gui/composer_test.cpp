@@ -13,14 +13,6 @@ using namespace composertest;
 
 namespace {
 
-// The generated pair, written once per test into the working directory.
-std::wstring MakePair(const char *name, int width = 1600, int height = 480)
-{
-    std::string path = CurrentDirectory() + "\\" + name;
-    EXPECT_TRUE(WriteStereoPairBmp(path, width, height));
-    return gui::Widen(path);
-}
-
 void ExpectWindowAt(HWND hwnd, int x, int y)
 {
     RECT r = gui::WindowRect(hwnd);
