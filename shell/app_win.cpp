@@ -352,6 +352,17 @@ static LRESULT OnDropFiles(HDROP drop)
     return 0;
 }
 
+// A command or drop is under way until its handler returns, with every
+// request it waits for; the worker holds a Start that comes meanwhile until
+// then.
+static LRESULT OnCommandOrDrop(UINT msg, WPARAM wParam)
+{
+    BeginControlCommand();
+    LRESULT result = msg == WM_COMMAND ? OnCommand(wParam) : OnDropFiles(reinterpret_cast<HDROP>(wParam));
+    EndControlCommand();
+    return result;
+}
+
 LRESULT CALLBACK ControlWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 {
     switch (msg) {
@@ -370,9 +381,8 @@ LRESULT CALLBACK ControlWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lP
     case WM_KEYDOWN:
         return OnKeyDown(hwnd, wParam);
     case WM_COMMAND:
-        return OnCommand(wParam);
     case WM_DROPFILES:
-        return OnDropFiles(reinterpret_cast<HDROP>(wParam));
+        return OnCommandOrDrop(msg, wParam);
     }
     return DefWindowProcW(hwnd, msg, wParam, lParam);
 }
