@@ -629,6 +629,17 @@ int WorkImageSizeUsable(long long width, int height)
     return width * (long long)height * 4 <= (long long)INT_MAX;
 }
 
+int WorkImageCanBeMade(int picNum, int width, int height)
+{
+    long long workWidth = WorkImageWidth(picNum, width);
+    return WorkImageSizeUsable(workWidth, height) && ComposerCalls.imageFits(WORK_SLOT, (int)workWidth, height);
+}
+
+int ImagesCanBeMade(int picNum, int width, int height)
+{
+    return WorkImageCanBeMade(picNum, width, height) && ComposerCalls.imageFits(OUTPUT_SLOT, width, height);
+}
+
 void BuildViewTable(double pitch, int viewNum, int *table) { BuildViewTablePrefix(pitch, viewNum, table, VIEW_TABLE_SIZE); }
 
 void ResampleWorkImage()

@@ -36,6 +36,10 @@ struct ComposerHost {
     int (*windowPosition)(int index, int *x, int *y);
     // Moves an open image's window keeping its size and z-order.
     void (*moveWindow)(int index, int x, int y);
+    // 1 when ZUL_CreateImage / ZUL_ResizeImage could make a 32-bit image of
+    // that size in that slot (the screen fit at the slot's zoom, or at the
+    // composer's creation zoom when the slot is not open, and its memory).
+    int (*imageFits)(int index, int width, int height);
     void (*pumpMessages)();
     int (*stopRequested)();
     long long (*performanceCounter)();
@@ -132,6 +136,12 @@ long long WorkImageWidth(int picNum, int width);
 // pixel memory stays below 2 GiB.  Larger images could not be allocated in a
 // 32-bit process, nor fitted to any screen.
 int WorkImageSizeUsable(long long width, int height);
+
+// 1 when the work image for pic_num, Width and Height can be made
+// (WorkImageSizeUsable and the host's fit); ImagesCanBeMade also asks for the
+// Width x Height output image.
+int WorkImageCanBeMade(int picNum, int width, int height);
+int ImagesCanBeMade(int picNum, int width, int height);
 
 // View number of every sub-pixel column for the given pitch and view count.
 void BuildViewTable(double pitch, int viewNum, int *table);

@@ -3,7 +3,9 @@
 #include "composer/compose.h"
 #include "composer/slotpixels.h"
 
+#include <climits>
 #include <cmath>
+#include <cstdio>
 
 #if defined(__GNUC__) && defined(__i386__) && !defined(__SSE2_MATH__)
 #pragma GCC target("sse2", "fpmath=sse")
@@ -64,16 +66,33 @@ void UpdateCountField(int item, int value, int *readCopy, int *seenCopy)
     ComposeOutput();
 }
 
+void PrintImageRefusal(const char *title, int value, int picNum, int width, int height);
+
+// count + step, held within the int range instead of overflowing.
+int SaturatingAdd(int count, int step)
+{
+    if (step > 0 && count > INT_MAX - step) return INT_MAX;
+    if (step < 0 && count < INT_MIN - step) return INT_MIN;
+    return count + step;
+}
+
+// A count whose work image could not be made is refused like a typed one:
+// one line says why and nothing is rebuilt.
 void StepPicNum(int step)
 {
-    Composer.picNum += step;
-    if (Composer.picNum < 2) Composer.picNum = 2;
+    int next = SaturatingAdd(Composer.picNum, step);
+    if (next < 2) next = 2;
+    if (next != Composer.picNum && !ImagesCanBeMade(next, Composer.width, Composer.height)) {
+        PrintImageRefusal("Pic_num", next, next, Composer.width, Composer.height);
+        return;
+    }
+    Composer.picNum = next;
     UpdateCountField(ITEM_PIC_NUM, Composer.picNum, &Composer.readPicNum, &Composer.seenPicNum);
 }
 
 void StepViewNum(int step)
 {
-    Composer.viewNum += step;
+    Composer.viewNum = SaturatingAdd(Composer.viewNum, step);
     if (Composer.viewNum < 2) Composer.viewNum = 2;
     UpdateCountField(ITEM_VIEW_NUM, Composer.viewNum, &Composer.readViewNum, &Composer.seenViewNum);
 }
@@ -123,6 +142,20 @@ void RefuseIntField(int item, int *readCopy, int seen)
     ComposerCalls.setInputBoxInt(item, seen);
 }
 
+// One line in the text window saying why a typed value was refused: the work
+// or output image it needs cannot be made.
+void PrintImageRefusal(const char *title, int value, int picNum, int width, int height)
+{
+    char line[200];
+    if (!WorkImageCanBeMade(picNum, width, height))
+        std::snprintf(line, sizeof line, "%s %d refused: a %lld x %d work image cannot be made\n", title, value,
+                      WorkImageWidth(picNum, width), height);
+    else
+        std::snprintf(line, sizeof line, "%s %d refused: a %d x %d output image cannot be made\n", title, value,
+                      width, height);
+    ComposerCalls.print(line);
+}
+
 void PollViewNumField()
 {
     Composer.readViewNum = ComposerCalls.getInputBoxInt(ITEM_VIEW_NUM);
@@ -141,6 +174,11 @@ void PollPicNumField()
     Composer.readPicNum = ComposerCalls.getInputBoxInt(ITEM_PIC_NUM);
     if (Composer.readPicNum == Composer.seenPicNum) return;
     if (!CountAcceptable(Composer.readPicNum)) {
+        RefuseIntField(ITEM_PIC_NUM, &Composer.readPicNum, Composer.seenPicNum);
+        return;
+    }
+    if (!ImagesCanBeMade(Composer.readPicNum, Composer.width, Composer.height)) {
+        PrintImageRefusal("Pic_num", Composer.readPicNum, Composer.readPicNum, Composer.width, Composer.height);
         RefuseIntField(ITEM_PIC_NUM, &Composer.readPicNum, Composer.seenPicNum);
         return;
     }
@@ -164,11 +202,20 @@ void PollPitchField()
 }
 
 // Width and Height: an accepted value marks a resize for the end of the pass.
+// A value whose work or output image cannot be made is refused like one above
+// the limit, with a line that says why.
 void PollDimensionField(int item, int limit, int *value, int *readCopy, int *seenCopy)
 {
     *readCopy = ComposerCalls.getInputBoxInt(item);
     if (*readCopy == *seenCopy) return;
     if (!DimensionAcceptable(*readCopy, limit)) {
+        RefuseIntField(item, readCopy, *seenCopy);
+        return;
+    }
+    int width = item == ITEM_WIDTH ? *readCopy : Composer.width;
+    int height = item == ITEM_HEIGHT ? *readCopy : Composer.height;
+    if (!ImagesCanBeMade(Composer.picNum, width, height)) {
+        PrintImageRefusal(ItemTitles[item], *readCopy, Composer.picNum, width, height);
         RefuseIntField(item, readCopy, *seenCopy);
         return;
     }
@@ -187,15 +234,17 @@ int PitchAcceptable(double value) { return std::isfinite(value) && value > 0.0; 
 void ReadRunParameters()
 {
     int width = ComposerCalls.getInputBoxInt(ITEM_WIDTH);
-    if (DimensionAcceptable(width, COMPOSER_MAX_WIDTH)) Composer.width = width;
+    if (DimensionAcceptable(width, COMPOSER_MAX_WIDTH) && ImagesCanBeMade(Composer.picNum, width, Composer.height))
+        Composer.width = width;
     else ComposerCalls.setInputBoxInt(ITEM_WIDTH, Composer.width);
 
     int height = ComposerCalls.getInputBoxInt(ITEM_HEIGHT);
-    if (DimensionAcceptable(height, COMPOSER_MAX_HEIGHT)) Composer.height = height;
+    if (DimensionAcceptable(height, COMPOSER_MAX_HEIGHT) && ImagesCanBeMade(Composer.picNum, Composer.width, height))
+        Composer.height = height;
     else ComposerCalls.setInputBoxInt(ITEM_HEIGHT, Composer.height);
 
     int picNum = ComposerCalls.getInputBoxInt(ITEM_PIC_NUM);
-    if (CountAcceptable(picNum)) Composer.picNum = picNum;
+    if (CountAcceptable(picNum) && ImagesCanBeMade(picNum, Composer.width, Composer.height)) Composer.picNum = picNum;
     else ComposerCalls.setInputBoxInt(ITEM_PIC_NUM, Composer.picNum);
 
     int viewNum = ComposerCalls.getInputBoxInt(ITEM_VIEW_NUM);

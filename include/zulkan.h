@@ -50,6 +50,10 @@ int ZUL_Run(HINSTANCE instance, ZUL_Routine setup, ZUL_Routine mainRoutine);
 
 /* Modal message box titled "Pause" with the text and OK; no owner. */
 void ZUL_Pause(const char *text);
+/* The same box for a text in code page 932 (Shift_JIS), converted from that
+ * code page rather than the system's, so that it reads correctly on every
+ * system.  Any thread; returns when the box is dismissed. */
+void ZUL_PauseCp932(const char *text);
 
 /* Dispatches every message waiting in the calling thread's queue, giving the
  * input box and button box their dialog keyboard handling first. */
@@ -218,6 +222,15 @@ void ZUL_ResizeButtonBox(int clientWidth, int clientHeight);
  * also moves the pen to (x, y), even outside the image. */
 void ZUL_PutPixel(int x, int y, int color);
 int ZUL_GetPixel(int x, int y);
+
+/* ---- Text in images ---------------------------------------------------- */
+
+/* Formats like printf and draws the result into the current image with the
+ * built-in 8 x 14 font in the label colour, at the image text cursor, which
+ * it moves: a line feed goes 16 rows down to the left margin, a glyph that
+ * would not fit the width starts a new line, codes outside 0x20..0x7F are
+ * skipped.  Output beyond 4095 bytes is cut at a character boundary. */
+void ZUL_ImagePrintf(const char *format, ...);
 
 #ifdef __cplusplus
 }

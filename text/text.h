@@ -63,4 +63,9 @@ void OnTextWindowKey(HWND hwnd, int slot, WPARAM key);
 void OnTextWindowRightClick(HWND hwnd, int slot, LPARAM lParam);
 void OnTextWindowCommand(HWND hwnd, int slot, int command);
 
+// The window-information report of the current text window and the layout
+// source on the clipboard; the control window's Window Info command runs it
+// once a current text window is open.
+void ShowWindowInfo(void);
+
 #endif

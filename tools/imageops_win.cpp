@@ -1,4 +1,162 @@
-// PLACEHOLDER: replaced by the real command group.
+// The whole-image commands: test patterns, invert, flips, quarter turns,
+// fixed scalings and clipping into a new image.
+#include <cstdio>
+#include <cstdlib>
+#include "image/image.h"
 #include "image/commands.h"
+#include "shell/shell.h"
+#include "tools/imageops.h"
+#include "tools/imageops_win.h"
+#include "tools/pointinput.h"
+#include "tools/tools.h"
 
-void ImageOperationCommand(HWND, int) {}
+static void InvalidateImage(int index)
+{
+    if (ImageSlotUsed(index))
+        InvalidateRect(ZUL_ImageSlots[index].hwnd, nullptr, FALSE);
+}
+
+void PatternGrey()
+{
+    const int index = ZUL_CurrentImage;
+    if (ImageSlotUsed(index) && ZUL_ImageSlots[index].bits == 8) {
+        int ramp[256];
+        for (int i = 0; i < 256; i++)
+            ramp[i] = i * 0x010101;
+        ZUL_SetPalette(ramp, 256);
+    }
+    DrawGreyRamps();
+}
+
+// The pixel memory is written directly: pending platform drawing into it
+// must be finished first.
+static int InPlaceOperation(int index, int (*operation)(int))
+{
+    if (!ImageSlotUsed(index))
+        return 1;
+    GdiFlush();
+    int result = operation(index);
+    InvalidateImage(index);
+    return result;
+}
+
+int RotateImage(int index, int clockwise)
+{
+    if (!ImageSlotUsed(index))
+        return 1;
+    const ImageSlot &slot = ZUL_ImageSlots[index];
+    const int w = slot.width, h = slot.height;
+    const size_t element = slot.bits == 32 ? 4 : 1;
+    void *copy = malloc(static_cast<size_t>(w) * static_cast<size_t>(h) * element);
+    if (!copy)
+        return 3;  // nothing changed
+    GdiFlush();
+    const int saved = ZUL_CurrentImage;
+    ZUL_CurrentImage = index;
+    ZUL_GetImageArea(copy, 0, 0, w, h);
+    ZUL_CurrentImage = saved;
+    int result = ZUL_ResizeImage(index, h, w);
+    if (result == 0) {
+        FillRotated(index, copy, w, h, clockwise);
+        InvalidateImage(index);
+    }
+    free(copy);
+    return result;
+}
+
+int ScaleImage(int index, int permille)
+{
+    if (!ImageSlotUsed(index))
+        return 1;
+    const int w = ZUL_ImageSlots[index].width, h = ZUL_ImageSlots[index].height;
+    HDC copyDC = CreateCompatibleDC(ZUL_ImageSlots[index].hdcMem);
+    HBITMAP copy = copyDC ? CreateCompatibleBitmap(ZUL_ImageSlots[index].hdcMem, w, h) : nullptr;
+    if (!copy) {
+        if (copyDC)
+            DeleteDC(copyDC);
+        return 3;  // nothing changed
+    }
+    HGDIOBJ previous = SelectObject(copyDC, copy);
+    BitBlt(copyDC, 0, 0, w, h, ZUL_ImageSlots[index].hdcMem, 0, 0, SRCCOPY);
+    const int newWidth = ScaledSize(w, permille), newHeight = ScaledSize(h, permille);
+    int result = ZUL_ResizeImage(index, newWidth, newHeight);
+    if (result == 0) {
+        const ImageSlot &slot = ZUL_ImageSlots[index];
+        StretchBlt(slot.hdcMem, 0, 0, newWidth, newHeight, copyDC, 0, 0, w, h, SRCCOPY);
+        GdiFlush();
+        ClearFourthBytes(index);
+        InvalidateImage(index);
+    }
+    SelectObject(copyDC, previous);
+    DeleteObject(copy);
+    DeleteDC(copyDC);
+    return result;
+}
+
+int ClipImage(int source, int x0, int y0, int x1, int y1)
+{
+    if (!ImageSlotUsed(source) || x1 < x0 || y1 < y0)
+        return 1;
+    char name[512];
+    snprintf(name, sizeof name, "(%d,%d)-(%d,%d)", x0, y0, x1, y1);
+    const int width = x1 - x0 + 1, height = y1 - y0 + 1;
+    const int bits = ZUL_ImageSlots[source].bits;
+    const int clip = CreateInFirstFreeSlot(name, width, height, bits);
+    if (clip < 0)
+        return 2;
+    const ImageSlot &from = ZUL_ImageSlots[source], &to = ZUL_ImageSlots[clip];
+    if (bits == 8) {
+        RGBQUAD colors[256];
+        GetDIBColorTable(from.hdcMem, 0, 256, colors);
+        SetDIBColorTable(to.hdcMem, 0, 256, colors);
+    }
+    BitBlt(to.hdcMem, 0, 0, width, height, from.hdcMem, x0, y0, SRCCOPY);
+    GdiFlush();
+    ClearFourthBytes(clip);
+    ZUL_UpdateImage(clip);
+    return 0;
+}
+
+// ---- Commands ----------------------------------------------------------------
+
+static void PatternCommand(HWND hwnd, void (*pattern)())
+{
+    const int index = SelectImageOfWindow(hwnd);
+    if (index < 0)
+        return;
+    pattern();
+    GdiFlush();
+    InvalidateImage(index);
+}
+
+static void ClippingCommand(HWND hwnd)
+{
+    int x0, y0, x1, y1;
+    const int index = ImageSlotOfWindow(hwnd);
+    if (PickRectangle(index, &x0, &y0, &x1, &y1) != 0)
+        return;
+    ClipImage(index, x0, y0, x1, y1);
+}
+
+void ImageOperationCommand(HWND hwnd, int command)
+{
+    switch (command) {
+    case CMD_IMAGE_PATTERN_RGB: PatternCommand(hwnd, PatternRgb); break;
+    case CMD_IMAGE_PATTERN_HSV: PatternCommand(hwnd, PatternHsv); break;
+    case CMD_IMAGE_PATTERN_YCRCB: PatternCommand(hwnd, PatternYcrcb); break;
+    case CMD_IMAGE_PATTERN_YUV: PatternCommand(hwnd, PatternYuv); break;
+    case CMD_IMAGE_PATTERN_YIQ: PatternCommand(hwnd, PatternYiq); break;
+    case CMD_IMAGE_PATTERN_GREY: PatternCommand(hwnd, PatternGrey); break;
+    case CMD_IMAGE_INVERT: InPlaceOperation(ImageSlotOfWindow(hwnd), InvertImage); break;
+    case CMD_IMAGE_FLIP_HORZ: InPlaceOperation(ImageSlotOfWindow(hwnd), FlipImageHorizontal); break;
+    case CMD_IMAGE_FLIP_VERT: InPlaceOperation(ImageSlotOfWindow(hwnd), FlipImageVertical); break;
+    case CMD_IMAGE_ROTATE_RIGHT: RotateImage(SelectImageOfWindow(hwnd), 1); break;
+    case CMD_IMAGE_ROTATE_LEFT: RotateImage(SelectImageOfWindow(hwnd), 0); break;
+    case CMD_IMAGE_SIZE_50: ScaleImage(SelectImageOfWindow(hwnd), 500); break;
+    case CMD_IMAGE_SIZE_70: ScaleImage(SelectImageOfWindow(hwnd), 707); break;
+    case CMD_IMAGE_SIZE_141: ScaleImage(SelectImageOfWindow(hwnd), 1414); break;
+    case CMD_IMAGE_SIZE_200: ScaleImage(SelectImageOfWindow(hwnd), 2000); break;
+    case CMD_IMAGE_CLIPPING: ClippingCommand(hwnd); break;
+    default: break;
+    }
+}
