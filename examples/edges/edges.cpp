@@ -70,7 +70,7 @@ static int OpenEdgesImage()
         ZUL_DestroyImage(EDGES);
     if (edges.used)
         return 0;
-    RECT frame;
+    RECT frame = {0, 0, 0, 0};
     GetWindowRect(picture.hwnd, &frame);
     return ZUL_CreateImage(EDGES, "edges", frame.right, frame.top, picture.width, picture.height, 100);
 }
@@ -80,7 +80,7 @@ static void ShowEdges()
 {
     const ImageSlot &picture = ZUL_ImageSlots[PICTURE];
     if (!picture.used || picture.bits != 32) {
-        ZUL_Printf("No picture: end the run, drop one on the control window, press Start.\n");
+        ZUL_Printf("No picture in image 0: end the run, drop one on the control window, press Start.\n");
         return;
     }
     if (OpenEdgesImage() != 0) {

@@ -164,21 +164,41 @@ TEST(ExampleProgram, SetupOpensItsWindowsAndEachPressFiltersThePicture)
     });
 }
 
+static int Occurrences(const std::string &text, const std::string &part)
+{
+    int n = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+    return n;
+}
+
 TEST(ExampleProgram, WithoutAPictureItSaysWhatToDoAndStopEndsTheRun)
 {
     const std::string log = Here("edges_nopicture.log");
+    const std::string hint = "No picture in image 0: end the run, drop one on the control window, press Start.\n";
     gui::RunFramework(EdgesSetup, EdgesMain, [&] {
         StartLog(log);
         // "end" pressed between runs is forgotten: the next run goes on.
         Press(kEndButton);
         ASSERT_TRUE(StartRunOf(gui::ControlWindow()));
         Press(kEdgesButton);
-        EXPECT_TRUE(LogShows(log, "No picture: end the run, drop one on the control window, press Start.\n"));
+        EXPECT_TRUE(LogShows(log, hint));
         EXPECT_EQ(RunActive.load(), 1);
         EXPECT_FALSE(Used(1));
         gui::PostCommand(gui::ControlWindow(), CMD_STOP);
         EXPECT_TRUE(RunEnds());
         EXPECT_TRUE(LogShows(log, "Run ended.\n"));
+
+        // An 8-bit image 0 is no picture for the filter either: its memory
+        // holds a byte per pixel, not a word.
+        int created = -1;
+        gui::OnWorker([&] { created = ZUL_CreateImage8(0, "000", 0, 0, 64, 48, 100); });
+        ASSERT_EQ(created, 0);
+        ASSERT_TRUE(StartRunOf(gui::ControlWindow()));
+        Press(kEdgesButton);
+        EXPECT_TRUE(gui::WaitFor([&] { return Occurrences(LogText(log), hint) == 2; }));
+        EXPECT_FALSE(Used(1));
+        Press(kEndButton);
+        EXPECT_TRUE(RunEnds());
     });
 }
 
