@@ -148,6 +148,8 @@ TEST(ExampleProgram, SetupOpensItsWindowsAndEachPressFiltersThePicture)
             EXPECT_STREQ(ZUL_ImageSlots[1].name, "edges");
             EXPECT_EQ(ZUL_ImageSlots[1].width, kWidth);
             EXPECT_EQ(ZUL_ImageSlots[1].height, kHeight);
+            EXPECT_EQ(gui::WindowRect(ZUL_ImageSlots[1].hwnd).left, gui::WindowRect(ZUL_ImageSlots[0].hwnd).right)
+                << "the edges open beside the picture";
             char line[128];
             std::snprintf(line, sizeof line, "000 edges_picture.bmp: %d of %d pixels are edges above %d.\n",
                           counts[k], kWidth * kHeight, thresholds[k]);
@@ -218,6 +220,26 @@ TEST(ExampleProgram, AnotherPictureInImageOneIsKept)
         EXPECT_TRUE(LogShows(log, "Image 1 is taken by another picture or cannot be opened.\n"));
         EXPECT_STREQ(ZUL_ImageSlots[1].name, "001 edges_second.bmp");
         EXPECT_EQ(ImagePixels(1), before);
+        Press(kEndButton);
+        EXPECT_TRUE(RunEnds());
+    });
+}
+
+TEST(ExampleProgram, EdgesOfAPictureTooWideForASecondWindowBesideOpenOverIt)
+{
+    const std::string wide = Here("edges_wide.bmp");
+    const int width = GetSystemMetrics(SM_CXSCREEN) * 3 / 4;
+    ASSERT_TRUE(WriteStereoPairBmp(wide, width, 40));
+    gui::RunFramework(EdgesSetup, EdgesMain, [&] {
+        DropOnControlWindow({gui::Widen(wide)});
+        ASSERT_TRUE(Used(0));
+        ASSERT_TRUE(StartRunOf(gui::ControlWindow()));
+        Press(kEdgesButton);
+        ASSERT_TRUE(gui::WaitFor([] { return Used(1); }));
+        const RECT picture = gui::WindowRect(ZUL_ImageSlots[0].hwnd), edges = gui::WindowRect(ZUL_ImageSlots[1].hwnd);
+        EXPECT_EQ(edges.left, picture.left + 40);
+        EXPECT_EQ(edges.top, picture.top + 40);
+        EXPECT_LE(edges.right, GetSystemMetrics(SM_CXSCREEN));
         Press(kEndButton);
         EXPECT_TRUE(RunEnds());
     });
