@@ -13,9 +13,7 @@
 
 ComposerHost ComposerCalls;
 
-// AA, reverse, gap and pos are set here, once per process; the setup routine
-// sets the rest.
-ComposerParams Composer = {17.33, 800, 480, 2, 2, 0, 232, 1, 0, 0, 0,
+ComposerParams Composer = {17.33, 800, 480, 2, 2, 0, 232, 0, 0, 0, 0,
                            800,   480, 2,   2, 17.33, 800, 480, 2, 2, 17.33, 0, 0, 0};
 
 namespace {
@@ -42,6 +40,7 @@ void SetInitialParameters()
     Composer.readViewNum = Composer.seenViewNum = Composer.viewNum;
     Composer.outputX = 0;
     Composer.outputY = 232;
+    Composer.aa = Composer.reverse = Composer.gap = Composer.pos = 0;
 }
 
 // A pitch button: step, keep within 1..50 on the side of the step, and
@@ -103,6 +102,28 @@ void ToggleFlag(int *flag)
     ComposeOutput();
 }
 
+// AA changes how the work image is sampled: resample, then compose.
+void ToggleAreaAverage()
+{
+    Composer.aa = Composer.aa == 0 ? 1 : 0;
+    ResampleWorkImage();
+    ComposerCalls.updateImage(WORK_SLOT);
+    ComposeOutput();
+}
+
+void StepPos(int step)
+{
+    Composer.pos = SaturatingAdd(Composer.pos, step);
+    ComposeOutput();
+}
+
+void StepGap(int step)
+{
+    Composer.gap = SaturatingAdd(Composer.gap, step);
+    if (Composer.gap < 0) Composer.gap = 0;
+    ComposeOutput();
+}
+
 // Runs the action of a pressed button; 1 when it ended the run.
 int DoButton(int button)
 {
@@ -119,16 +140,12 @@ int DoButton(int button)
     case BUTTON_PIC_PLUS: StepPicNum(1); break;
     case BUTTON_VIEW_MINUS: StepViewNum(-1); break;
     case BUTTON_VIEW_PLUS: StepViewNum(1); break;
-    case BUTTON_AA: ToggleFlag(&Composer.aa); break;
+    case BUTTON_AA: ToggleAreaAverage(); break;
     case BUTTON_REVERSE: ToggleFlag(&Composer.reverse); break;
-    case BUTTON_GAP_MINUS:
-        Composer.gap -= 1;
-        if (Composer.gap < 0) Composer.gap = 0;
-        ComposeOutput();
-        break;
-    case BUTTON_GAP_PLUS: Composer.gap += 1; ComposeOutput(); break;
-    case BUTTON_POS_MINUS: Composer.pos -= 1; ComposeOutput(); break;
-    case BUTTON_POS_PLUS: Composer.pos += 1; ComposeOutput(); break;
+    case BUTTON_GAP_MINUS: StepGap(-1); break;
+    case BUTTON_GAP_PLUS: StepGap(1); break;
+    case BUTTON_POS_MINUS: StepPos(-1); break;
+    case BUTTON_POS_PLUS: StepPos(1); break;
     default: ComposeOutput(); break;   // 18, 19 and any further button
     }
     return 0;
@@ -234,16 +251,24 @@ int PitchAcceptable(double value) { return std::isfinite(value) && value > 0.0; 
 void ReadRunParameters()
 {
     int width = ComposerCalls.getInputBoxInt(ITEM_WIDTH);
+    int height = ComposerCalls.getInputBoxInt(ITEM_HEIGHT);
+    int picNum = ComposerCalls.getInputBoxInt(ITEM_PIC_NUM);
+    // The three sizes together first; when their images cannot be made, each
+    // one alone against the values in use.
+    if (DimensionAcceptable(width, COMPOSER_MAX_WIDTH) && DimensionAcceptable(height, COMPOSER_MAX_HEIGHT) &&
+        CountAcceptable(picNum) && ImagesCanBeMade(picNum, width, height)) {
+        Composer.width = width;
+        Composer.height = height;
+        Composer.picNum = picNum;
+    }
     if (DimensionAcceptable(width, COMPOSER_MAX_WIDTH) && ImagesCanBeMade(Composer.picNum, width, Composer.height))
         Composer.width = width;
     else ComposerCalls.setInputBoxInt(ITEM_WIDTH, Composer.width);
 
-    int height = ComposerCalls.getInputBoxInt(ITEM_HEIGHT);
     if (DimensionAcceptable(height, COMPOSER_MAX_HEIGHT) && ImagesCanBeMade(Composer.picNum, Composer.width, height))
         Composer.height = height;
     else ComposerCalls.setInputBoxInt(ITEM_HEIGHT, Composer.height);
 
-    int picNum = ComposerCalls.getInputBoxInt(ITEM_PIC_NUM);
     if (CountAcceptable(picNum) && ImagesCanBeMade(picNum, Composer.width, Composer.height)) Composer.picNum = picNum;
     else ComposerCalls.setInputBoxInt(ITEM_PIC_NUM, Composer.picNum);
 

@@ -27,8 +27,8 @@ enum {
 // Thread that owns the image (worker).  Returns a COPY_ result.
 int CopyImageToClipboard(int index);
 
-// The clipboard's picture as a new screen-compatible bitmap that the caller
-// deletes, or nullptr.  CF_DIB is preferred; a CF_DIB block that does not
+// The clipboard's picture as a new bitmap that the caller deletes, or
+// nullptr.  CF_DIB is preferred (a section in the block's format); a CF_DIB block that does not
 // pass the layout checks is refused (no fallback to the bitmap the system
 // would synthesise from it).  Otherwise a copy of CF_BITMAP.  For a DIB of
 // up to 8 bits its colour table goes to colors (256 entries) and its entry

@@ -58,9 +58,13 @@ bool HandOverBlock(HGLOBAL block)
 
 // ---- reading ---------------------------------------------------------------
 
-// A screen-compatible bitmap from a checked block, with the colour table of
-// a DIB of up to 8 bits.  The platform is handed a header rebuilt from the
-// checked fields, so it reads nothing past what the layout covers.
+// A bitmap from a checked block, with the colour table of a DIB of up to 8
+// bits.  It is a section in the block's own format, not a bitmap of the
+// screen's: blitted into an image it then keeps every colour the block holds
+// whatever the display's depth, and the indices of an 8-bit picture pasted
+// into an image that took its colour table.  The platform is handed a header
+// rebuilt from the checked fields and exactly the checked pixel bytes, so it
+// reads nothing past the block's end.
 HBITMAP BitmapFromDibBlock(const unsigned char *block, size_t size, RGBQUAD *colors, int *count)
 {
     DibLayout layout;
@@ -68,11 +72,17 @@ HBITMAP BitmapFromDibBlock(const unsigned char *block, size_t size, RGBQUAD *col
         return nullptr;
     DibInfo info;
     WriteNormalizedDibInfo(block, layout, reinterpret_cast<unsigned char *>(&info));
-    HDC screen = GetDC(nullptr);
-    HBITMAP bitmap = CreateDIBitmap(screen, &info.header, CBM_INIT, block + layout.pixelOffset,
-                                    reinterpret_cast<BITMAPINFO *>(&info), DIB_RGB_COLORS);
-    ReleaseDC(nullptr, screen);
-    if (bitmap != nullptr && layout.colorCount > 0) {
+    void *pixels = nullptr;
+    HBITMAP bitmap = CreateDIBSection(nullptr, reinterpret_cast<BITMAPINFO *>(&info), DIB_RGB_COLORS, &pixels,
+                                      nullptr, 0);
+    if (bitmap == nullptr || pixels == nullptr) {
+        if (bitmap != nullptr)
+            DeleteObject(bitmap);
+        return nullptr;
+    }
+    std::memcpy(pixels, block + layout.pixelOffset, layout.pixelBytes);
+    GdiFlush();
+    if (layout.colorCount > 0) {
         std::memcpy(colors, block + layout.colorOffset, size_t(layout.colorCount) * 4);
         *count = layout.colorCount;
     }

@@ -3,6 +3,7 @@
 #include "text/text.h"
 #include "text/textgrid.h"
 #include "shell/shell.h"
+#include "image/windowpos.h"
 #include <cstring>
 
 static const DWORD kTextWindowStyle = WS_VISIBLE | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME;
@@ -179,10 +180,9 @@ int ZUL_OpenTextWindow(int index, int x, int y, int width, int height)
     title[255] = 0;
     RECT frame = {0, 0, s.width, s.height};
     AdjustWindowRect(&frame, kTextWindowStyle, FALSE);
-    HWND hwnd = CreateWindowExW(0, ZUL_CLASS_TEXT, title, kTextWindowStyle,
-                                x < 0 ? CW_USEDEFAULT : x, y < 0 ? CW_USEDEFAULT : y,
-                                frame.right - frame.left, frame.bottom - frame.top,
-                                App.controlWindow, nullptr, App.instance, nullptr);
+    HWND hwnd = CreateWindowAtCorner(ZUL_CLASS_TEXT, title, kTextWindowStyle, x, x < 0, y, y < 0,
+                                     frame.right - frame.left, frame.bottom - frame.top, App.controlWindow,
+                                     App.instance);
     if (hwnd == nullptr)
         return 2;
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstdlib>
 #include <cstring>
 #include "tools/tools.h"
 
@@ -193,6 +194,166 @@ int FillRotated(int index, const void *oldPixels, int oldWidth, int oldHeight, i
         RotateTiles(ZUL_Pixels8[index], Stride8(slot.width), static_cast<const unsigned char *>(oldPixels), oldWidth,
                     oldHeight, clockwise != 0, static_cast<unsigned char>(0xFF));
     return 0;
+}
+
+namespace {
+
+// The old pixels that each new pixel of one axis covers, with weights in
+// 256ths that sum to 256: new pixel d covers [d * oldSize, (d + 1) * oldSize)
+// and old pixel s covers [s * newSize, (s + 1) * newSize), both in units of
+// 1 / newSize of an old pixel.
+struct AxisTaps {
+    int maxCount;
+    int *first;
+    int *count;
+    int *weight;  // maxCount per new pixel
+};
+
+void FreeTaps(AxisTaps *t) {
+    std::free(t->first);
+    std::free(t->count);
+    std::free(t->weight);
+}
+
+int BuildTaps(int oldSize, int newSize, AxisTaps *t) {
+    t->maxCount = oldSize / newSize + 2;
+    t->first = static_cast<int *>(std::malloc(sizeof(int) * static_cast<std::size_t>(newSize)));
+    t->count = static_cast<int *>(std::malloc(sizeof(int) * static_cast<std::size_t>(newSize)));
+    t->weight = static_cast<int *>(std::malloc(sizeof(int) * static_cast<std::size_t>(newSize) * t->maxCount));
+    if (!t->first || !t->count || !t->weight) return 3;
+    for (int d = 0; d < newSize; d++) {
+        const long long lo = static_cast<long long>(d) * oldSize, hi = lo + oldSize;
+        const int first = static_cast<int>(lo / newSize), last = static_cast<int>((hi - 1) / newSize);
+        int *w = t->weight + static_cast<std::size_t>(d) * t->maxCount;
+        int sum = 0, largest = 0;
+        for (int s = first; s <= last; s++) {
+            const long long from = std::max(lo, static_cast<long long>(s) * newSize);
+            const long long to = std::min(hi, static_cast<long long>(s + 1) * newSize);
+            w[s - first] = static_cast<int>((to - from) * 256 / oldSize);
+            sum += w[s - first];
+            if (w[s - first] > w[largest]) largest = s - first;
+        }
+        w[largest] += 256 - sum;
+        t->first[d] = first;
+        t->count[d] = last - first + 1;
+    }
+    return 0;
+}
+
+// Old pixel (x, y) of a packed copy as a colour word.
+inline unsigned OldColor(const void *old, int bits, std::size_t at, const int *palette) {
+    if (bits == 32) return static_cast<const unsigned *>(old)[at] & 0x00FFFFFFu;
+    return static_cast<unsigned>(palette[static_cast<const unsigned char *>(old)[at]]) & 0x00FFFFFFu;
+}
+
+// The table entry nearest to a colour (squared distance, first of equals),
+// remembered in a small cache because averaged colours repeat.
+struct NearestEntry {
+    const int *palette;
+    unsigned cachedColor[1024];
+    unsigned char cachedIndex[1024];
+    bool cached[1024];
+};
+
+unsigned char NearestIndex(NearestEntry *n, unsigned color) {
+    const unsigned slot = (color ^ (color >> 10) ^ (color >> 20)) & 1023u;
+    if (n->cached[slot] && n->cachedColor[slot] == color) return n->cachedIndex[slot];
+    const int r = (color >> 16) & 0xFF, g = (color >> 8) & 0xFF, b = color & 0xFF;
+    int best = 0, bestDistance = 0x7FFFFFFF;
+    for (int i = 0; i < 256; i++) {
+        const int c = n->palette[i];
+        const int dr = ((c >> 16) & 0xFF) - r, dg = ((c >> 8) & 0xFF) - g, db = (c & 0xFF) - b;
+        const int distance = dr * dr + dg * dg + db * db;
+        if (distance < bestDistance) {
+            bestDistance = distance;
+            best = i;
+        }
+    }
+    n->cached[slot] = true;
+    n->cachedColor[slot] = color;
+    n->cachedIndex[slot] = static_cast<unsigned char>(best);
+    return static_cast<unsigned char>(best);
+}
+
+// Nearest: the old pixel under the centre of each new one.
+int FillNearest(int index, const void *old, int oldWidth, int oldHeight) {
+    const ImageSlot &slot = ZUL_ImageSlots[index];
+    int *columns = static_cast<int *>(std::malloc(sizeof(int) * static_cast<std::size_t>(slot.width)));
+    if (!columns) return 3;
+    for (int x = 0; x < slot.width; x++)
+        columns[x] = static_cast<int>((2LL * x + 1) * oldWidth / (2LL * slot.width));
+    for (int y = 0; y < slot.height; y++) {
+        const std::size_t row = static_cast<std::size_t>((2LL * y + 1) * oldHeight / (2LL * slot.height)) * oldWidth;
+        if (slot.bits == 32) {
+            const unsigned *from = static_cast<const unsigned *>(old) + row;
+            unsigned *to = ZUL_Pixels32[index] + static_cast<std::size_t>(y) * slot.width;
+            for (int x = 0; x < slot.width; x++) to[x] = from[columns[x]] & 0x00FFFFFFu;
+        } else {
+            const unsigned char *from = static_cast<const unsigned char *>(old) + row;
+            unsigned char *to = ZUL_Pixels8[index] + static_cast<std::size_t>(y) * Stride8(slot.width);
+            for (int x = 0; x < slot.width; x++) to[x] = from[columns[x]];
+        }
+    }
+    std::free(columns);
+    return 0;
+}
+
+// Averaging: for each new row the weighted old rows are summed per channel,
+// then each new pixel sums its weighted columns of that sum.
+int FillAveraged(int index, const void *old, int oldWidth, int oldHeight, const int *palette) {
+    const ImageSlot &slot = ZUL_ImageSlots[index];
+    AxisTaps across = {}, down = {};
+    unsigned *sums = static_cast<unsigned *>(std::malloc(sizeof(unsigned) * 3 * static_cast<std::size_t>(oldWidth)));
+    NearestEntry *nearest = slot.bits == 8 ? static_cast<NearestEntry *>(std::calloc(1, sizeof(NearestEntry))) : nullptr;
+    int result = (!sums || (slot.bits == 8 && !nearest)) ? 3 : 0;
+    if (result == 0) result = BuildTaps(oldWidth, slot.width, &across);
+    if (result == 0) result = BuildTaps(oldHeight, slot.height, &down);
+    if (nearest) nearest->palette = palette;
+    for (int y = 0; result == 0 && y < slot.height; y++) {
+        std::memset(sums, 0, sizeof(unsigned) * 3 * static_cast<std::size_t>(oldWidth));
+        const int *wy = down.weight + static_cast<std::size_t>(y) * down.maxCount;
+        for (int k = 0; k < down.count[y]; k++) {
+            const std::size_t row = static_cast<std::size_t>(down.first[y] + k) * oldWidth;
+            const unsigned weight = static_cast<unsigned>(wy[k]);
+            if (weight == 0) continue;
+            for (int x = 0; x < oldWidth; x++) {
+                const unsigned c = OldColor(old, slot.bits, row + x, palette);
+                sums[3 * x] += ((c >> 16) & 0xFF) * weight;
+                sums[3 * x + 1] += ((c >> 8) & 0xFF) * weight;
+                sums[3 * x + 2] += (c & 0xFF) * weight;
+            }
+        }
+        for (int x = 0; x < slot.width; x++) {
+            const int *wx = across.weight + static_cast<std::size_t>(x) * across.maxCount;
+            const unsigned *s = sums + 3 * static_cast<std::size_t>(across.first[x]);
+            unsigned r = 32768, g = 32768, b = 32768;
+            for (int k = 0; k < across.count[x]; k++, s += 3) {
+                const unsigned weight = static_cast<unsigned>(wx[k]);
+                r += s[0] * weight;
+                g += s[1] * weight;
+                b += s[2] * weight;
+            }
+            const unsigned color = ((r >> 16) << 16) | ((g >> 16) << 8) | (b >> 16);
+            if (slot.bits == 32)
+                ZUL_Pixels32[index][static_cast<std::size_t>(y) * slot.width + x] = color;
+            else
+                ZUL_Pixels8[index][static_cast<std::size_t>(y) * Stride8(slot.width) + x] = NearestIndex(nearest, color);
+        }
+    }
+    FreeTaps(&across);
+    FreeTaps(&down);
+    std::free(sums);
+    std::free(nearest);
+    return result;
+}
+
+}  // namespace
+
+int FillScaled(int index, const void *oldPixels, int oldWidth, int oldHeight, int averaging, const int *palette) {
+    if (!LiveSlot(index) || oldPixels == nullptr || oldWidth <= 0 || oldHeight <= 0) return 1;
+    if (ZUL_ImageSlots[index].bits == 8 && averaging && palette == nullptr) return 1;
+    if (averaging) return FillAveraged(index, oldPixels, oldWidth, oldHeight, palette);
+    return FillNearest(index, oldPixels, oldWidth, oldHeight);
 }
 
 int ScaledSize(int size, int permille) {

@@ -38,6 +38,16 @@ void ClearFourthBytes(int index);
 // x).  1 when the image is not live or not of that size, else 0.
 int FillRotated(int index, const void *oldPixels, int oldWidth, int oldHeight, int clockwise);
 
+// Fills image index (its new size) from the packed copy of the old image
+// (oldWidth x oldHeight, words or bytes as FillRotated), in one of the two
+// stretch modes: nearest (each new pixel takes the old pixel under its
+// centre) or averaging (each new pixel is the area-weighted mean of the old
+// pixels it covers).  An 8-bit image averages the colours of its table
+// (palette, 256 colour words) and takes the table entry nearest to the mean.
+// 0 done, 1 not a live image or no palette for an 8-bit one, 3 no memory for
+// the work rows (the image is left as it is).
+int FillScaled(int index, const void *oldPixels, int oldWidth, int oldHeight, int averaging, const int *palette);
+
 // Size scaled by permille, rounded to nearest: (size * permille + 500) / 1000,
 // computed without overflow; at least 1.
 int ScaledSize(int size, int permille);

@@ -10,6 +10,8 @@
 #include "tools/pointinput.h"
 #include "tools/tools.h"
 
+ImageOpsPlatformCalls ImageOpsCalls = {malloc};
+
 static void InvalidateImage(int index)
 {
     if (ImageSlotUsed(index))
@@ -40,21 +42,31 @@ static int InPlaceOperation(int index, int (*operation)(int))
     return result;
 }
 
+// A packed copy of a live image's pixels (words or bytes), or null when
+// the memory cannot be had.
+static void *CopyImagePixels(int index)
+{
+    const ImageSlot &slot = ZUL_ImageSlots[index];
+    const size_t element = slot.bits == 32 ? 4 : 1;
+    void *copy = ImageOpsCalls.allocate(static_cast<size_t>(slot.width) * static_cast<size_t>(slot.height) * element);
+    if (!copy)
+        return nullptr;
+    GdiFlush();
+    const int saved = ZUL_CurrentImage;
+    ZUL_CurrentImage = index;
+    ZUL_GetImageArea(copy, 0, 0, slot.width, slot.height);
+    ZUL_CurrentImage = saved;
+    return copy;
+}
+
 int RotateImage(int index, int clockwise)
 {
     if (!ImageSlotUsed(index))
         return 1;
-    const ImageSlot &slot = ZUL_ImageSlots[index];
-    const int w = slot.width, h = slot.height;
-    const size_t element = slot.bits == 32 ? 4 : 1;
-    void *copy = malloc(static_cast<size_t>(w) * static_cast<size_t>(h) * element);
+    const int w = ZUL_ImageSlots[index].width, h = ZUL_ImageSlots[index].height;
+    void *copy = CopyImagePixels(index);
     if (!copy)
         return 3;  // nothing changed
-    GdiFlush();
-    const int saved = ZUL_CurrentImage;
-    ZUL_CurrentImage = index;
-    ZUL_GetImageArea(copy, 0, 0, w, h);
-    ZUL_CurrentImage = saved;
     int result = ZUL_ResizeImage(index, h, w);
     if (result == 0) {
         FillRotated(index, copy, w, h, clockwise);
@@ -68,28 +80,22 @@ int ScaleImage(int index, int permille)
 {
     if (!ImageSlotUsed(index))
         return 1;
-    const int w = ZUL_ImageSlots[index].width, h = ZUL_ImageSlots[index].height;
-    HDC copyDC = CreateCompatibleDC(ZUL_ImageSlots[index].hdcMem);
-    HBITMAP copy = copyDC ? CreateCompatibleBitmap(ZUL_ImageSlots[index].hdcMem, w, h) : nullptr;
-    if (!copy) {
-        if (copyDC)
-            DeleteDC(copyDC);
+    const ImageSlot &slot = ZUL_ImageSlots[index];
+    const int w = slot.width, h = slot.height;
+    const int averaging = ZUL_GetStretchMode(index) == HALFTONE;
+    int palette[256] = {};
+    if (slot.bits == 8)
+        GetDIBColorTable(slot.hdcMem, 0, 256, reinterpret_cast<RGBQUAD *>(palette));
+    void *copy = CopyImagePixels(index);
+    if (!copy)
         return 3;  // nothing changed
-    }
-    HGDIOBJ previous = SelectObject(copyDC, copy);
-    BitBlt(copyDC, 0, 0, w, h, ZUL_ImageSlots[index].hdcMem, 0, 0, SRCCOPY);
-    const int newWidth = ScaledSize(w, permille), newHeight = ScaledSize(h, permille);
-    int result = ZUL_ResizeImage(index, newWidth, newHeight);
+    int result = ZUL_ResizeImage(index, ScaledSize(w, permille), ScaledSize(h, permille));
     if (result == 0) {
-        const ImageSlot &slot = ZUL_ImageSlots[index];
-        StretchBlt(slot.hdcMem, 0, 0, newWidth, newHeight, copyDC, 0, 0, w, h, SRCCOPY);
-        GdiFlush();
-        ClearFourthBytes(index);
+        // The new image is clear; should the work rows be missing it stays so.
+        result = FillScaled(index, copy, w, h, averaging, palette);
         InvalidateImage(index);
     }
-    SelectObject(copyDC, previous);
-    DeleteObject(copy);
-    DeleteDC(copyDC);
+    free(copy);
     return result;
 }
 

@@ -3,6 +3,16 @@
 #ifndef ZUL_IMAGEOPS_WIN_H
 #define ZUL_IMAGEOPS_WIN_H
 
+#include <windows.h>
+#include <cstddef>
+
+// The allocation of the pixel copy that the rotation and the scaling make,
+// which tests can make fail; it points at malloc unless a test replaced it.
+struct ImageOpsPlatformCalls {
+    void *(*allocate)(size_t bytes);
+};
+extern ImageOpsPlatformCalls ImageOpsCalls;
+
 // The Grey pattern into the current image: an 8-bit image gets the grey
 // colour table first, then the two ramps are drawn.
 void PatternGrey();
@@ -12,8 +22,9 @@ void PatternGrey();
 // ZUL_ResizeImage result (2: the turned size cannot be shown, the image is
 // kept as it was).  1 for a free slot.
 int RotateImage(int index, int clockwise);
-// Scales a live image by permille with the platform's stretching copy in the
-// image's stretch mode.  Results as RotateImage (3: no temporary bitmap).
+// Scales a live image by permille (sizes rounded to nearest) in its stretch
+// mode: COLORONCOLOR takes the nearest old pixel, HALFTONE averages (see
+// FillScaled).  Results as RotateImage.
 int ScaleImage(int index, int permille);
 // A new image of the source's depth (and colour table) holding the
 // rectangle (x0, y0)-(x1, y1), ordered, in the first free slot, named

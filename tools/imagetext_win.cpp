@@ -102,10 +102,12 @@ static wchar_t WideOfCode(int code)
     if (code >= 256)
         bytes[count++] = static_cast<char>((code >> 8) & 0xFF);
     bytes[count++] = static_cast<char>(code & 0xFF);
-    wchar_t wide = 0;
-    if (MultiByteToWideChar(CP_ACP, 0, bytes, count, &wide, 1) != 1)
+    // Two bytes that are not one character of the code page give two wide
+    // characters: the first stands for the code.
+    wchar_t wide[2] = {0, 0};
+    if (MultiByteToWideChar(CP_ACP, 0, bytes, count, wide, 2) < 1)
         return 0;
-    return wide;
+    return wide[0];
 }
 
 // The character's full advance in the device context's selected font.
@@ -281,7 +283,12 @@ static void FontChangeCommand(HWND hwnd)
     choose.hwndOwner = hwnd;
     choose.lpLogFont = &font;
     choose.Flags = CF_SCREENFONTS | CF_INITTOLOGFONTSTRUCT | CF_EFFECTS | CF_SCRIPTSONLY;
-    ChooseFontW(&choose);
+    // A cancelled dialog should leave the description as it was; some
+    // platforms' dialogs write their first face into it all the same, so
+    // the description read before the dialog is used then.
+    const LOGFONTW before = font;
+    if (!ChooseFontW(&choose))
+        font = before;
     App.trueTypeFont = CreateFontIndirectW(&font);
 }
 

@@ -259,7 +259,7 @@ inline bool CloseShownMenus()
 // key held when control is true.  Returns the shown menu, nullptr if none.
 // wantItems, when not 0, is the item count of the menu asked for: another
 // menu (Ctrl lost on the way, see below) is closed and the press repeated.
-inline HMENU OpenImageMenu(int index, DWORD button, bool control = false, int x = 5, int y = 5, int wantItems = 0)
+inline HMENU OpenImageMenu(int index, DWORD button, bool control = false, int x = 1, int y = 1, int wantItems = 0)
 {
     HWND w = Slot(index).hwnd;
     for (int attempt = 0; attempt < 5; attempt++) {

@@ -290,9 +290,6 @@ inline void Reset()
     h.performanceCounter = [] { return W().counter += W().counterStep; };
     h.performanceFrequency = []() -> long long { return 1000; };
     RunComposerSetup();
-    // The composer's process-start values.
-    Composer.aa = 1;
-    Composer.reverse = Composer.gap = Composer.pos = 0;
     Composer.resizePending = 0;
 }
 

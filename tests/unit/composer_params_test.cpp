@@ -359,26 +359,37 @@ TEST_F(ControlTest, FieldsTypedBeforeStartTakeEffectAndAreSeenAgainInTheFirstPas
     EXPECT_EQ(PassWith({}), 0);
 }
 
-TEST_F(ControlTest, StoredFlagsAndButtons18And19RecomposeTheSameImage)
+TEST_F(ControlTest, Buttons18And19RecomposeTheSameImageAndTheFourValuesGoBackToIt)
 {
-    StartDefaultRun();
-    std::vector<unsigned> before = Output();
-    std::string printout = W().text;
-    for (int b : {(int)BUTTON_AA, (int)BUTTON_REVERSE, (int)BUTTON_GAP_MINUS, (int)BUTTON_GAP_PLUS, (int)BUTTON_POS_MINUS, (int)BUTTON_POS_PLUS, 18, 19}) {
+    // A pair that is not three times narrower than the work image, so the
+    // area average differs from the nearest sample.
+    fake::DropSource(1000, 300);
+    ASSERT_EQ(StartComposerRun(), 0);
+    const std::vector<unsigned> before = Output();
+    const std::string printout = W().text;
+    EXPECT_EQ(Composer.aa + Composer.reverse + Composer.gap + Composer.pos, 0) << "all four start at 0";
+    for (int b : {18, 19, (int)BUTTON_GAP_MINUS}) {
         SCOPED_TRACE(b);
         EXPECT_EQ(PassWith({b}), 1);
         EXPECT_EQ(Output(), before);
         EXPECT_EQ(W().text, printout);
     }
-    EXPECT_EQ(Composer.aa, 0);
-    EXPECT_EQ(Composer.reverse, 1);
-    EXPECT_EQ(Composer.gap, 1) << "gap- from 0 stays 0, then gap+";
-    EXPECT_EQ(Composer.pos, 0);
-    PassWith({BUTTON_POS_MINUS});
-    PassWith({BUTTON_POS_MINUS});
-    EXPECT_EQ(Composer.pos, -2);
-    PassWith({BUTTON_AA});
-    EXPECT_EQ(Composer.aa, 1);
+    EXPECT_EQ(Composer.gap, 0) << "gap- from 0 stays 0";
+    // Each value away from its default changes the output; its opposite
+    // button (or the toggle again) brings the default output back.
+    struct Pair { int away, back; } pairs[] = {
+        {BUTTON_AA, BUTTON_AA}, {BUTTON_REVERSE, BUTTON_REVERSE},
+        {BUTTON_GAP_PLUS, BUTTON_GAP_MINUS}, {BUTTON_POS_MINUS, BUTTON_POS_PLUS}, {BUTTON_POS_PLUS, BUTTON_POS_MINUS},
+    };
+    for (const Pair &p : pairs) {
+        SCOPED_TRACE(p.away);
+        EXPECT_EQ(PassWith({p.away}), 1);
+        EXPECT_NE(Output(), before);
+        EXPECT_NE(W().text, printout);
+        EXPECT_EQ(PassWith({p.back}), 1);
+        EXPECT_EQ(Output(), before);
+        EXPECT_EQ(W().text, printout);
+    }
 }
 
 TEST_F(ControlTest, TwoPressesInOnePassCountOnce)

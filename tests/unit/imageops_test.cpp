@@ -194,3 +194,84 @@ TEST(WholeImage, ScaledSizes) {
 }
 
 }  // namespace
+
+namespace {
+
+// A packed copy of a test image's pixels.
+std::vector<unsigned> PackedWords(const TestImage &image) {
+    std::vector<unsigned> v;
+    for (int y = 0; y < image.height(); y++)
+        for (int x = 0; x < image.width(); x++) v.push_back(image.At(x, y));
+    return v;
+}
+
+TEST(Scaling, NearestTakesTheOldPixelUnderEachCentre) {
+    std::vector<unsigned> old(100 * 50);
+    for (int y = 0; y < 50; y++)
+        for (int x = 0; x < 100; x++) old[x + y * 100] = 0xFF000000u | (x < 50 ? 0xFF0000u : 0x0000FFu);
+    TestImage scaled(32, 71, 35);
+    ASSERT_EQ(FillScaled(scaled.index(), old.data(), 100, 50, 0, nullptr), 0);
+    EXPECT_EQ(scaled.PixelsEqualTo(0xFF0000).size() + scaled.PixelsEqualTo(0x0000FF).size(), 71u * 35u);
+    EXPECT_EQ(scaled.At(34, 0), 0xFF0000u);  // centre 34.5 * 100 / 71: old column 48
+    EXPECT_EQ(scaled.At(35, 0), 0x0000FFu);  // centre 35.5 * 100 / 71: old column 50
+    // Doubling repeats every old pixel twice each way.
+    TestImage small(32, 3, 2);
+    small.FillDistinct();
+    const std::vector<unsigned> packed = PackedWords(small);
+    TestImage doubled(32, 6, 4);
+    ASSERT_EQ(FillScaled(doubled.index(), packed.data(), 3, 2, 0, nullptr), 0);
+    for (int y = 0; y < 4; y++)
+        for (int x = 0; x < 6; x++) EXPECT_EQ(doubled.At(x, y), packed[x / 2 + (y / 2) * 3]) << x << "," << y;
+    // Doubling averages nothing either: each new pixel lies in one old pixel.
+    ASSERT_EQ(FillScaled(doubled.index(), packed.data(), 3, 2, 1, nullptr), 0);
+    for (int y = 0; y < 4; y++)
+        for (int x = 0; x < 6; x++) EXPECT_EQ(doubled.At(x, y), packed[x / 2 + (y / 2) * 3]) << x << "," << y;
+}
+
+TEST(Scaling, AveragingMixesTheCoveredPixels) {
+    std::vector<unsigned> checks(8 * 4);
+    for (int y = 0; y < 4; y++)
+        for (int x = 0; x < 8; x++) checks[x + y * 8] = (x + y) % 2 ? 0x00FFFFFFu : 0xFF000000u;
+    TestImage half(32, 4, 2);
+    ASSERT_EQ(FillScaled(half.index(), checks.data(), 8, 4, 1, nullptr), 0);
+    EXPECT_EQ(half.PixelsEqualTo(0x00808080u).size(), 8u);  // (0 + 255) / 2 rounded
+    // A flat colour stays exact at any size.
+    std::vector<unsigned> flat(7 * 5, 0x00123456u);
+    for (int w : {5, 4, 9, 13}) {
+        TestImage out(32, w, 3);
+        ASSERT_EQ(FillScaled(out.index(), flat.data(), 7, 5, 1, nullptr), 0);
+        EXPECT_EQ(out.PixelsEqualTo(0x00123456u).size(), static_cast<size_t>(w) * 3) << w;
+    }
+    // One old pixel of a 3-pixel row split across two new ones: 70.7 % of 3 is 2.
+    const unsigned row[3] = {0x000000u, 0x0000FFu, 0x000000u};
+    TestImage two(32, 2, 1);
+    ASSERT_EQ(FillScaled(two.index(), row, 3, 1, 1, nullptr), 0);
+    EXPECT_EQ(two.At(0, 0), 0x0000FFu * 1 / 3 + 0u);  // 85 of 255: a third of the blue
+    EXPECT_EQ(two.At(1, 0), two.At(0, 0));
+}
+
+TEST(Scaling, EightBitImagesMapAveragesBackToTheirTable) {
+    int grey[256], redBlue[256];
+    for (int i = 0; i < 256; i++) {
+        grey[i] = i * 0x010101;
+        redBlue[i] = i < 128 ? 0xFF0000 : 0x0000FF;
+    }
+    std::vector<unsigned char> checks(8 * 4);
+    for (int y = 0; y < 4; y++)
+        for (int x = 0; x < 8; x++) checks[x + y * 8] = (x + y) % 2 ? 255 : 0;
+    TestImage half(8, 4, 2);
+    ASSERT_EQ(FillScaled(half.index(), checks.data(), 8, 4, 1, grey), 0);
+    EXPECT_EQ(half.PixelsEqualTo(128).size(), 8u);
+    ASSERT_EQ(FillScaled(half.index(), checks.data(), 8, 4, 1, redBlue), 0);
+    EXPECT_EQ(half.PixelsEqualTo(0).size(), 8u);  // red and blue tie: the first entry
+    // Nearest copies indices and leaves the row padding alone.
+    TestImage odd(8, 5, 2);  // rows of 8 bytes, 3 of them padding
+    odd.memory()[5] = 0x77;
+    ASSERT_EQ(FillScaled(odd.index(), checks.data(), 8, 4, 0, nullptr), 0);
+    for (int y = 0; y < 2; y++)
+        for (int x = 0; x < 5; x++) EXPECT_EQ(odd.At(x, y), checks[(2 * x + 1) * 8 / 10 + ((2 * y + 1) * 4 / 4) * 8]);
+    EXPECT_EQ(odd.memory()[5], 0x77);
+    EXPECT_EQ(FillScaled(half.index(), checks.data(), 8, 4, 1, nullptr), 1);
+}
+
+}  // namespace
