@@ -92,6 +92,9 @@ void InsertSubmenu(HMENU menu, HMENU submenu, int position, const char *text);
 // terminate and never split a double-byte character; they return the length
 // written without the terminator.
 int AnsiToWide(const char *text, wchar_t *out, int capacityChars);
+// The same from a given code page (for texts stored in code page 932 whatever
+// the system's ANSI code page is).
+int CodePageToWide(unsigned int codePage, const char *text, wchar_t *out, int capacityChars);
 int WideToAnsi(const wchar_t *text, char *out, int capacityBytes);
 // Length in bytes of the longest prefix of text that fits maxBytes without
 // splitting a double-byte character of the system code page.

@@ -1,6 +1,7 @@
 // The drawing commands of the image window's tools menu: the colour dialog,
 // picking the colour from the image, lines, boxes, circles and the paint.
 #include "image/commands.h"
+#include "tools/drawtools.h"
 #include "image/image.h"
 #include "shell/shell.h"
 #include "text/textgrid.h"
@@ -8,9 +9,7 @@
 #include "tools/pointinput.h"
 #include "tools/tools.h"
 
-// The user's custom colours, kept for the whole process so that they survive
-// between dialogs.
-static COLORREF customColors[16];
+COLORREF CustomColors[16];
 
 static void RedrawCurrentImage()
 {
@@ -26,7 +25,7 @@ static void ChangeColorCommand(HWND hwnd)
     cc.lStructSize = sizeof cc;
     cc.hwndOwner = hwnd;
     cc.rgbResult = SwapRedBlue(static_cast<unsigned>(DrawingColor) & 0xFFFFFFu);
-    cc.lpCustColors = customColors;
+    cc.lpCustColors = CustomColors;
     cc.Flags = CC_RGBINIT | CC_FULLOPEN;
     COLORREF start = cc.rgbResult;
     if (!ChooseColorW(&cc))

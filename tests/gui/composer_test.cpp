@@ -13,14 +13,6 @@ using namespace composertest;
 
 namespace {
 
-// The generated pair, written once per test into the working directory.
-std::wstring MakePair(const char *name, int width = 1600, int height = 480)
-{
-    std::string path = CurrentDirectory() + "\\" + name;
-    EXPECT_TRUE(WriteStereoPairBmp(path, width, height));
-    return gui::Widen(path);
-}
-
 void ExpectWindowAt(HWND hwnd, int x, int y)
 {
     RECT r = gui::WindowRect(hwnd);
@@ -78,21 +70,17 @@ TEST(ComposerGui, SetupOpensItsWindowsWithLabelsAndTexts)
     });
 }
 
-TEST(ComposerGui, StartWithoutAPictureShowsPauseAndOpensNothing)
+// Runs in the Japanese code-page lane as well: the text reads the same there
+// and under any other ANSI code page.
+TEST(ComposerGui, StartWithoutAPictureShowsTheCp932MessageAndOpensNothing)
 {
     gui::RunFramework(ComposerSetup, ComposerMain, [] {
         gui::PostCommand(gui::ControlWindow(), CMD_START);
         HWND box = gui::WaitDialog(L"Pause");
         ASSERT_NE(box, nullptr);
-        // The text is stored in code page 932 and shown in the system's ANSI
-        // code page.
-        const char *bytes = NoSourceImageMessage;
-        wchar_t shown[64], japanese[64];
-        MultiByteToWideChar(CP_ACP, 0, bytes, -1, shown, 64);
-        ASSERT_GT(MultiByteToWideChar(932, 0, bytes, -1, japanese, 64), 0);
-        EXPECT_STREQ(japanese, L"\u30b9\u30c6\u30ec\u30aa\u30da\u30a2\u753b\u50cf\u3092\u30c9\u30e9\u30c3\u30b0"
-                               L"\u3057\u3066\u4e0b\u3055\u3044");
-        EXPECT_EQ(gui::DialogText(box), shown);
+        const std::wstring message = L"\u30b9\u30c6\u30ec\u30aa\u30da\u30a2\u753b\u50cf\u3092\u30c9\u30e9"
+                                     L"\u30c3\u30b0\u3057\u3066\u4e0b\u3055\u3044";
+        EXPECT_EQ(gui::DialogText(box), message) << "ANSI code page " << GetACP();
         EXPECT_FALSE(Used(WORK_SLOT));
         EXPECT_FALSE(Used(OUTPUT_SLOT));
         gui::PressDialogButton(box, IDOK);
@@ -256,9 +244,9 @@ TEST(ComposerGui, StopLeavesTheRunGoingAndItStillRecomposes)
         Press(BUTTON_VIEW_PLUS);
         EXPECT_TRUE(WaitForComposition([](const Snapshot &s) { return s.viewNum == 3; }));
         EXPECT_EQ(RunActive.load(), 1);
-        // AA is 1 from the start of the process; the button still works.
+        // AA is 0 after setup; the button still works.
         Press(BUTTON_AA);
-        EXPECT_TRUE(gui::WaitFor([] { return Composer.aa == 0; }));
+        EXPECT_TRUE(gui::WaitFor([] { return Composer.aa == 1; }));
         Press(BUTTON_BREAK);
         EXPECT_TRUE(WaitRunEnded());
     });

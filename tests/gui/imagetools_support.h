@@ -237,22 +237,49 @@ inline bool WaitNoMenuShown()
     return gui::WaitFor([&] { return FindMenuWindow(&menu) == nullptr; });
 }
 
+// Closes a shown popup menu with the real Escape key.
+inline bool CloseShownMenus()
+{
+    for (int attempt = 0; attempt < 5; attempt++) {
+        INPUT keys[2] = {};
+        for (int i = 0; i < 2; i++) {
+            keys[i].type = INPUT_KEYBOARD;
+            keys[i].ki.wVk = VK_ESCAPE;
+            keys[i].ki.dwFlags = i ? KEYEVENTF_KEYUP : 0;
+        }
+        SendInput(2, keys, sizeof(INPUT));
+        if (WaitNoMenuShown())
+            return true;
+    }
+    return false;
+}
+
 // Opens a popup menu of an image window with a real button press at pixel
 // (x, y): MOUSEEVENTF_RIGHTDOWN or MOUSEEVENTF_MIDDLEDOWN, with the real Ctrl
 // key held when control is true.  Returns the shown menu, nullptr if none.
-inline HMENU OpenImageMenu(int index, DWORD button, bool control = false, int x = 5, int y = 5)
+// wantItems, when not 0, is the item count of the menu asked for: another
+// menu (Ctrl lost on the way, see below) is closed and the press repeated.
+inline HMENU OpenImageMenu(int index, DWORD button, bool control = false, int x = 1, int y = 1, int wantItems = 0)
 {
     HWND w = Slot(index).hwnd;
-    for (int attempt = 0; attempt < 3; attempt++) {
+    for (int attempt = 0; attempt < 5; attempt++) {
         gui::Activate(w);
+        // The pointer goes there first: once it has moved Wine follows the X
+        // server's keyboard, which never saw the injected Ctrl key, so the
+        // key goes down after the move and the press itself does not move.
+        MoveToPixel(index, x, y);
+        gui::WaitFor([&] { POINT c; GetCursorPos(&c); POINT p = ScreenOfPixel(index, x, y); return c.x == p.x && c.y == p.y; });
         if (control)
-            gui::SetRealKeyState(VK_CONTROL, true);
-        PressAtPixel(index, x, y, button);
+            gui::SetRealKeyState(VK_CONTROL, true, w);
+        gui::SendMouse(button);
+        gui::SendMouse(button << 1);
         HMENU menu = WaitMenuShown();
         if (control)
             gui::SetRealKeyState(VK_CONTROL, false, w);
-        if (menu != nullptr)
+        if (menu != nullptr && (wantItems == 0 || GetMenuItemCount(menu) == wantItems))
             return menu;
+        if (menu != nullptr)
+            CloseShownMenus();
     }
     return nullptr;
 }

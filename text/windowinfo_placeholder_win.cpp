@@ -1,4 +1,0 @@
-// PLACEHOLDER until the window-information report is built: prints nothing.
-#include "text/text.h"
-
-void ShowWindowInfo(void) {}
