@@ -69,7 +69,7 @@ void UseFrameworkCalls()
     h.buttonPressed = ZUL_ButtonPressed;
     h.print = PrintText;
     h.clearTextWindow = ZUL_ClearTextWindow;
-    h.pause = ZUL_Pause;
+    h.pause = ZUL_PauseCp932;   // the composer's one message is Japanese, stored in code page 932
     h.createImage = ZUL_CreateImage;
     h.destroyImage = ZUL_DestroyImage;
     h.selectImage = ZUL_SelectImage;

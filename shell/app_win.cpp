@@ -1,5 +1,6 @@
 // Start-up, the control window and the exit sequence (main thread).
 #include "shell/shell.h"
+#include "shell/commands.h"
 #include "image/image.h"
 #include "text/text.h"
 #include "boxes/boxes.h"
@@ -102,6 +103,16 @@ static HMENU BuildMenuBar()
     return menu;
 }
 
+// How far a window whose bottom edge is at `bottom` hangs below the work
+// area: some systems report a full-screen height past the screen's bottom.
+static int WorkAreaOverhang(int bottom)
+{
+    RECT work;
+    if (!SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0))
+        return 0;
+    return bottom > work.bottom ? bottom - work.bottom : 0;
+}
+
 static HWND CreateControlWindow()
 {
     RECT rc = {0, 0, 240, GetSystemMetrics(SM_CYMENU) + 32};
@@ -110,6 +121,7 @@ static HWND CreateControlWindow()
     int height = rc.bottom - rc.top;
     int x = (GetSystemMetrics(SM_CXFULLSCREEN) - width) / 2;
     int y = GetSystemMetrics(SM_CYFULLSCREEN) + GetSystemMetrics(SM_CYCAPTION) - height - 55;
+    y -= WorkAreaOverhang(y + 55 + height);  // where it comes to rest after the bounce
     wchar_t title[256];
     AnsiToWide(controlWindowTitle, title, 256);
     return CreateWindowExW(0, controlClassName, title, controlWindowStyle, x, y, width, height, nullptr,
@@ -312,7 +324,7 @@ static LRESULT OnKeyDown(HWND hwnd, WPARAM key)
     return 0;
 }
 
-static LRESULT OnCommand(WPARAM wParam)
+static LRESULT OnCommand(HWND hwnd, WPARAM wParam)
 {
     switch (LOWORD(wParam)) {
     case CMD_START:
@@ -323,6 +335,9 @@ static LRESULT OnCommand(WPARAM wParam)
         break;
     case CMD_EXIT:
         RunExitSequence();
+        break;
+    default:
+        ControlWindowCommand(hwnd, LOWORD(wParam));
         break;
     }
     return 0;
@@ -370,7 +385,11 @@ LRESULT CALLBACK ControlWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lP
     case WM_KEYDOWN:
         return OnKeyDown(hwnd, wParam);
     case WM_COMMAND:
-        return OnCommand(wParam);
+        return OnCommand(hwnd, wParam);
+    case WM_RBUTTONDOWN:
+    case WM_NCRBUTTONDOWN:
+        OnControlWindowRightClick(hwnd);
+        return 0;
     case WM_DROPFILES:
         return OnDropFiles(reinterpret_cast<HDROP>(wParam));
     }

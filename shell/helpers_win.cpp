@@ -18,15 +18,20 @@ size_t AnsiFitLength(const char *text, size_t maxBytes)
 
 int AnsiToWide(const char *text, wchar_t *out, int capacityChars)
 {
+    return CodePageToWide(CP_ACP, text, out, capacityChars);
+}
+
+int CodePageToWide(unsigned int codePage, const char *text, wchar_t *out, int capacityChars)
+{
     if (capacityChars <= 0)
         return 0;
-    int needed = MultiByteToWideChar(CP_ACP, 0, text, -1, nullptr, 0);
+    int needed = MultiByteToWideChar(codePage, 0, text, -1, nullptr, 0);
     if (needed <= 0) {
         out[0] = 0;
         return 0;
     }
     std::vector<wchar_t> all(needed);
-    MultiByteToWideChar(CP_ACP, 0, text, -1, all.data(), needed);
+    MultiByteToWideChar(codePage, 0, text, -1, all.data(), needed);
     int len = needed - 1;
     if (len > capacityChars - 1) {
         len = capacityChars - 1;
@@ -148,5 +153,14 @@ void ZUL_Pause(const char *text)
 {
     wchar_t wide[4096];
     AnsiToWide(text, wide, 4096);
+    MessageBoxW(nullptr, wide, L"Pause", MB_OK);
+}
+
+// The same box for a text stored in code page 932: converted from that code
+// page, not the system's, it reads the same on every system.
+void ZUL_PauseCp932(const char *text)
+{
+    wchar_t wide[4096];
+    CodePageToWide(932, text, wide, 4096);
     MessageBoxW(nullptr, wide, L"Pause", MB_OK);
 }

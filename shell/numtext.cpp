@@ -60,8 +60,13 @@ namespace {
 // for anything dropped round exactly as the whole text would.
 const int kMaxMantissaDigits = 800;
 // Decimal exponents beyond this are infinite or zero for every mantissa
-// that fits the buffer; clamping keeps the arithmetic bounded.
+// that fits the buffer, so the final exponent is clamped to it.
 const long long kExponentClamp = 100000;
+// A typed exponent stops growing here.  The point's own shift (digits past
+// the kept ones, zeros after the point) counts characters of the text, which
+// never come near it, so the sum of the two stays exact in sign and far
+// beyond kExponentClamp whenever the true sum is.
+const long long kTypedExponentLimit = 100000000000000000LL;   // 10^17
 
 struct Mantissa {
     char digits[kMaxMantissaDigits + 2];
@@ -85,7 +90,7 @@ void AddMantissaDigit(Mantissa *m, char c, bool afterPoint)
         return;
     }
     if (c != '0') m->droppedNonZero = true;
-    if (!afterPoint && m->scale < kExponentClamp) m->scale += 1;
+    if (!afterPoint) m->scale += 1;
 }
 
 const char *ReadMantissa(const char *p, Mantissa *m)
@@ -107,7 +112,7 @@ long long ReadExponent(const char *p)
     if (!IsDigit(*p)) return 0;
     long long value = 0;
     for (; IsDigit(*p); ++p) {
-        if (value < kExponentClamp) value = value * 10 + (*p - '0');
+        if (value < kTypedExponentLimit) value = value * 10 + (*p - '0');
     }
     return negative ? -value : value;
 }

@@ -92,6 +92,9 @@ void InsertSubmenu(HMENU menu, HMENU submenu, int position, const char *text);
 // terminate and never split a double-byte character; they return the length
 // written without the terminator.
 int AnsiToWide(const char *text, wchar_t *out, int capacityChars);
+// The same from a given code page (for texts stored in code page 932 whatever
+// the system's ANSI code page is).
+int CodePageToWide(unsigned int codePage, const char *text, wchar_t *out, int capacityChars);
 int WideToAnsi(const wchar_t *text, char *out, int capacityBytes);
 // Length in bytes of the longest prefix of text that fits maxBytes without
 // splitting a double-byte character of the system code page.
@@ -117,6 +120,9 @@ void PumpThreadMessages();
 int PostCreateImage(int index, const char *name, int width, int height, int bits);
 void PostRedrawImage(int index);
 int PostLoadImageFile(int index, const char *path);
+// The same by a wide-character path, for dropped files whose path the ANSI
+// code page cannot hold.
+int PostLoadImageFileWide(int index, const wchar_t *path);
 void PostPasteBitmap(HBITMAP bitmap);
 void PostOpenTextWindow(int index);
 void PostOpenInputBox(int items);
@@ -136,6 +142,10 @@ void SnapMovingRect(HWND hwnd, RECT *proposed);
 
 // Dropped files on the control window (main thread).
 void DropFilesOnControlWindow(HDROP drop);
+// Draws the file at its own size to (0, 0) of the current 32-bit image, as
+// request 9003 does, from a wide-character path.  0 loaded, 1 unreadable or
+// of zero size, 2 no current image.  Worker thread.
+int LoadWidePathIntoCurrentImage(const wchar_t *path);
 
 // Test hook: the control window's procedure, for the harness' class checks.
 LRESULT CALLBACK ControlWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);

@@ -70,21 +70,17 @@ TEST(ComposerGui, SetupOpensItsWindowsWithLabelsAndTexts)
     });
 }
 
-TEST(ComposerGui, StartWithoutAPictureShowsPauseAndOpensNothing)
+// Runs in the Japanese code-page lane as well: the text reads the same there
+// and under any other ANSI code page.
+TEST(ComposerGui, StartWithoutAPictureShowsTheCp932MessageAndOpensNothing)
 {
     gui::RunFramework(ComposerSetup, ComposerMain, [] {
         gui::PostCommand(gui::ControlWindow(), CMD_START);
         HWND box = gui::WaitDialog(L"Pause");
         ASSERT_NE(box, nullptr);
-        // The text is stored in code page 932 and shown in the system's ANSI
-        // code page.
-        const char *bytes = NoSourceImageMessage;
-        wchar_t shown[64], japanese[64];
-        MultiByteToWideChar(CP_ACP, 0, bytes, -1, shown, 64);
-        ASSERT_GT(MultiByteToWideChar(932, 0, bytes, -1, japanese, 64), 0);
-        EXPECT_STREQ(japanese, L"\u30b9\u30c6\u30ec\u30aa\u30da\u30a2\u753b\u50cf\u3092\u30c9\u30e9\u30c3\u30b0"
-                               L"\u3057\u3066\u4e0b\u3055\u3044");
-        EXPECT_EQ(gui::DialogText(box), shown);
+        const std::wstring message = L"\u30b9\u30c6\u30ec\u30aa\u30da\u30a2\u753b\u50cf\u3092\u30c9\u30e9"
+                                     L"\u30c3\u30b0\u3057\u3066\u4e0b\u3055\u3044";
+        EXPECT_EQ(gui::DialogText(box), message) << "ANSI code page " << GetACP();
         EXPECT_FALSE(Used(WORK_SLOT));
         EXPECT_FALSE(Used(OUTPUT_SLOT));
         gui::PressDialogButton(box, IDOK);

@@ -246,6 +246,16 @@ TEST(ImageResize, KeepsPaletteStretchModeAndPosition)
             ASSERT_EQ(table[i], colors[i]) << i;
         for (int i = 0; i < 400 * 150; i++)
             ASSERT_EQ(ZUL_Pixels8[5][i], 0) << i;
+
+        // A zoom other than 100 % stays: the new window shows the new size at it.
+        ASSERT_EQ(Create32(6, "half", 400, 300, 50), 0);
+        ASSERT_EQ(Slot(6).zoom, 50);
+        ASSERT_EQ(OnWorkerResult([] { return ZUL_ResizeImage(6, 640, 400); }), 0);
+        EXPECT_EQ(Slot(6).zoom, 50);
+        EXPECT_EQ(Title(6), L"half(50%)");
+        SIZE half = ClientSize(Slot(6).hwnd);
+        EXPECT_EQ(half.cx, 320);
+        EXPECT_EQ(half.cy, 200);
     });
 }
 

@@ -85,6 +85,13 @@ TEST(ReadDecimalDouble, OverlongDigitStrings)
     EXPECT_EQ(ReadDecimalDouble(bigWithFraction.c_str()), 3.0);
     std::string manyLeadingZeros = "0." + std::string(5000, '0') + "1e5010";   // 1e-5001 x 1e5010
     EXPECT_EQ(ReadDecimalDouble(manyLeadingZeros.c_str()), 1e9);
+    // Digit counts and exponents far beyond any double still cancel exactly.
+    std::string hugeCancelled = "1" + std::string(150000, '0') + "e-150000";
+    EXPECT_EQ(ReadDecimalDouble(hugeCancelled.c_str()), 1.0);
+    std::string tinyCancelled = "0." + std::string(150000, '0') + "25e150001";
+    EXPECT_EQ(ReadDecimalDouble(tinyCancelled.c_str()), 2.5);
+    std::string notQuiteCancelled = "1" + std::string(150000, '0') + "e-149990";
+    EXPECT_EQ(ReadDecimalDouble(notQuiteCancelled.c_str()), 1e10);
     std::string zeros = "-" + std::string(3000, '0') + "." + std::string(3000, '0');
     double z = ReadDecimalDouble(zeros.c_str());
     EXPECT_EQ(z, 0.0);

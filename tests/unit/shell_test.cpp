@@ -61,6 +61,7 @@ TEST(Snap, ScreenEdgesWindowsAndCorners)
         {"onto the right of another window, tops aligned", {100, 100, 300, 200}, {697, 303, 897, 403}, {700, 300, 900, 400}},
         {"right of another window, apart: left edge only", {100, 100, 300, 200}, {705, 303, 905, 403}, {700, 303, 900, 403}},
         {"touching vertically still counts", {100, 100, 300, 200}, {705, 500, 905, 600}, {700, 500, 900, 600}},
+        {"touching horizontally still counts: top onto its bottom", {100, 100, 300, 200}, {300, 505, 500, 605}, {300, 500, 500, 600}},
         {"away from everything", {100, 100, 300, 200}, {1000, 600, 1200, 700}, {1000, 600, 1200, 700}},
     };
     for (const auto &c : cases) {
