@@ -5,6 +5,8 @@
 
 #include <cstring>
 
+#include "tools/font.h"
+
 namespace {
 
 // The two pictures of the target, one pixel each: view 0 white, view 1 black.
@@ -19,6 +21,17 @@ void DrawLabel(const ComposeJob &job, int band, unsigned *out)
     const int width = job.settings.width;
     for (int y = y0; y < y0 + h; ++y)
         for (int x = x0; x < x0 + w && x < width; ++x) out[(size_t)y * width + x] = 0xFFFFFFu;
+    char label[32];
+    PitchTestLabel(job, band, label, sizeof label);
+    const int textX = x0 + PITCH_LABEL_MARGIN, textY = y0 + (h - FONT_GLYPH_HEIGHT) / 2;
+    for (int i = 0; label[i]; ++i) {
+        const unsigned char *glyph = BuiltinGlyph((unsigned char)label[i]);
+        for (int row = 0; row < FONT_GLYPH_HEIGHT; ++row)
+            for (int bit = 0; bit < FONT_GLYPH_WIDTH; ++bit) {
+                const int x = textX + FONT_GLYPH_WIDTH * i + bit;
+                if ((glyph[row] & (0x80 >> bit)) && x < width) out[(size_t)(textY + row) * width + x] = 0;
+            }
+    }
 }
 
 } // namespace
