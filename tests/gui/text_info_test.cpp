@@ -307,6 +307,22 @@ TEST(TextInfo, ControlWindowRouteOpensTextWindowZero)
     });
 }
 
+// Ctrl+W in the control window reports in the current text window.
+TEST(TextInfo, ControlWindowCtrlWReportsInTheCurrentTextWindow)
+{
+    gui::RunFramework(nullptr, nullptr, [] {
+        std::string dir = UseOwnLogDir("text_info_control");
+        OpenOnWorker(0, 0, 0, 300, 200);
+        OpenOnWorker(2, 320, 0, 300, 200);
+        gui::OnWorker([] { ZUL_StartLog(2); });
+        ASSERT_TRUE(SetClipboardAnsi("old"));
+        KeyInto(gui::ControlWindow(), 'W', VK_CONTROL);
+        EXPECT_TRUE(WaitLogHolds(dir, 2, "******* Window information *******\n[Text Window]\n 0 X:0 Y:0 W:300 H:200\n"));
+        EXPECT_TRUE(gui::WaitFor([] { return ClipboardText().find("\tZUL_OpenTextWindow(2,320,0,300,200);\n") != std::string::npos; }));
+        gui::OnWorker([] { ZUL_CloseLogs(); });
+    });
+}
+
 HGLOBAL WINAPI FailingGlobalAlloc(UINT, SIZE_T)
 {
     return nullptr;
