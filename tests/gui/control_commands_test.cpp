@@ -228,6 +228,21 @@ TEST(ControlCommands, TextWindowOpensTheFirstFreeSlots)
     });
 }
 
+std::string ClipboardText()
+{
+    std::string text;
+    if (!OpenClipboard(nullptr))
+        return text;
+    HANDLE data = GetClipboardData(CF_TEXT);
+    const char *p = data != nullptr ? static_cast<const char *>(GlobalLock(data)) : nullptr;
+    if (p != nullptr) {
+        text.assign(p, strnlen(p, GlobalSize(data)));
+        GlobalUnlock(data);
+    }
+    CloseClipboard();
+    return text;
+}
+
 TEST(ControlCommands, WindowInfoOpensTextWindow0WhenNoneIsCurrent)
 {
     gui::RunFramework(nullptr, nullptr, [] {
@@ -235,6 +250,12 @@ TEST(ControlCommands, WindowInfoOpensTextWindow0WhenNoneIsCurrent)
         gui::RealKey(gui::ControlWindow(), 'W', VK_CONTROL);
         ASSERT_TRUE(gui::WaitFor([] { return ZUL_TextSlots[0].used != 0; }));
         EXPECT_EQ(CurrentOpenTextSlot(), 0);
+        // The report's layout source reaches the clipboard.
+        EXPECT_TRUE(gui::WaitFor([] { return ClipboardText().find("ZUL_SetForeground(ZULMAINWINDOW);") != std::string::npos; }));
+        // From the menu too, now with text window 0 current.
+        ASSERT_TRUE(EmptyTheClipboard());
+        ASSERT_TRUE(ChooseControlItem(POS_WINDOW_INFO));
+        EXPECT_TRUE(gui::WaitFor([] { return ClipboardText().find("ZUL_OpenTextWindow(0,") != std::string::npos; }));
     });
 }
 
