@@ -253,6 +253,21 @@ TEST(ImageOps, HalftoneScalingAverages)
             between += (w & 0xFF) > 0x40 && (w & 0xFF) < 0xC0;
         EXPECT_GT(between, static_cast<int>(words.size()) * 9 / 10);
         EXPECT_EQ(WordsWithFourthByte(3), 0);
+
+        // An 8-bit image averages through its colour table and maps back.
+        ASSERT_EQ(imagetest::Create8(4, "grey checks", 100, 50, 100, 300, 400), 0);
+        gui::OnWorker([] {
+            for (int y = 0; y < 50; y++)
+                for (int x = 0; x < 100; x++)
+                    ZUL_Pixels8[4][x + y * 100] = (x + y) % 2 ? 255 : 0;
+            ZUL_SetStretchMode(4, HALFTONE);
+        });
+        ASSERT_TRUE(Process(4, PROCESS_SIZE_50));
+        ASSERT_TRUE(WaitSize(4, 50, 25));
+        gui::OnWorker([] {});
+        for (int y = 0; y < 25; y += 6)
+            for (int x = 0; x < 50; x += 7)
+                EXPECT_EQ(Pixel8(4, x, y), 128) << x << "," << y;
     });
 }
 
