@@ -57,6 +57,22 @@ static unsigned char *PixelMemoryOf(int index)
                                            : reinterpret_cast<unsigned char *>(ZUL_Pixels32[index]);
 }
 
+// Colour words are 0x00RRGGBB, while the codec writes an opaque alpha into
+// the top byte of every 32-bit pixel it draws: the drawn rectangle, clipped
+// to the image, gets its top byte cleared.
+static void ClearTopBytes(int index, int x, int y, int width, int height)
+{
+    const ImageSlot &slot = ZUL_ImageSlots[index];
+    long long left = x < 0 ? 0 : x, top = y < 0 ? 0 : y;
+    long long right = static_cast<long long>(x) + width, bottom = static_cast<long long>(y) + height;
+    if (right > slot.width) right = slot.width;
+    if (bottom > slot.height) bottom = slot.height;
+    unsigned int *pixels = ZUL_Pixels32[index];
+    for (long long row = top; row < bottom; row++)
+        for (long long column = left; column < right; column++)
+            pixels[column + row * slot.width] &= 0x00FFFFFFu;
+}
+
 // For an 8-bit image the file's colour table replaces the image's first.
 // When the drawing then fails (or the codec faults half way through), the
 // old table and pixels are put back, so a failed load leaves the image as
@@ -88,6 +104,8 @@ static int DrawFileIntoImage(CodecImage file, int index, int x, int y)
         memcpy(PixelMemoryOf(index), kept, pixelBytes);
         if (replaceTable)
             ZUL_SetPalette(previous, 256);
+    } else if (slot.bits == 32) {
+        ClearTopBytes(index, x, y, width, height);
     }
     free(kept);
     return drawn == 0 ? 0 : 1;

@@ -294,3 +294,24 @@ TEST(FilesHostile, RepeatedBadLoadsAndDropsLeakNeitherHandlesNorMemory)
         for (const std::string &path : paths) EXPECT_TRUE(DeleteFileNow(path)) << path;
     });
 }
+
+// Colour words are 0x00RRGGBB: a loaded file's pixels carry no alpha in the
+// top byte, wherever they land and from every format.
+TEST(FilesHostile, LoadedPixelsReadWithoutATopByte)
+{
+    gui::RunFramework(nullptr, nullptr, [] {
+        ASSERT_EQ(Create(4, 32, 9, 7), 0);
+        for (const char *name : {"pattern7x5.png", "pattern7x5.bmp", "pattern7x5.gif", "pattern7x5.tif"}) {
+            Fill32(4, 0x00123456);
+            ASSERT_EQ(Load(Data(name), 1, 1), 0) << name;
+            gui::OnWorker([&] {
+                for (int y = 0; y < 7; y++)
+                    for (int x = 0; x < 9; x++) {
+                        bool inside = x >= 1 && x <= kPatternW && y >= 1 && y <= kPatternH;
+                        unsigned expected = inside ? (unsigned)Pattern(x - 1, y - 1) : 0x00123456u;
+                        ASSERT_EQ((unsigned)ZUL_GetPixel(x, y), expected) << name << " at " << x << "," << y;
+                    }
+            });
+        }
+    });
+}
