@@ -4,6 +4,7 @@
 // repeated tries leak neither handles nor memory.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -225,11 +226,23 @@ TEST(FilesHostile, CraftedFilesGiveOneAndLeaveEverythingAsItWas)
     });
 }
 
+// The file a main routine loads into image 5, and what it got.
+static std::string mainRoutineFile;
+static std::atomic<int> mainRoutineResult{-1};
+
+static void MainRoutineLoadingIntoImage5()
+{
+    ZUL_SelectImage(5);
+    mainRoutineResult = ZUL_LoadImage(mainRoutineFile.c_str(), 0, 0);
+    ZUL_RestoreImage();
+}
+
 // With the known crash shape left as it is, the codec faults inside; that
-// fault becomes result 1, from the user program's side and in a drop alike.
+// fault becomes result 1, from a main routine, from a window procedure and
+// in drops on an image window and on the control window alike.
 TEST(FilesHostile, AFaultInsideTheCodecBecomesResultOne)
 {
-    gui::RunFramework(nullptr, nullptr, [] {
+    gui::RunFramework(nullptr, MainRoutineLoadingIntoImage5, [] {
         MakeTargets();
         FreshFolder("hostile_fault");
         std::string path = Here("hostile_fault", "unmended.gif");
@@ -242,6 +255,13 @@ TEST(FilesHostile, AFaultInsideTheCodecBecomesResultOne)
         EXPECT_EQ(results[0], 1);
         EXPECT_EQ(results[1], 1);
         ExpectSame(before, Capture(5, 3), "unmended GIF");
+        mainRoutineFile = path;
+        gui::PostCommand(gui::ControlWindow(), CMD_START);
+        ASSERT_TRUE(gui::WaitFor([] { return mainRoutineResult.load() != -1 && RunActive.load() == 0; }));
+        EXPECT_EQ(mainRoutineResult.load(), 1);
+        ExpectSame(before, Capture(5, 3), "unmended GIF from a main routine");
+        composertest::DropOnControlWindow({gui::Widen(path)});
+        EXPECT_FALSE(ZUL_ImageSlots[0].used);
         std::printf("faults caught inside the codec: %d\n", CodecFaultsCaught - faultsBefore);
         CodecMendsFiles = 1;
         // The codec still works afterwards, and the mended file loads.
