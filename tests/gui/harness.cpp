@@ -258,12 +258,38 @@ static void OnThreadOf(HWND hwnd, const std::function<void()> &fn)
         fn();
 }
 
+// Both framework threads take the messages waiting for them, among them the
+// focus events their windows have had from the X server so far.
+// A thread busy elsewhere is not waited for long; the no-op lives as long
+// as the process, so a late delivery still finds it.
+static void LetFrameworkThreadsCatchUp()
+{
+    static const std::function<void()> nothing = [] {};
+    for (HWND agent : {agentWindow, mainAgentWindow}) {
+        DWORD_PTR ignored = 0;
+        if (agent != nullptr)
+            SendMessageTimeoutW(agent, WM_RUN_SYNC, 0, reinterpret_cast<LPARAM>(&nothing), SMTO_NORMAL, 2000,
+                                &ignored);
+    }
+}
+
+// Foreground changes travel through the X server, where the focus event of
+// an earlier change can overtake a later one and take the foreground away
+// again: the request is repeated until the window is in front and stays
+// there once both framework threads have taken their pending focus events.
 bool Activate(HWND hwnd)
 {
     if (hwnd == nullptr)
         return false;
-    OnThreadOf(hwnd, [hwnd] { SetForegroundWindow(hwnd); });
-    return WaitFor([&] { return GetForegroundWindow() == hwnd; }, 2000);
+    for (int attempt = 0; attempt < 10; attempt++) {
+        OnThreadOf(hwnd, [hwnd] { SetForegroundWindow(hwnd); });
+        if (!WaitFor([&] { return GetForegroundWindow() == hwnd; }, 1000))
+            continue;
+        LetFrameworkThreadsCatchUp();
+        if (GetForegroundWindow() == hwnd)
+            return true;
+    }
+    return false;
 }
 
 bool BringsToForeground(HWND window, const std::function<void()> &bringForward)
