@@ -7,6 +7,7 @@
 // are replayed at the end, so ZUL_CurrentImage and ZUL_ImageHistory end as
 // they would, and the last write goes through ZUL_PutPixel for the pen.
 #include "composer/compose.h"
+#include "composer/interleave.h"
 #include "composer/slotpixels.h"
 
 #include <climits>
@@ -34,18 +35,45 @@
 
 namespace {
 
-int ViewTable[VIEW_TABLE_SIZE];
+// The views the composition reads (BuildComposeViews), with room behind for
+// the wide loads; grown to the entries of the widest composition so far.
+int *ViewTable;
+int ViewTableCapacity;
 // The work row's samples of one row group, indexed by sub-pixel column from
 // entry 4 on; the zero entries in front stand for columns -2 and -1, and the
 // room behind takes the overrun of the wide copies and stores.
-unsigned GroupSamples[4 + LINE_BUFFER_SIZE + 16];
-const int kSamplesOffset = 4;
+unsigned *GroupSamples;
+int GroupSamplesCapacity;
+const int kSamplesOffset = SAMPLES_OFFSET;
+const int kBufferSlack = 32;
 
 // Runs of equal view in the view table: run r covers table entries
 // RunStart[r] .. RunStart[r + 1] - 1, all of view RunView[r].
-int RunStart[VIEW_TABLE_SIZE + 1];
-int RunView[VIEW_TABLE_SIZE + 1];
+int *RunStart;
+int *RunView;
 int RunCount;
+
+// Grows a buffer of `count` elements; 0 when the memory is there.
+template <typename T>
+int Reserve(T **buffer, int *capacity, int count)
+{
+    if (count <= *capacity) return 0;
+    T *grown = static_cast<T *>(std::realloc(*buffer, sizeof(T) * (size_t)count));
+    if (!grown) return 1;
+    *buffer = grown;
+    *capacity = count;
+    return 0;
+}
+
+// The view table, run and line buffers for `entries` view entries and a
+// Width of `width`; 0 when they are there.
+int ReserveComposeBuffers(int entries, int width)
+{
+    static int runCapacity, runViewCapacity;
+    if (Reserve(&ViewTable, &ViewTableCapacity, entries + kBufferSlack)) return 1;
+    if (Reserve(&RunStart, &runCapacity, entries + 1) || Reserve(&RunView, &runViewCapacity, entries + 1)) return 1;
+    return Reserve(&GroupSamples, &GroupSamplesCapacity, kSamplesOffset + 3 * width + 2 + kBufferSlack);
+}
 
 // Source column of every work column of the resample, reused for each row.
 int *SourceColumns;
@@ -76,21 +104,6 @@ int ReserveSourceColumns(int count)
     SourceColumns = grown;
     SourceColumnsCapacity = count;
     return 0;
-}
-
-// Source column of work column x; -1 when it is not a valid int column.
-inline int SourceColumnOf(int x, double horizontalRatio)
-{
-    double sx = std::trunc(x * horizontalRatio);
-    if (!(sx >= 0.0 && sx < 2147483647.0)) return -1;
-    return (int)sx;
-}
-
-inline int SourceRowOf(int y, double verticalRatio)
-{
-    double sy = std::trunc(y * verticalRatio);
-    if (!(sy >= 0.0 && sy < 2147483647.0)) return -1;
-    return (int)sy;
 }
 
 // Work columns from..count-1 of one work row from one source row, 32-bit to
@@ -175,11 +188,16 @@ void ResampleGeneric(const SlotPixels &src, const SlotPixels &dst, int rows, int
     }
 }
 
-// Channels of the output pixel x of row s (0, 1, 2) of a row group.
-inline unsigned GroupPixel(const unsigned *samples, int x, int s)
+// The work image by area average (AA set).
+void ResampleAreaAverage(const SlotPixels &src, const SlotPixels &dst, int rows, int columns)
 {
-    const unsigned *p = samples + 3 * x - s;
-    return (p[0] & 0xFF0000u) | (p[1] & 0x00FF00u) | (p[2] & 0x0000FFu);
+    auto read = [&src](long long sx, long long sy) -> unsigned {
+        return sx > INT_MAX || sy > INT_MAX ? 0u : ReadSlotPixel(src, (int)sx, (int)sy);
+    };
+    for (int y = 0; y < rows; ++y)
+        for (int x = 0; x < columns; ++x)
+            WriteSlotPixel(dst, x, y, AreaAveragePixel(read, x, y, Composer.subImageWidth, Composer.sourceHeight,
+                                                       Composer.width, Composer.height));
 }
 
 // Samples of one row group: for every sub-pixel column l the work pixel at
@@ -566,8 +584,17 @@ void BuildViewTablePrefix(double pitch, int viewNum, int *table, int entries)
 
 void PrintParameters(double dt)
 {
-    char line[400];
     ComposerCalls.clearTextWindow();
+    PrintParameterLines(dt);
+}
+
+} // namespace
+
+// The printout lines of a composition: the four of every composition, then
+// one for each of reverse, pos, gap and AA that is not at its default.
+void PrintParameterLines(double dt)
+{
+    char line[400];
     std::snprintf(line, sizeof line, "pitch: %f\n", Composer.pitch);
     ComposerCalls.print(line);
     std::snprintf(line, sizeof line, "dt: %f\n", dt);
@@ -576,7 +603,19 @@ void PrintParameters(double dt)
     ComposerCalls.print(line);
     std::snprintf(line, sizeof line, "view_num: %d\n", Composer.viewNum);
     ComposerCalls.print(line);
+    if (Composer.reverse) ComposerCalls.print("reverse: 1\n");
+    if (Composer.pos != 0) {
+        std::snprintf(line, sizeof line, "pos: %d\n", Composer.pos);
+        ComposerCalls.print(line);
+    }
+    if (Composer.gap != 0) {
+        std::snprintf(line, sizeof line, "gap: %d\n", Composer.gap);
+        ComposerCalls.print(line);
+    }
+    if (Composer.aa) ComposerCalls.print("AA: 1\n");
 }
+
+namespace {
 
 // Takes the sub-image width and source height from the source image.
 void TakeSourceSize()
@@ -629,6 +668,17 @@ int WorkImageSizeUsable(long long width, int height)
     return width * (long long)height * 4 <= (long long)INT_MAX;
 }
 
+int WorkImageCanBeMade(int picNum, int width, int height)
+{
+    long long workWidth = WorkImageWidth(picNum, width);
+    return WorkImageSizeUsable(workWidth, height) && ComposerCalls.imageFits(WORK_SLOT, (int)workWidth, height);
+}
+
+int ImagesCanBeMade(int picNum, int width, int height)
+{
+    return WorkImageCanBeMade(picNum, width, height) && ComposerCalls.imageFits(OUTPUT_SLOT, width, height);
+}
+
 void BuildViewTable(double pitch, int viewNum, int *table) { BuildViewTablePrefix(pitch, viewNum, table, VIEW_TABLE_SIZE); }
 
 void ResampleWorkImage()
@@ -641,7 +691,11 @@ void ResampleWorkImage()
     const SlotPixels src = SlotPixelsOf(SOURCE_SLOT);
     const SlotPixels dst = SlotPixelsOf(WORK_SLOT);
 
-    if (dst.open) {
+    if (dst.open && Composer.aa) {
+        int rows = height < dst.height ? height : dst.height;
+        int columns = workWidth < dst.width ? (int)workWidth : dst.width;
+        ResampleAreaAverage(src, dst, rows, columns);
+    } else if (dst.open) {
         int rows = height < dst.height ? height : dst.height;
         int columns = workWidth < dst.width ? (int)workWidth : dst.width;
         int haveColumns = ReserveSourceColumns(columns) == 0;
@@ -675,7 +729,7 @@ void ResampleWorkImage()
     if (dst.open && ZUL_CurrentImage == WORK_SLOT && workWidth <= INT_MAX) {
         int x = (int)workWidth - 1;
         int y = height - 1;
-        ZUL_PutPixel(x, y, (int)ReadSlotPixel(src, SourceColumnOf(x, horizontalRatio), SourceRowOf(y, verticalRatio)));
+        ZUL_PutPixel(x, y, (int)ReadSlotPixel(dst, x, y));
     }
 }
 
@@ -684,17 +738,21 @@ void ComposeOutput()
     const int width = Composer.width;
     const int height = Composer.height;
     const double dt = Composer.pitch / Composer.viewNum;
-    // Width and Height are checked wherever they are set; a bad pair here
-    // would index past the view table and the line buffers.
-    if (width < 1 || width > COMPOSER_MAX_WIDTH || height < 1 || height > COMPOSER_MAX_HEIGHT) return;
+    // Width and Height are checked wherever they are set; the buffers below
+    // grow with them (the native tests compose wider than the screen allows).
+    if (width < 1 || width > COMPOSER_STREAM_MAX_WIDTH || height < 1 || height > COMPOSER_STREAM_MAX_HEIGHT) return;
 
     const int groups = height / 3;
     // Row groups read entries 3 x groups - 3 x j onward: 3 x Width + 3 x
     // groups entries in all.
-    BuildViewTablePrefix(Composer.pitch, Composer.viewNum, ViewTable, 3 * width + 3 * groups);
-    if (ComposerLoopLevel < 0) ComposerLoopLevel = ComposerBestLoopLevel();
+    const int entries = 3 * width + 3 * groups;
+    if (ReserveComposeBuffers(entries, width)) return;
     const SlotPixels work = SlotPixelsOf(WORK_SLOT);
     const SlotPixels out = SlotPixelsOf(OUTPUT_SLOT);
+    // Views from here on land beyond the work row: black.
+    const int blackView = work.open ? work.width / (3 * width) + 1 : 1;
+    BuildComposeViews(ComposeSettingsOf(Composer), blackView, ViewTable, entries);
+    if (ComposerLoopLevel < 0) ComposerLoopLevel = ComposerBestLoopLevel();
     unsigned *samples = GroupSamples + kSamplesOffset;
     std::memset(GroupSamples, 0, sizeof(unsigned) * kSamplesOffset);
 
@@ -811,3 +869,4 @@ void RunComposerMain()
         ComposerPacingWait();
     }
 }
+

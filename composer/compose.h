@@ -36,6 +36,10 @@ struct ComposerHost {
     int (*windowPosition)(int index, int *x, int *y);
     // Moves an open image's window keeping its size and z-order.
     void (*moveWindow)(int index, int x, int y);
+    // 1 when ZUL_CreateImage / ZUL_ResizeImage could make a 32-bit image of
+    // that size in that slot (the screen fit at the slot's zoom, or at the
+    // composer's creation zoom when the slot is not open, and its memory).
+    int (*imageFits)(int index, int width, int height);
     void (*pumpMessages)();
     int (*stopRequested)();
     long long (*performanceCounter)();
@@ -132,6 +136,86 @@ long long WorkImageWidth(int picNum, int width);
 // pixel memory stays below 2 GiB.  Larger images could not be allocated in a
 // 32-bit process, nor fitted to any screen.
 int WorkImageSizeUsable(long long width, int height);
+
+// 1 when the work image for pic_num, Width and Height can be made
+// (WorkImageSizeUsable and the host's fit); ImagesCanBeMade also asks for the
+// Width x Height output image.
+int WorkImageCanBeMade(int picNum, int width, int height);
+int ImagesCanBeMade(int picNum, int width, int height);
+
+// Largest output the composition code takes (the console composer's prints;
+// the control window keeps COMPOSER_MAX_WIDTH x COMPOSER_MAX_HEIGHT).
+enum { COMPOSER_STREAM_MAX_WIDTH = 200000, COMPOSER_STREAM_MAX_HEIGHT = 200000 };
+
+// The parameters one composition uses.
+struct ComposeSettings {
+    double pitch;
+    int width, height, picNum, viewNum;
+    int aa, reverse, gap, pos;
+};
+ComposeSettings ComposeSettingsOf(const ComposerParams &p);
+
+// e = pos mod P, the non-negative remainder, with P = max(1, trunc(pitch)):
+// how many entries further on the composition reads the view table.
+long long ViewReadOffset(double pitch, int pos);
+
+// The views a composition reads, entries 0 .. entries - 1: entry i is the
+// view table as built at entry i + e; reversed (view_num - 1 - v) when
+// reverse is set; black where the table entry is one of the first
+// min(gap, run length - 1) entries of its run of equal views.  Black, and
+// any view at or above blackView, is stored as blackView (the caller picks
+// one that lands beyond the work row).
+void BuildComposeViews(const ComposeSettings &s, int blackView, int *table, int entries);
+
+// Area average of work pixel (x, y): per byte of the word, the mean of the
+// source pixels weighted by how much of each lies inside the source
+// rectangle [x h, (x + 1) h) x [y v, (y + 1) v), h = subImageWidth / (3 Width)
+// and v = sourceHeight / Height, rounded to nearest, halves up.  Computed in
+// whole numbers (columns counted in 1 / (3 Width), rows in 1 / Height of a
+// source pixel), so it is exact.  An empty rectangle (a picture 0 pixels
+// wide) gives the nearest-neighbour sample.  read(sx, sy) gives a source
+// pixel, 0 outside.
+template <typename Read>
+unsigned AreaAveragePixel(Read read, long long x, long long y, long long subImageWidth, long long sourceHeight,
+                          long long width, long long height)
+{
+    const long long unitX = 3 * width, unitY = height;
+    const long long x0 = x * subImageWidth, x1 = x0 + subImageWidth;
+    const long long y0 = y * sourceHeight, y1 = y0 + sourceHeight;
+    if (subImageWidth <= 0 || sourceHeight <= 0) return read(x0 / unitX, y0 / unitY);
+    long long sum[4] = {0, 0, 0, 0};
+    for (long long sy = y0 / unitY; sy * unitY < y1; ++sy) {
+        const long long top = sy * unitY > y0 ? sy * unitY : y0;
+        const long long bottom = (sy + 1) * unitY < y1 ? (sy + 1) * unitY : y1;
+        for (long long sx = x0 / unitX; sx * unitX < x1; ++sx) {
+            const long long left = sx * unitX > x0 ? sx * unitX : x0;
+            const long long right = (sx + 1) * unitX < x1 ? (sx + 1) * unitX : x1;
+            const long long weight = (right - left) * (bottom - top);
+            const unsigned p = read(sx, sy);
+            for (int b = 0; b < 4; ++b) sum[b] += weight * (long long)((p >> (8 * b)) & 0xFFu);
+        }
+    }
+    const long long area = subImageWidth * sourceHeight;
+    unsigned result = 0;
+    for (int b = 0; b < 4; ++b) result |= (unsigned)((2 * sum[b] + area) / (2 * area)) << (8 * b);
+    return result;
+}
+
+// 1 when the console composition can take these settings: sizes within
+// COMPOSER_STREAM_MAX_*, counts at least 1, a finite positive pitch, gap >= 0.
+int StreamSettingsUsable(const ComposeSettings &s);
+
+// The composition straight from a 32-bit source (sourceWidth x sourceHeight
+// words, top row first) into out (Width x Height words), row group by row
+// group, without the work image: the same pixels as resampling into the work
+// image and composing it.  Extra memory: the views and one line buffer, a few
+// words per output column and row.  0 done, 1 bad settings or no memory
+// (out untouched then).  Any thread.
+int ComposeStreamed(const unsigned *source, int sourceWidth, int sourceHeight, const ComposeSettings &s,
+                    unsigned *out);
+
+// The printout of a composition after the text window is cleared.
+void PrintParameterLines(double dt);
 
 // View number of every sub-pixel column for the given pitch and view count.
 void BuildViewTable(double pitch, int viewNum, int *table);

@@ -5,6 +5,7 @@
 
 #include "composer/composer.h"
 #include "composer/compose.h"
+#include "image/slots.h"
 #include "zulkan.h"
 
 namespace {
@@ -30,6 +31,13 @@ void MoveImageWindow(int index, int x, int y)
 {
     HWND hwnd = ZUL_ImageSlots[index].hwnd;
     if (hwnd) SetWindowPos(hwnd, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+int ImageFitsInSlot(int index, int width, int height)
+{
+    int zoom = index == WORK_SLOT ? 10 : 100;
+    if (index >= 0 && index < ZUL_MAX_IMAGES && ZUL_ImageSlots[index].used) zoom = ZUL_ImageSlots[index].zoom;
+    return CheckImageFits(zoom, width, height, 32, 1) == 0;
 }
 
 long long PerformanceCounter()
@@ -70,6 +78,7 @@ void UseFrameworkCalls()
     h.saveImage = ZUL_SaveImage;
     h.windowPosition = ImageWindowPosition;
     h.moveWindow = MoveImageWindow;
+    h.imageFits = ImageFitsInSlot;
     h.pumpMessages = ZUL_PumpMessages;
     h.stopRequested = ZUL_StopRequested;
     h.performanceCounter = PerformanceCounter;

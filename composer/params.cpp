@@ -3,7 +3,9 @@
 #include "composer/compose.h"
 #include "composer/slotpixels.h"
 
+#include <climits>
 #include <cmath>
+#include <cstdio>
 
 #if defined(__GNUC__) && defined(__i386__) && !defined(__SSE2_MATH__)
 #pragma GCC target("sse2", "fpmath=sse")
@@ -11,9 +13,7 @@
 
 ComposerHost ComposerCalls;
 
-// AA, reverse, gap and pos are set here, once per process; the setup routine
-// sets the rest.
-ComposerParams Composer = {17.33, 800, 480, 2, 2, 0, 232, 1, 0, 0, 0,
+ComposerParams Composer = {17.33, 800, 480, 2, 2, 0, 232, 0, 0, 0, 0,
                            800,   480, 2,   2, 17.33, 800, 480, 2, 2, 17.33, 0, 0, 0};
 
 namespace {
@@ -40,6 +40,7 @@ void SetInitialParameters()
     Composer.readViewNum = Composer.seenViewNum = Composer.viewNum;
     Composer.outputX = 0;
     Composer.outputY = 232;
+    Composer.aa = Composer.reverse = Composer.gap = Composer.pos = 0;
 }
 
 // A pitch button: step, keep within 1..50 on the side of the step, and
@@ -64,16 +65,33 @@ void UpdateCountField(int item, int value, int *readCopy, int *seenCopy)
     ComposeOutput();
 }
 
+void PrintImageRefusal(const char *title, int value, int picNum, int width, int height);
+
+// count + step, held within the int range instead of overflowing.
+int SaturatingAdd(int count, int step)
+{
+    if (step > 0 && count > INT_MAX - step) return INT_MAX;
+    if (step < 0 && count < INT_MIN - step) return INT_MIN;
+    return count + step;
+}
+
+// A count whose work image could not be made is refused like a typed one:
+// one line says why and nothing is rebuilt.
 void StepPicNum(int step)
 {
-    Composer.picNum += step;
-    if (Composer.picNum < 2) Composer.picNum = 2;
+    int next = SaturatingAdd(Composer.picNum, step);
+    if (next < 2) next = 2;
+    if (next != Composer.picNum && !ImagesCanBeMade(next, Composer.width, Composer.height)) {
+        PrintImageRefusal("Pic_num", next, next, Composer.width, Composer.height);
+        return;
+    }
+    Composer.picNum = next;
     UpdateCountField(ITEM_PIC_NUM, Composer.picNum, &Composer.readPicNum, &Composer.seenPicNum);
 }
 
 void StepViewNum(int step)
 {
-    Composer.viewNum += step;
+    Composer.viewNum = SaturatingAdd(Composer.viewNum, step);
     if (Composer.viewNum < 2) Composer.viewNum = 2;
     UpdateCountField(ITEM_VIEW_NUM, Composer.viewNum, &Composer.readViewNum, &Composer.seenViewNum);
 }
@@ -81,6 +99,28 @@ void StepViewNum(int step)
 void ToggleFlag(int *flag)
 {
     *flag = *flag == 0 ? 1 : 0;
+    ComposeOutput();
+}
+
+// AA changes how the work image is sampled: resample, then compose.
+void ToggleAreaAverage()
+{
+    Composer.aa = Composer.aa == 0 ? 1 : 0;
+    ResampleWorkImage();
+    ComposerCalls.updateImage(WORK_SLOT);
+    ComposeOutput();
+}
+
+void StepPos(int step)
+{
+    Composer.pos = SaturatingAdd(Composer.pos, step);
+    ComposeOutput();
+}
+
+void StepGap(int step)
+{
+    Composer.gap = SaturatingAdd(Composer.gap, step);
+    if (Composer.gap < 0) Composer.gap = 0;
     ComposeOutput();
 }
 
@@ -100,16 +140,12 @@ int DoButton(int button)
     case BUTTON_PIC_PLUS: StepPicNum(1); break;
     case BUTTON_VIEW_MINUS: StepViewNum(-1); break;
     case BUTTON_VIEW_PLUS: StepViewNum(1); break;
-    case BUTTON_AA: ToggleFlag(&Composer.aa); break;
+    case BUTTON_AA: ToggleAreaAverage(); break;
     case BUTTON_REVERSE: ToggleFlag(&Composer.reverse); break;
-    case BUTTON_GAP_MINUS:
-        Composer.gap -= 1;
-        if (Composer.gap < 0) Composer.gap = 0;
-        ComposeOutput();
-        break;
-    case BUTTON_GAP_PLUS: Composer.gap += 1; ComposeOutput(); break;
-    case BUTTON_POS_MINUS: Composer.pos -= 1; ComposeOutput(); break;
-    case BUTTON_POS_PLUS: Composer.pos += 1; ComposeOutput(); break;
+    case BUTTON_GAP_MINUS: StepGap(-1); break;
+    case BUTTON_GAP_PLUS: StepGap(1); break;
+    case BUTTON_POS_MINUS: StepPos(-1); break;
+    case BUTTON_POS_PLUS: StepPos(1); break;
     default: ComposeOutput(); break;   // 18, 19 and any further button
     }
     return 0;
@@ -121,6 +157,20 @@ void RefuseIntField(int item, int *readCopy, int seen)
 {
     *readCopy = seen;
     ComposerCalls.setInputBoxInt(item, seen);
+}
+
+// One line in the text window saying why a typed value was refused: the work
+// or output image it needs cannot be made.
+void PrintImageRefusal(const char *title, int value, int picNum, int width, int height)
+{
+    char line[200];
+    if (!WorkImageCanBeMade(picNum, width, height))
+        std::snprintf(line, sizeof line, "%s %d refused: a %lld x %d work image cannot be made\n", title, value,
+                      WorkImageWidth(picNum, width), height);
+    else
+        std::snprintf(line, sizeof line, "%s %d refused: a %d x %d output image cannot be made\n", title, value,
+                      width, height);
+    ComposerCalls.print(line);
 }
 
 void PollViewNumField()
@@ -144,6 +194,11 @@ void PollPicNumField()
         RefuseIntField(ITEM_PIC_NUM, &Composer.readPicNum, Composer.seenPicNum);
         return;
     }
+    if (!ImagesCanBeMade(Composer.readPicNum, Composer.width, Composer.height)) {
+        PrintImageRefusal("Pic_num", Composer.readPicNum, Composer.readPicNum, Composer.width, Composer.height);
+        RefuseIntField(ITEM_PIC_NUM, &Composer.readPicNum, Composer.seenPicNum);
+        return;
+    }
     Composer.picNum = Composer.readPicNum;
     RebuildWorkImage();
     Composer.seenPicNum = Composer.readPicNum;
@@ -164,11 +219,20 @@ void PollPitchField()
 }
 
 // Width and Height: an accepted value marks a resize for the end of the pass.
+// A value whose work or output image cannot be made is refused like one above
+// the limit, with a line that says why.
 void PollDimensionField(int item, int limit, int *value, int *readCopy, int *seenCopy)
 {
     *readCopy = ComposerCalls.getInputBoxInt(item);
     if (*readCopy == *seenCopy) return;
     if (!DimensionAcceptable(*readCopy, limit)) {
+        RefuseIntField(item, readCopy, *seenCopy);
+        return;
+    }
+    int width = item == ITEM_WIDTH ? *readCopy : Composer.width;
+    int height = item == ITEM_HEIGHT ? *readCopy : Composer.height;
+    if (!ImagesCanBeMade(Composer.picNum, width, height)) {
+        PrintImageRefusal(ItemTitles[item], *readCopy, Composer.picNum, width, height);
         RefuseIntField(item, readCopy, *seenCopy);
         return;
     }
@@ -187,15 +251,25 @@ int PitchAcceptable(double value) { return std::isfinite(value) && value > 0.0; 
 void ReadRunParameters()
 {
     int width = ComposerCalls.getInputBoxInt(ITEM_WIDTH);
-    if (DimensionAcceptable(width, COMPOSER_MAX_WIDTH)) Composer.width = width;
+    int height = ComposerCalls.getInputBoxInt(ITEM_HEIGHT);
+    int picNum = ComposerCalls.getInputBoxInt(ITEM_PIC_NUM);
+    // The three sizes together first; when their images cannot be made, each
+    // one alone against the values in use.
+    if (DimensionAcceptable(width, COMPOSER_MAX_WIDTH) && DimensionAcceptable(height, COMPOSER_MAX_HEIGHT) &&
+        CountAcceptable(picNum) && ImagesCanBeMade(picNum, width, height)) {
+        Composer.width = width;
+        Composer.height = height;
+        Composer.picNum = picNum;
+    }
+    if (DimensionAcceptable(width, COMPOSER_MAX_WIDTH) && ImagesCanBeMade(Composer.picNum, width, Composer.height))
+        Composer.width = width;
     else ComposerCalls.setInputBoxInt(ITEM_WIDTH, Composer.width);
 
-    int height = ComposerCalls.getInputBoxInt(ITEM_HEIGHT);
-    if (DimensionAcceptable(height, COMPOSER_MAX_HEIGHT)) Composer.height = height;
+    if (DimensionAcceptable(height, COMPOSER_MAX_HEIGHT) && ImagesCanBeMade(Composer.picNum, Composer.width, height))
+        Composer.height = height;
     else ComposerCalls.setInputBoxInt(ITEM_HEIGHT, Composer.height);
 
-    int picNum = ComposerCalls.getInputBoxInt(ITEM_PIC_NUM);
-    if (CountAcceptable(picNum)) Composer.picNum = picNum;
+    if (CountAcceptable(picNum) && ImagesCanBeMade(picNum, Composer.width, Composer.height)) Composer.picNum = picNum;
     else ComposerCalls.setInputBoxInt(ITEM_PIC_NUM, Composer.picNum);
 
     int viewNum = ComposerCalls.getInputBoxInt(ITEM_VIEW_NUM);

@@ -1,7 +1,10 @@
 // The image window procedure: painting, closing, the fixed window size,
-// snapping, keys, the Ctrl wheel, dropped files and the command dispatch.
+// snapping, keys, the Ctrl wheel, the mouse and its popup menus, dropped
+// files and the command dispatch.
+#include "image/imagemenus.h"
 #include "image/slots.h"
 #include "shell/shell.h"
+#include "text/text.h"
 
 
 static bool ControlKeyHeld()
@@ -101,6 +104,103 @@ static void OnImageMouseWheel(HWND hwnd, WPARAM wParam)
     if (delta == 0)
         return;
     StepImageZoom(ImageSlotOfWindow(hwnd), delta < 0 ? +1 : -1);
+}
+
+// ---- mouse ------------------------------------------------------------------
+
+// A client position (16-bit, unsigned) in image pixels at the given zoom.
+static int ClientToImage(unsigned client, int zoom)
+{
+    return zoom > 0 ? static_cast<int>(client * 100 / static_cast<unsigned>(zoom)) : 0;
+}
+
+static int EventImageX(LPARAM lParam, int index)
+{
+    return ClientToImage(LOWORD(lParam), ZUL_ImageSlots[index].zoom);
+}
+
+static int EventImageY(LPARAM lParam, int index)
+{
+    return ClientToImage(HIWORD(lParam), ZUL_ImageSlots[index].zoom);
+}
+
+// Records the event in ZUL_Mouse when the user program asked for it.
+static void RecordMouse(int index, WPARAM keys, LPARAM lParam)
+{
+    if (!ZUL_MouseTracking)
+        return;
+    ZUL_Mouse.image = index;
+    ZUL_Mouse.x = EventImageX(lParam, index);
+    ZUL_Mouse.y = EventImageY(lParam, index);
+    ZUL_Mouse.left = (keys & MK_LBUTTON) != 0;
+    ZUL_Mouse.middle = (keys & MK_MBUTTON) != 0;
+    ZUL_Mouse.shift = (keys & MK_SHIFT) != 0;
+    ZUL_Mouse.control = (keys & MK_CONTROL) != 0;
+}
+
+// True when a point input waits for this image's window.
+static bool AwaitedByPointInput(int index)
+{
+    return ZUL_PointInput.active && ZUL_PointInput.image == index;
+}
+
+static void OnImageMouseMove(HWND hwnd, WPARAM keys, LPARAM lParam)
+{
+    int index = ImageSlotOfWindow(hwnd);
+    if (index < 0)
+        return;
+    RecordMouse(index, keys, lParam);
+    if (!AwaitedByPointInput(index))
+        return;
+    ZUL_PointInput.moveX = EventImageX(lParam, index);
+    ZUL_PointInput.moveY = EventImageY(lParam, index);
+    ZUL_PointInput.moved = 1;
+}
+
+static void OnImageLeftButtonDown(HWND hwnd, WPARAM keys, LPARAM lParam)
+{
+    int index = ImageSlotOfWindow(hwnd);
+    if (index < 0)
+        return;
+    RecordMouse(index, keys, lParam);
+    if (!AwaitedByPointInput(index))
+        return;
+    ZUL_PointInput.clickX = EventImageX(lParam, index);
+    ZUL_PointInput.clickY = EventImageY(lParam, index);
+    ZUL_PointInput.clicked = 1;
+    ZUL_Mouse.shift = (keys & MK_SHIFT) != 0;
+}
+
+// Right or middle button: the cancel of a waiting point input, else a popup
+// menu unless a line input waits.
+static void OnImageMenuButton(HWND hwnd, int index, bool tools, LPARAM lParam)
+{
+    if (ZUL_PointInput.active) {
+        if (ZUL_PointInput.image == index)
+            ZUL_PointInput.cancelled = 1;
+        return;
+    }
+    if (LineInputMark.load() != 0)
+        return;
+    POINT at = {static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
+    ClientToScreen(hwnd, &at);
+    TrackImageMenu(hwnd, tools ? BuildImageToolsMenu(index) : BuildImageMainMenu(index), at.x, at.y);
+}
+
+static void OnImageRightButtonDown(HWND hwnd, WPARAM keys, LPARAM lParam)
+{
+    int index = ImageSlotOfWindow(hwnd);
+    if (index >= 0)
+        OnImageMenuButton(hwnd, index, (keys & MK_CONTROL) != 0, lParam);
+}
+
+static void OnImageMiddleButtonDown(HWND hwnd, WPARAM keys, LPARAM lParam)
+{
+    int index = ImageSlotOfWindow(hwnd);
+    if (index < 0)
+        return;
+    RecordMouse(index, keys, lParam);
+    OnImageMenuButton(hwnd, index, true, lParam);
 }
 
 static void OnImageCommand(HWND hwnd, int command)
@@ -210,6 +310,18 @@ LRESULT CALLBACK ImageWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPar
         return 0;
     case WM_MOUSEWHEEL:
         OnImageMouseWheel(hwnd, wParam);
+        return 0;
+    case WM_MOUSEMOVE:
+        OnImageMouseMove(hwnd, wParam, lParam);
+        return 0;
+    case WM_LBUTTONDOWN:
+        OnImageLeftButtonDown(hwnd, wParam, lParam);
+        return 0;
+    case WM_MBUTTONDOWN:
+        OnImageMiddleButtonDown(hwnd, wParam, lParam);
+        return 0;
+    case WM_RBUTTONDOWN:
+        OnImageRightButtonDown(hwnd, wParam, lParam);
         return 0;
     case WM_DROPFILES:
         DropFilesOnImageWindow(hwnd, reinterpret_cast<HDROP>(wParam));

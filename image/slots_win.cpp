@@ -2,6 +2,7 @@
 // pixel sections, the current image and its history, copying pixels to the
 // window, the colour table of 8-bit images and the window title.
 #include "image/slots.h"
+#include "image/windowpos.h"
 #include "image/title.h"
 #include "shell/shell.h"
 
@@ -175,10 +176,8 @@ static HWND CreateImageWindow(const ImageSlot &slot, int x, int y)
     FormatSlotTitle(slot, false, title);
     wchar_t titleW[256];
     AnsiToWide(title, titleW, 256);
-    HWND hwnd = CreateWindowExW(0, ZUL_CLASS_IMAGE, titleW, IMAGE_WINDOW_STYLE,
-                                x == -1 ? CW_USEDEFAULT : x, y == -1 ? CW_USEDEFAULT : y,
-                                r.right - r.left, r.bottom - r.top, App.controlWindow, nullptr,
-                                App.instance, nullptr);
+    HWND hwnd = CreateWindowAtCorner(ZUL_CLASS_IMAGE, titleW, IMAGE_WINDOW_STYLE, x, x == -1, y, y == -1,
+                                     r.right - r.left, r.bottom - r.top, App.controlWindow, App.instance);
     if (hwnd == nullptr)
         return nullptr;
     UpdateWindow(hwnd);

@@ -102,8 +102,31 @@ void ZUL_PopTextColor(void);
 /* Reads one typed line into buffer (at least 256 bytes); empty when cancelled,
  * unchanged when no current text window is open. */
 void ZUL_Input(char *buffer);
-/* Closes the log files of all text windows. */
+
+/* Text-window logs: what is printed into a window and the lines typed into
+ * it, in the file "ZULKAN<instance><window>.LOG" of the start-up directory
+ * (text mode, so line feeds are stored as CR LF).
+ * ZUL_StartLog: 0 logging now (the first start empties the file, a start
+ * after ZUL_StopLog appends), 1 already logging, 2 the file cannot be created
+ * (a message box says so), 3 window outside 0..255 or not open.
+ * ZUL_StopLog pauses, keeping the file open: 0 paused (or already), 1 no log
+ * started, 2 window outside 0..255 or not open.
+ * ZUL_CopyLog puts the whole file on the clipboard as text and goes on
+ * logging: 0 copied, 1 clipboard busy, 2 the file cannot be opened, 3 no
+ * memory, 4 window outside 0..255 or not open.  When the log cannot be
+ * reopened afterwards it is left paused; ZUL_StartLog appends to it again.
+ * Destroying a window closes its log. */
+int ZUL_StartLog(int window);
+int ZUL_StopLog(int window);
+int ZUL_CopyLog(int window);
+/* Closes the log files of all text windows (either thread). */
 void ZUL_CloseLogs(void);
+
+/* Generated layout source ends with ZUL_SetForeground(ZULMAINWINDOW), which
+ * brings the control window to the front; any other window handle brings
+ * that window forward. */
+#define ZULMAINWINDOW ((HWND)0)
+void ZUL_SetForeground(HWND window);
 
 /* ---- Image windows ----------------------------------------------------- */
 
@@ -222,6 +245,15 @@ void ZUL_ResizeButtonBox(int clientWidth, int clientHeight);
  * also moves the pen to (x, y), even outside the image. */
 void ZUL_PutPixel(int x, int y, int color);
 int ZUL_GetPixel(int x, int y);
+
+/* ---- Text in images ---------------------------------------------------- */
+
+/* Formats like printf and draws the result into the current image with the
+ * built-in 8 x 14 font in the label colour, at the image text cursor, which
+ * it moves: a line feed goes 16 rows down to the left margin, a glyph that
+ * would not fit the width starts a new line, codes outside 0x20..0x7F are
+ * skipped.  Output beyond 4095 bytes is cut at a character boundary. */
+void ZUL_ImagePrintf(const char *format, ...);
 
 #ifdef __cplusplus
 }

@@ -1,5 +1,6 @@
 // Start-up, the control window and the exit sequence (main thread).
 #include "shell/shell.h"
+#include "shell/commands.h"
 #include "image/image.h"
 #include "text/text.h"
 #include "boxes/boxes.h"
@@ -102,6 +103,16 @@ static HMENU BuildMenuBar()
     return menu;
 }
 
+// How far a window whose bottom edge is at `bottom` hangs below the work
+// area: some systems report a full-screen height past the screen's bottom.
+static int WorkAreaOverhang(int bottom)
+{
+    RECT work;
+    if (!SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0))
+        return 0;
+    return bottom > work.bottom ? bottom - work.bottom : 0;
+}
+
 static HWND CreateControlWindow()
 {
     RECT rc = {0, 0, 240, GetSystemMetrics(SM_CYMENU) + 32};
@@ -110,6 +121,7 @@ static HWND CreateControlWindow()
     int height = rc.bottom - rc.top;
     int x = (GetSystemMetrics(SM_CXFULLSCREEN) - width) / 2;
     int y = GetSystemMetrics(SM_CYFULLSCREEN) + GetSystemMetrics(SM_CYCAPTION) - height - 55;
+    y -= WorkAreaOverhang(y + 55 + height);  // where it comes to rest after the bounce
     wchar_t title[256];
     AnsiToWide(controlWindowTitle, title, 256);
     return CreateWindowExW(0, controlClassName, title, controlWindowStyle, x, y, width, height, nullptr,
@@ -312,7 +324,7 @@ static LRESULT OnKeyDown(HWND hwnd, WPARAM key)
     return 0;
 }
 
-static LRESULT OnCommand(WPARAM wParam)
+static LRESULT OnCommand(HWND hwnd, WPARAM wParam)
 {
     switch (LOWORD(wParam)) {
     case CMD_START:
@@ -323,6 +335,9 @@ static LRESULT OnCommand(WPARAM wParam)
         break;
     case CMD_EXIT:
         RunExitSequence();
+        break;
+    default:
+        ControlWindowCommand(hwnd, LOWORD(wParam));
         break;
     }
     return 0;
@@ -355,10 +370,10 @@ static LRESULT OnDropFiles(HDROP drop)
 // A command or drop is under way until its handler returns, with every
 // request it waits for; the worker holds a Start that comes meanwhile until
 // then.
-static LRESULT OnCommandOrDrop(UINT msg, WPARAM wParam)
+static LRESULT OnCommandOrDrop(HWND hwnd, UINT msg, WPARAM wParam)
 {
     BeginControlCommand();
-    LRESULT result = msg == WM_COMMAND ? OnCommand(wParam) : OnDropFiles(reinterpret_cast<HDROP>(wParam));
+    LRESULT result = msg == WM_COMMAND ? OnCommand(hwnd, wParam) : OnDropFiles(reinterpret_cast<HDROP>(wParam));
     EndControlCommand();
     return result;
 }
@@ -381,8 +396,13 @@ LRESULT CALLBACK ControlWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lP
     case WM_KEYDOWN:
         return OnKeyDown(hwnd, wParam);
     case WM_COMMAND:
+        return OnCommandOrDrop(hwnd, msg, wParam);
+    case WM_RBUTTONDOWN:
+    case WM_NCRBUTTONDOWN:
+        OnControlWindowRightClick(hwnd);
+        return 0;
     case WM_DROPFILES:
-        return OnCommandOrDrop(msg, wParam);
+        return OnCommandOrDrop(hwnd, msg, wParam);
     }
     return DefWindowProcW(hwnd, msg, wParam, lParam);
 }

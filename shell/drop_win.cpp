@@ -1,7 +1,9 @@
 // Files dropped on the control window: each readable image opens in a new
 // image window in the next free slot, named "%03d %s" after the slot and the
 // file, through the worker's requests 9001 (create), 9003 (load) and 9002
-// (redraw).  Main thread only; the control window refuses drops during a run.
+// (redraw).  Main thread only; the control window refuses drops during a run
+// and during a point input.  A file whose path the ANSI code page cannot
+// hold is loaded by its wide path and named with the ANSI form of its name.
 #include "shell/shell.h"
 #include "image/image.h"
 
@@ -19,7 +21,8 @@ struct DroppedFile {
     wchar_t fullPath[kPathCapacity];
     const wchar_t *fileName;        // inside fullPath
     char fullPathA[kAnsiCapacity];
-    char fileNameA[kAnsiCapacity];
+    bool ansiPathExact;             // fullPathA names the very same file
+    char fileNameA[2 * kPathCapacity]; // room for two bytes a character
     int width, height;
 };
 
@@ -40,15 +43,21 @@ int QueryDroppedPath(HDROP drop, UINT i, DroppedFile *file)
     return 0;
 }
 
-// The ANSI form of text; 0 when it converts exactly and fits, so that the
-// image is loaded from the very file that was dropped.
-int ExactAnsi(const wchar_t *text, char *out)
+// The ANSI form of text, with the code page's default character for what it
+// cannot hold (never a look-alike, which would name another file).  Returns
+// true when the form is exact: it converts back to the same text and fits.
+bool AnsiForm(const wchar_t *text, char *out, int capacity)
 {
     BOOL lossy = FALSE;
-    int needed = WideCharToMultiByte(CP_ACP, 0, text, -1, nullptr, 0, nullptr, &lossy);
-    if (needed <= 0 || needed > kAnsiCapacity || lossy) return 1;
-    WideCharToMultiByte(CP_ACP, 0, text, -1, out, kAnsiCapacity, nullptr, nullptr);
-    return 0;
+    int written = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, text, -1, out, capacity, nullptr, &lossy);
+    if (written <= 0) {
+        // Too long for out: keep what fits, whole characters only.
+        WideToAnsi(text, out, capacity);
+        return false;
+    }
+    wchar_t back[kPathCapacity];
+    int again = MultiByteToWideChar(CP_ACP, 0, out, -1, back, kPathCapacity);
+    return !lossy && again > 0 && wcscmp(back, text) == 0;
 }
 
 // "%03d %s" of the slot and the file name, cut to a window name's length
@@ -60,17 +69,26 @@ void FormatImageName(int slot, const char *fileName, char *out, size_t capacity)
     out[keep] = 0;
 }
 
+// The file drawn into the new image: by its ANSI path as the request takes
+// it, or by its wide path where the ANSI code page cannot hold the path.
+int LoadDroppedFile(const DroppedFile &file, int slot)
+{
+    if (file.ansiPathExact)
+        return PostLoadImageFile(slot, file.fullPathA);
+    return PostLoadImageFileWide(slot, file.fullPath);
+}
+
 // Opens the file in the first free slot from *slot on; the slot counter is
 // shared by all files of one drop.
 void OpenDroppedFile(const DroppedFile &file, int *slot)
 {
-    char name[8 + kAnsiCapacity];
+    char name[8 + sizeof file.fileNameA];
     for (;;) {
         FormatImageName(*slot, file.fileNameA, name, sizeof name);
         int result = PostCreateImage(*slot, name, file.width, file.height, 32);
         *slot += 1;
         if (result == 0) {
-            PostLoadImageFile(*slot - 1, file.fullPathA);
+            LoadDroppedFile(file, *slot - 1);
             PostRedrawImage(*slot - 1);
             ZUL_RestoreImage();
             return;
@@ -90,9 +108,23 @@ void DropFilesOnControlWindow(HDROP drop)
         if (QueryDroppedPath(drop, i, &file) != 0) continue;
         CodecImageSize(file.fullPath, &file.width, &file.height);
         if (file.width <= 0 || file.height <= 0) continue;
-        if (ExactAnsi(file.fullPath, file.fullPathA) != 0) continue;
-        if (ExactAnsi(file.fileName, file.fileNameA) != 0) continue;
+        file.ansiPathExact = AnsiForm(file.fullPath, file.fullPathA, kAnsiCapacity);
+        AnsiForm(file.fileName, file.fileNameA, sizeof file.fileNameA);
         OpenDroppedFile(file, &slot);
     }
     DragFinish(drop);
+}
+
+int LoadWidePathIntoCurrentImage(const wchar_t *path)
+{
+    int index = ZUL_CurrentImage;
+    if (!ImageSlotUsed(index)) return 2;
+    CodecImage image = CodecLoadFile(path);
+    int width = 0, height = 0;
+    CodecGetSize(image, &width, &height);
+    int result = 1;
+    if (width > 0 && height > 0)
+        result = CodecDrawImage(image, ZUL_ImageSlots[index].hdcMem, 0, 0, width, height);
+    CodecRelease(image);
+    return result;
 }

@@ -128,6 +128,9 @@ void PumpThreadMessages();
 int PostCreateImage(int index, const char *name, int width, int height, int bits);
 void PostRedrawImage(int index);
 int PostLoadImageFile(int index, const char *path);
+// The same by a wide-character path, for dropped files whose path the ANSI
+// code page cannot hold.
+int PostLoadImageFileWide(int index, const wchar_t *path);
 void PostPasteBitmap(HBITMAP bitmap);
 void PostOpenTextWindow(int index);
 void PostOpenInputBox(int items);
@@ -147,6 +150,10 @@ void SnapMovingRect(HWND hwnd, RECT *proposed);
 
 // Dropped files on the control window (main thread).
 void DropFilesOnControlWindow(HDROP drop);
+// Draws the file at its own size to (0, 0) of the current 32-bit image, as
+// request 9003 does, from a wide-character path.  0 loaded, 1 unreadable or
+// of zero size, 2 no current image.  Worker thread.
+int LoadWidePathIntoCurrentImage(const wchar_t *path);
 
 // Test hook: the control window's procedure, for the harness' class checks.
 LRESULT CALLBACK ControlWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);

@@ -101,6 +101,7 @@ struct Mailbox {
     int zoom;
     int bits;
     const char *filePath;
+    const wchar_t *filePathW;   // 9003 by a wide path when not nullptr
     HBITMAP bitmap;
     // Every writer has its own completion flag and result on its stack, so a
     // writer that started while another one waited (through message
@@ -131,6 +132,7 @@ struct Request {
     int zoom = 100;
     int bits = 32;
     const char *filePath = nullptr;
+    const wchar_t *filePathW = nullptr;
     HBITMAP bitmap = nullptr;
 };
 
@@ -158,6 +160,7 @@ static int PostRequest(const Request &r, bool *claimed = nullptr)
     mailbox.zoom = r.zoom;
     mailbox.bits = r.bits;
     mailbox.filePath = r.filePath;
+    mailbox.filePathW = r.filePathW;
     mailbox.bitmap = r.bitmap;
     mailbox.writerDone = &ownDone;
     mailbox.writerResult = &ownResult;
@@ -191,6 +194,17 @@ int PostCreateImage(int index, const char *name, int width, int height, int bits
     r.width = width;
     r.height = height;
     r.bits = bits;
+    return PostRequest(r);
+}
+
+int PostLoadImageFileWide(int index, const wchar_t *path)
+{
+    Request r;
+    r.code = REQ_LOAD_IMAGE_FILE;
+    r.index = index;
+    r.filePathW = path;
+    r.x = 0;
+    r.y = 0;
     return PostRequest(r);
 }
 
@@ -272,7 +286,8 @@ static int ServeRequest(int code)
         return 0;
     case REQ_LOAD_IMAGE_FILE: {
         ZUL_SelectImage(m.index);
-        int result = ZUL_LoadImage(m.filePath, m.x, m.y);
+        int result = m.filePathW != nullptr ? LoadWidePathIntoCurrentImage(m.filePathW)
+                                            : ZUL_LoadImage(m.filePath, m.x, m.y);
         ZUL_RestoreImage();
         return result;
     }

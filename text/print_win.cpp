@@ -28,6 +28,23 @@ static void DrawPrintedText(int index, const wchar_t *text, int length)
     s.cursorX = walk.px;
 }
 
+// Logs the ANSI form, draws the UTF-16 form, repaints and dispatches the
+// calling thread's messages once.
+static void PrintIntoSlot(int index, const char *ansi, size_t ansiLength, const wchar_t *wide, int wideLength)
+{
+    WriteTextLog(index, ansi, ansiLength);
+    LockTextBuffers();
+    HWND hwnd = nullptr;
+    if (ZUL_TextSlots[index].used) {
+        DrawPrintedText(index, wide, wideLength);
+        hwnd = ZUL_TextSlots[index].hwnd;
+    }
+    UnlockTextBuffers();
+    if (hwnd != nullptr)
+        InvalidateRect(hwnd, nullptr, FALSE);
+    ZUL_PumpMessages();
+}
+
 /* Formats like printf and prints into the current text window; nothing
  * happens (and no messages are dispatched) when it is not open.  Output of
  * more than 4095 bytes is cut at a character boundary.  Dispatches the
@@ -45,18 +62,28 @@ void ZUL_Printf(const char *format, ...)
     va_end(args);
     wchar_t wide[PRINT_BUFFER_BYTES];
     int wideLength = AnsiToWide(text, wide, PRINT_BUFFER_BYTES);
-    WriteTextLog(index, text, length);
+    PrintIntoSlot(index, text, length, wide, wideLength);
+}
 
-    LockTextBuffers();
-    HWND hwnd = nullptr;
-    if (ZUL_TextSlots[index].used) {
-        DrawPrintedText(index, wide, wideLength);
-        hwnd = ZUL_TextSlots[index].hwnd;
+void PrintWideText(const wchar_t *text)
+{
+    EndWorkerIfRequested();
+    const int index = CurrentOpenTextSlot();
+    if (index < 0)
+        return;
+    wchar_t wide[PRINT_BUFFER_BYTES];
+    int wideLength = 0;
+    while (wideLength < PRINT_BUFFER_BYTES - 1 && text[wideLength] != 0) {
+        wide[wideLength] = text[wideLength];
+        wideLength++;
     }
-    UnlockTextBuffers();
-    if (hwnd != nullptr)
-        InvalidateRect(hwnd, nullptr, FALSE);
-    ZUL_PumpMessages();
+    // Never end in half of a surrogate pair.
+    if (text[wideLength] != 0 && wideLength > 0 && wide[wideLength - 1] >= 0xD800 && wide[wideLength - 1] <= 0xDBFF)
+        wideLength--;
+    wide[wideLength] = 0;
+    char ansi[PRINT_BUFFER_BYTES];
+    int ansiLength = WideToAnsi(wide, ansi, PRINT_BUFFER_BYTES);
+    PrintIntoSlot(index, ansi, static_cast<size_t>(ansiLength), wide, wideLength);
 }
 
 /* Clears the current text window to black and homes the cursor; a line

@@ -57,10 +57,63 @@ void WriteTextLog(int index, const char *text, size_t length);
 // was open) and marks the slot as having no log.
 void DropTextLog(int index);
 
+// Opens a log file of window index in the log directory with a _wfopen
+// mode; NULL when it cannot be opened or its name does not fit.
+FILE *OpenTextLogFile(int index, const wchar_t *mode);
+
+// Command numbers of the text window procedure.
+enum {
+    CMD_TEXT_DESTROY = 1006,
+    CMD_TEXT_ABOUT = 1020,
+    CMD_TEXT_START_LOG = 1024,
+    CMD_TEXT_STOP_LOG = 1025,
+    CMD_TEXT_COMMAND = 1029,
+    CMD_TEXT_COPY_LOG = 1030,
+    CMD_TEXT_WINDOW_INFO = 1045,
+    CMD_TEXT_SELECT = 1069,
+};
+
 // Keys outside a line input, the right-click menu and the commands of a
-// text window.
-void OnTextWindowKey(HWND hwnd, int slot, WPARAM key);
+// text window (worker thread, from the window procedure; slot is open).
+void OnTextWindowKey(HWND hwnd, int slot, WPARAM key, LPARAM lParam);
 void OnTextWindowRightClick(HWND hwnd, int slot, LPARAM lParam);
 void OnTextWindowCommand(HWND hwnd, int slot, int command);
+
+// The right-click menu of slot, with the check marks of the moment; the
+// caller owns it.  Tracking it sends the chosen command to hwnd and
+// destroys it.
+HMENU BuildTextWindowMenu(int slot);
+void TrackTextWindowMenu(HWND hwnd, HMENU menu, int screenX, int screenY);
+
+// The command console in the current text window: "Cmd>", one line, one
+// command (worker thread).
+void RunCommandConsole();
+
+// About: selects slot and prints the version text on a line of its own in
+// the window's colours (worker thread).
+void ShowAboutText(int slot);
+
+// The window-information report in text window slot (which becomes
+// current) and its layout source on the clipboard (worker thread).
+void ReportWindowInfo(int slot);
+
+// The control window's Window Info (main thread): makes sure a text window
+// is open (text window 0 through the mailbox when the current one is not)
+// and posts the report command to the current text window.  Called on the
+// worker thread it opens text window 0 directly instead.
+void ShowWindowInfo(void);
+
+// Prints UTF-16 text into the current text window like ZUL_Printf (at most
+// 4095 characters); the log gets its ANSI form.  For texts stored in another
+// code page than the system's.
+void PrintWideText(const wchar_t *text);
+
+// Platform calls of the logs and the report that tests replace to make them
+// fail.  Each points at the real call unless a test replaced it.
+struct TextPlatformCalls {
+    FILE *(*openFile)(const wchar_t *name, const wchar_t *mode);
+    HGLOBAL(WINAPI *globalAlloc)(UINT flags, SIZE_T bytes);
+};
+extern TextPlatformCalls TextCalls;
 
 #endif

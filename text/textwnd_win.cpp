@@ -3,6 +3,7 @@
 #include "text/text.h"
 #include "text/textgrid.h"
 #include "shell/shell.h"
+#include "image/windowpos.h"
 #include <cstring>
 
 static const DWORD kTextWindowStyle = WS_VISIBLE | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME;
@@ -179,10 +180,9 @@ int ZUL_OpenTextWindow(int index, int x, int y, int width, int height)
     title[255] = 0;
     RECT frame = {0, 0, s.width, s.height};
     AdjustWindowRect(&frame, kTextWindowStyle, FALSE);
-    HWND hwnd = CreateWindowExW(0, ZUL_CLASS_TEXT, title, kTextWindowStyle,
-                                x < 0 ? CW_USEDEFAULT : x, y < 0 ? CW_USEDEFAULT : y,
-                                frame.right - frame.left, frame.bottom - frame.top,
-                                App.controlWindow, nullptr, App.instance, nullptr);
+    HWND hwnd = CreateWindowAtCorner(ZUL_CLASS_TEXT, title, kTextWindowStyle, x, x < 0, y, y < 0,
+                                     frame.right - frame.left, frame.bottom - frame.top, App.controlWindow,
+                                     App.instance);
     if (hwnd == nullptr)
         return 2;
 
@@ -225,7 +225,8 @@ int ZUL_SelectTextWindow(int index)
 }
 
 /* Closes text window index (worker thread).  1 when index is outside 0..255
- * or the slot is free.  A line input waiting in it returns an empty line. */
+ * or the slot is free.  A line input waiting in it returns an empty line;
+ * its log is closed. */
 int ZUL_DestroyTextWindow(int index)
 {
     if (index < 0 || index >= ZUL_MAX_TEXT_WINDOWS || !ZUL_TextSlots[index].used)
@@ -243,6 +244,9 @@ int ZUL_DestroyTextWindow(int index)
     HWND hwnd = s.hwnd;
     DeleteBackBuffer(s);
     UnlockTextBuffers();
+    // Its log is closed too, so that nothing written is left unflushed and
+    // a later window of the same number starts a fresh file.
+    DropTextLog(index);
     DestroyWindow(hwnd);
     return 0;
 }
@@ -292,7 +296,7 @@ static void OnTextWindowClose(HWND hwnd)
         ZUL_DestroyTextWindow(index);
 }
 
-static void OnTextWindowKeyDown(HWND hwnd, WPARAM key)
+static void OnTextWindowKeyDown(HWND hwnd, WPARAM key, LPARAM lParam)
 {
     int index = TextSlotOfWindow(hwnd);
     if (index < 0)
@@ -300,7 +304,7 @@ static void OnTextWindowKeyDown(HWND hwnd, WPARAM key)
     if (LineInputMark.load() != 0)
         OnLineInputKey(key);
     else
-        OnTextWindowKey(hwnd, index, key);
+        OnTextWindowKey(hwnd, index, key, lParam);
 }
 
 static void OnTextWindowRButtonDown(HWND hwnd, LPARAM lParam)
@@ -339,7 +343,7 @@ LRESULT CALLBACK TextWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPara
         OnTextWindowClose(hwnd);
         return 0;
     case WM_KEYDOWN:
-        OnTextWindowKeyDown(hwnd, wParam);
+        OnTextWindowKeyDown(hwnd, wParam, lParam);
         return 0;
     case WM_CHAR:
         QueueTypedChar(wParam);

@@ -1,4 +1,165 @@
-// PLACEHOLDER: replaced by the real command group.
+// The whole-image commands: test patterns, invert, flips, quarter turns,
+// fixed scalings and clipping into a new image.
+#include <cstdio>
+#include <cstdlib>
+#include "image/image.h"
 #include "image/commands.h"
+#include "shell/shell.h"
+#include "tools/imageops.h"
+#include "tools/imageops_win.h"
+#include "tools/pointinput.h"
+#include "tools/tools.h"
 
-void ImageOperationCommand(HWND, int) {}
+ImageOpsPlatformCalls ImageOpsCalls = {malloc};
+
+static void InvalidateImage(int index)
+{
+    if (ImageSlotUsed(index))
+        InvalidateRect(ZUL_ImageSlots[index].hwnd, nullptr, FALSE);
+}
+
+void PatternGrey()
+{
+    const int index = ZUL_CurrentImage;
+    if (ImageSlotUsed(index) && ZUL_ImageSlots[index].bits == 8) {
+        int ramp[256];
+        for (int i = 0; i < 256; i++)
+            ramp[i] = i * 0x010101;
+        ZUL_SetPalette(ramp, 256);
+    }
+    DrawGreyRamps();
+}
+
+// The pixel memory is written directly: pending platform drawing into it
+// must be finished first.
+static int InPlaceOperation(int index, int (*operation)(int))
+{
+    if (!ImageSlotUsed(index))
+        return 1;
+    GdiFlush();
+    int result = operation(index);
+    InvalidateImage(index);
+    return result;
+}
+
+// A packed copy of a live image's pixels (words or bytes), or null when
+// the memory cannot be had.
+static void *CopyImagePixels(int index)
+{
+    const ImageSlot &slot = ZUL_ImageSlots[index];
+    const size_t element = slot.bits == 32 ? 4 : 1;
+    void *copy = ImageOpsCalls.allocate(static_cast<size_t>(slot.width) * static_cast<size_t>(slot.height) * element);
+    if (!copy)
+        return nullptr;
+    GdiFlush();
+    CopyWholeImage(index, copy);
+    return copy;
+}
+
+int RotateImage(int index, int clockwise)
+{
+    if (!ImageSlotUsed(index))
+        return 1;
+    const int w = ZUL_ImageSlots[index].width, h = ZUL_ImageSlots[index].height;
+    void *copy = CopyImagePixels(index);
+    if (!copy)
+        return 3;  // nothing changed
+    int result = ZUL_ResizeImage(index, h, w);
+    if (result == 0) {
+        FillRotated(index, copy, w, h, clockwise);
+        InvalidateImage(index);
+    }
+    free(copy);
+    return result;
+}
+
+int ScaleImage(int index, int permille)
+{
+    if (!ImageSlotUsed(index))
+        return 1;
+    const ImageSlot &slot = ZUL_ImageSlots[index];
+    const int w = slot.width, h = slot.height;
+    const int averaging = ZUL_GetStretchMode(index) == HALFTONE;
+    int palette[256] = {};
+    if (slot.bits == 8)
+        GetDIBColorTable(slot.hdcMem, 0, 256, reinterpret_cast<RGBQUAD *>(palette));
+    void *copy = CopyImagePixels(index);
+    if (!copy)
+        return 3;  // nothing changed
+    int result = ZUL_ResizeImage(index, ScaledSize(w, permille), ScaledSize(h, permille));
+    if (result == 0) {
+        // The new image is clear; should the work rows be missing it stays so.
+        result = FillScaled(index, copy, w, h, averaging, palette);
+        InvalidateImage(index);
+    }
+    free(copy);
+    return result;
+}
+
+int ClipImage(int source, int x0, int y0, int x1, int y1)
+{
+    if (!ImageSlotUsed(source) || x1 < x0 || y1 < y0)
+        return 1;
+    char name[512];
+    snprintf(name, sizeof name, "(%d,%d)-(%d,%d)", x0, y0, x1, y1);
+    const int width = x1 - x0 + 1, height = y1 - y0 + 1;
+    const int bits = ZUL_ImageSlots[source].bits;
+    const int clip = CreateInFirstFreeSlot(name, width, height, bits);
+    if (clip < 0)
+        return 2;
+    const ImageSlot &from = ZUL_ImageSlots[source], &to = ZUL_ImageSlots[clip];
+    if (bits == 8) {
+        RGBQUAD colors[256];
+        GetDIBColorTable(from.hdcMem, 0, 256, colors);
+        SetDIBColorTable(to.hdcMem, 0, 256, colors);
+    }
+    BitBlt(to.hdcMem, 0, 0, width, height, from.hdcMem, x0, y0, SRCCOPY);
+    GdiFlush();
+    ClearFourthBytes(clip);
+    ZUL_UpdateImage(clip);
+    return 0;
+}
+
+// ---- Commands ----------------------------------------------------------------
+
+static void PatternCommand(HWND hwnd, void (*pattern)())
+{
+    const int index = SelectImageOfWindow(hwnd);
+    if (index < 0)
+        return;
+    pattern();
+    GdiFlush();
+    InvalidateImage(index);
+}
+
+static void ClippingCommand(HWND hwnd)
+{
+    int x0, y0, x1, y1;
+    const int index = ImageSlotOfWindow(hwnd);
+    if (PickRectangle(index, &x0, &y0, &x1, &y1) != 0)
+        return;
+    ClipImage(index, x0, y0, x1, y1);
+}
+
+void ImageOperationCommand(HWND hwnd, int command)
+{
+    switch (command) {
+    case CMD_IMAGE_PATTERN_RGB: PatternCommand(hwnd, PatternRgb); break;
+    case CMD_IMAGE_PATTERN_HSV: PatternCommand(hwnd, PatternHsv); break;
+    case CMD_IMAGE_PATTERN_YCRCB: PatternCommand(hwnd, PatternYcrcb); break;
+    case CMD_IMAGE_PATTERN_YUV: PatternCommand(hwnd, PatternYuv); break;
+    case CMD_IMAGE_PATTERN_YIQ: PatternCommand(hwnd, PatternYiq); break;
+    case CMD_IMAGE_PATTERN_GREY: PatternCommand(hwnd, PatternGrey); break;
+    case CMD_IMAGE_INVERT: InPlaceOperation(ImageSlotOfWindow(hwnd), InvertImage); break;
+    case CMD_IMAGE_FLIP_HORZ: InPlaceOperation(ImageSlotOfWindow(hwnd), FlipImageHorizontal); break;
+    case CMD_IMAGE_FLIP_VERT: InPlaceOperation(ImageSlotOfWindow(hwnd), FlipImageVertical); break;
+    case CMD_IMAGE_ROTATE_RIGHT: RotateImage(SelectImageOfWindow(hwnd), 1); break;
+    case CMD_IMAGE_ROTATE_LEFT: RotateImage(SelectImageOfWindow(hwnd), 0); break;
+    case CMD_IMAGE_SIZE_50: ScaleImage(SelectImageOfWindow(hwnd), 500); break;
+    case CMD_IMAGE_SIZE_70: ScaleImage(SelectImageOfWindow(hwnd), 707); break;
+    case CMD_IMAGE_SIZE_141: ScaleImage(SelectImageOfWindow(hwnd), 1414); break;
+    case CMD_IMAGE_SIZE_200: ScaleImage(SelectImageOfWindow(hwnd), 2000); break;
+    case CMD_IMAGE_CLIPPING: ClippingCommand(hwnd); break;
+    default: break;
+    }
+}

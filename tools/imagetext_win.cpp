@@ -1,4 +1,303 @@
-// PLACEHOLDER: replaced by the real command group.
+// Text in images: the built-in font at the image text cursor, TrueType text
+// in the text-tool font, and the "Draw Text", TrueType "Draw" and
+// "Font Change" commands.
+#include <cstdarg>
+#include "image/image.h"
+#include <commdlg.h>
 #include "image/commands.h"
+#include "shell/shell.h"
+#include "text/textgrid.h"
+#include "tools/imageops.h"
+#include "tools/imagetext.h"
+#include "tools/pointinput.h"
+#include "tools/tools.h"
 
-void ImageTextCommand(HWND, int) {}
+// Cell size the text-tool font was last sized for.
+static int CellWidth = 8;
+static int CellHeight = 16;
+
+TextCursorRef ImageTextCursor()
+{
+    return {&App.textCursorX, &App.textCursorLeft, &App.textCursorY};
+}
+
+void DrawChar(int c)
+{
+    DrawCharAt(ImageTextCursor(), c);
+}
+
+void DrawString(const char *s)
+{
+    DrawTextAt(ImageTextCursor(), s, strlen(s));
+}
+
+/* Formats like printf into 4096 bytes and draws the result with the
+ * built-in font at the image text cursor into the current image.  Longer
+ * output is cut as ZUL_Printf cuts it: after at most 4095 bytes, never
+ * inside a double-byte character.  Worker thread. */
+extern "C" void ZUL_ImagePrintf(const char *format, ...)
+{
+    char text[PRINT_BUFFER_BYTES];
+    va_list args;
+    va_start(args, format);
+    size_t length = FormatPrintText(text, AnsiFitLength, format, args);
+    va_end(args);
+    DrawTextAt(ImageTextCursor(), text, length);
+}
+
+// ---- TrueType text -----------------------------------------------------------
+
+static COLORREF ColorWordToColorref(int color)
+{
+    return RGB((color >> 16) & 0xFF, (color >> 8) & 0xFF, color & 0xFF);
+}
+
+// The text-tool font's description; when there is no font (its creation
+// failed) the description it was made from at start-up, at the cell size.
+static void ReadTextFontDescription(LOGFONTW *font)
+{
+    if (App.trueTypeFont && GetObjectW(App.trueTypeFont, sizeof *font, font) > 0)
+        return;
+    ZeroMemory(font, sizeof *font);
+    font->lfHeight = CellHeight;
+    font->lfWidth = CellWidth;
+    font->lfWeight = FW_DONTCARE;
+    font->lfCharSet = DEFAULT_CHARSET;
+    font->lfOutPrecision = OUT_TT_ONLY_PRECIS;
+    font->lfClipPrecision = CLIP_DEFAULT_PRECIS;
+    font->lfQuality = DEFAULT_QUALITY;
+    font->lfPitchAndFamily = DEFAULT_PITCH;
+    lstrcpynW(font->lfFaceName, L"\xFF2D\xFF33 \x30B4\x30B7\x30C3\x30AF", LF_FACESIZE);  // "ＭＳ ゴシック"
+}
+
+// Deletes the text-tool font and creates it from the description; it stays
+// null when the creation fails.
+static void ReplaceTextFont(const LOGFONTW *font)
+{
+    if (App.trueTypeFont)
+        DeleteObject(App.trueTypeFont);
+    App.trueTypeFont = CreateFontIndirectW(font);
+}
+
+static void ChangeTextFontStyle(int code)
+{
+    LOGFONTW font;
+    ReadTextFontDescription(&font);
+    switch (code) {
+    case 1: font.lfItalic = TRUE; break;
+    case 2: font.lfItalic = FALSE; break;
+    case 3: font.lfWeight = FW_BOLD; break;
+    case 4: font.lfWeight = FW_NORMAL; break;
+    case 5: font.lfUnderline = TRUE; break;
+    case 6: font.lfUnderline = FALSE; break;
+    }
+    ReplaceTextFont(&font);
+}
+
+// The wide character of a one- or two-byte ANSI code; 0 when it has none.
+static wchar_t WideOfCode(int code)
+{
+    char bytes[2];
+    int count = 0;
+    if (code >= 256)
+        bytes[count++] = static_cast<char>((code >> 8) & 0xFF);
+    bytes[count++] = static_cast<char>(code & 0xFF);
+    // Two bytes that are not one character of the code page give two wide
+    // characters: the first stands for the code.
+    wchar_t wide[2] = {0, 0};
+    if (MultiByteToWideChar(CP_ACP, 0, bytes, count, wide, 2) < 1)
+        return 0;
+    return wide[0];
+}
+
+// The character's full advance in the device context's selected font.
+static int CharacterAdvance(HDC dc, wchar_t wide)
+{
+    ABC abc;
+    if (GetCharABCWidthsW(dc, wide, wide, &abc))
+        return abc.abcA + static_cast<int>(abc.abcB) + abc.abcC;
+    INT width = 0;
+    GetCharWidth32W(dc, wide, wide, &width);
+    return width;
+}
+
+// Platform text output may leave another fourth byte in the pixels it
+// writes; the cell (with room for italic overhang) is made colour words
+// again.
+static void ClearCellFourthBytes(int index, int left, int top, int right, int bottom)
+{
+    const ImageSlot &slot = ZUL_ImageSlots[index];
+    if (slot.bits != 32)
+        return;
+    if (left < 0) left = 0;
+    if (top < 0) top = 0;
+    if (right > slot.width) right = slot.width;
+    if (bottom > slot.height) bottom = slot.height;
+    for (int y = top; y < bottom; y++)
+        for (int x = left; x < right; x++)
+            ZUL_Pixels32[index][static_cast<size_t>(y) * slot.width + x] &= 0x00FFFFFFu;
+}
+
+static void DrawTrueTypeCharacter(int code)
+{
+    const int index = ZUL_CurrentImage;
+    if (!ImageSlotUsed(index))
+        return;
+    const wchar_t wide = WideOfCode(code);
+    if (wide == 0)
+        return;
+    const ImageSlot &slot = ZUL_ImageSlots[index];
+    HDC dc = slot.hdcMem;
+    const int x = App.textCursorX, top = App.textCursorY - CellHeight + 1;
+    SetTextColor(dc, ColorWordToColorref(App.trueTypeColor));
+    SetBkMode(dc, TRANSPARENT);
+    HGDIOBJ previous = App.trueTypeFont ? SelectObject(dc, App.trueTypeFont) : nullptr;
+    TextOutW(dc, x, top, &wide, 1);
+    const int advance = CharacterAdvance(dc, wide);
+    if (previous)
+        SelectObject(dc, previous);
+    GdiFlush();
+    const int margin = CellHeight + CellWidth;
+    ClearCellFourthBytes(index, x - margin, top, x + advance + margin, App.textCursorY + 1 + CellHeight / 2);
+    App.textCursorX += advance;
+}
+
+void TtDrawChar(int code)
+{
+    if (code == 10) {
+        App.textCursorY += CellHeight;
+        App.textCursorX = App.textCursorLeft;
+        return;
+    }
+    if (code >= 1 && code <= 6) {
+        ChangeTextFontStyle(code);
+        return;
+    }
+    if (code < 32)
+        return;
+    DrawTrueTypeCharacter(code);
+}
+
+static bool IsLeadByteOfText(unsigned char c)
+{
+    return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
+}
+
+void TtDrawString(const char *s)
+{
+    const unsigned char *p = reinterpret_cast<const unsigned char *>(s);
+    while (*p) {
+        if (IsLeadByteOfText(*p)) {
+            if (p[1] == 0)
+                return;
+            TtDrawChar(p[0] * 256 + p[1]);
+            p += 2;
+        } else {
+            TtDrawChar(*p++);
+        }
+    }
+}
+
+int TtSetFontSize(int width, int height)
+{
+    CellWidth = width / 2;
+    CellHeight = height;
+    LOGFONTW font;
+    ReadTextFontDescription(&font);
+    font.lfHeight = CellHeight;
+    font.lfWidth = CellWidth;
+    ReplaceTextFont(&font);
+    return App.trueTypeFont ? 0 : 1;
+}
+
+void TtCellSize(int *width, int *height)
+{
+    *width = CellWidth;
+    *height = CellHeight;
+}
+
+// ---- Commands ----------------------------------------------------------------
+
+// Prompts "Text>" in the current text window and reads the typed line
+// (empty when cancelled or when no text window is open).
+static void ReadTextLine(char *line)
+{
+    line[0] = 0;
+    ZUL_ShowTextWindow();
+    ZUL_Printf("Text>");
+    ZUL_Input(line);
+}
+
+static void InvalidateCurrentImage()
+{
+    const int index = ZUL_CurrentImage;
+    if (ImageSlotUsed(index))
+        InvalidateRect(ZUL_ImageSlots[index].hwnd, nullptr, FALSE);
+}
+
+// "Draw Text": the typed line in the built-in font in the drawing colour,
+// standing on the clicked row.
+static void DrawTextCommand(HWND hwnd)
+{
+    int x, y;
+    if (PickPoint(SelectImageOfWindow(hwnd), &x, &y) != 0)
+        return;
+    char line[256];
+    ReadTextLine(line);
+    App.textCursorX = App.textCursorLeft = x;
+    App.textCursorY = y;
+    LabelColor = DrawingColor;
+    ZUL_ImagePrintf("%s", line);
+    InvalidateCurrentImage();
+}
+
+// TrueType "Draw": the typed line in a font as high as the dragged
+// rectangle, its first cell at the rectangle's top-left corner.
+static void TrueTypeDrawCommand(HWND hwnd)
+{
+    int x0, y0, x1, y1;
+    if (PickRectangle(SelectImageOfWindow(hwnd), &x0, &y0, &x1, &y1) != 0)
+        return;
+    char line[256];
+    ReadTextLine(line);
+    App.textCursorY = y1;
+    App.textCursorX = App.textCursorLeft = x0;
+    TtSetFontSize(x1 - x0 + 1, y1 - y0 + 1);
+    TtDrawString(line);
+    InvalidateCurrentImage();
+}
+
+// "Font Change": the platform's font dialog over the text-tool font; the
+// font is made again from what the dialog left, confirmed or not.
+static void FontChangeCommand(HWND hwnd)
+{
+    SelectImageOfWindow(hwnd);
+    LOGFONTW font;
+    ReadTextFontDescription(&font);
+    if (App.trueTypeFont)
+        DeleteObject(App.trueTypeFont);
+    App.trueTypeFont = nullptr;
+    CHOOSEFONTW choose;
+    ZeroMemory(&choose, sizeof choose);
+    choose.lStructSize = sizeof choose;
+    choose.hwndOwner = hwnd;
+    choose.lpLogFont = &font;
+    choose.Flags = CF_SCREENFONTS | CF_INITTOLOGFONTSTRUCT | CF_EFFECTS | CF_SCRIPTSONLY;
+    // A cancelled dialog should leave the description as it was; some
+    // platforms' dialogs write their first face into it all the same, so
+    // the description read before the dialog is used then.
+    const LOGFONTW before = font;
+    if (!ChooseFontW(&choose))
+        font = before;
+    App.trueTypeFont = CreateFontIndirectW(&font);
+}
+
+void ImageTextCommand(HWND hwnd, int command)
+{
+    switch (command) {
+    case CMD_IMAGE_DRAW_TEXT: DrawTextCommand(hwnd); break;
+    case CMD_IMAGE_TRUETYPE_DRAW: TrueTypeDrawCommand(hwnd); break;
+    case CMD_IMAGE_FONT_CHANGE: FontChangeCommand(hwnd); break;
+    default: break;
+    }
+}

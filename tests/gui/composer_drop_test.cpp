@@ -121,21 +121,3 @@ TEST(ControlWindowDrop, APathLongerThan260CharactersIsSkipped)
         EXPECT_FALSE(Used(1));
     });
 }
-
-TEST(ControlWindowDrop, ANameOutsideTheAnsiCodePageOpensOnlyWhereItCanBeLoaded)
-{
-    // Katakana "picture": representable in code page 932 only.
-    std::wstring name = L"\u30d4\u30af\u30c1\u30e3.bmp";
-    std::wstring path = gui::Widen(CurrentDirectory()) + L"\\" + name;
-    std::wstring plain = Picture("plain.bmp", 20, 10);
-    ASSERT_TRUE(CopyFileW(plain.c_str(), path.c_str(), FALSE));
-    gui::RunFramework(nullptr, nullptr, [&] {
-        DropOnControlWindow({path});
-        if (GetACP() == 932) {
-            ASSERT_TRUE(Used(0));
-            EXPECT_EQ(LoadedMismatches(0, 20, 10), 0);
-        } else {
-            EXPECT_FALSE(Used(0)) << "its ANSI path would name no file";
-        }
-    });
-}

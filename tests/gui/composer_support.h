@@ -117,6 +117,15 @@ inline std::string EnterOwnFolder(const char *name)
     return CurrentDirectory();
 }
 
+// The generated pair, written once per test into the working directory.
+inline std::wstring MakePair(const char *name, int width = 1600, int height = 480)
+{
+    std::string path = CurrentDirectory() + "\\" + name;
+    bool written = WriteStereoPairBmp(path, width, height);
+    if (!written) std::fprintf(stderr, "cannot write %s\n", path.c_str());
+    return gui::Widen(path);
+}
+
 inline bool FileExists(const std::string &path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
 inline HWND Button(int i) { return ButtonBox.buttons[i]; }

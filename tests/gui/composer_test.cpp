@@ -13,14 +13,6 @@ using namespace composertest;
 
 namespace {
 
-// The generated pair, written once per test into the working directory.
-std::wstring MakePair(const char *name, int width = 1600, int height = 480)
-{
-    std::string path = CurrentDirectory() + "\\" + name;
-    EXPECT_TRUE(WriteStereoPairBmp(path, width, height));
-    return gui::Widen(path);
-}
-
 void ExpectWindowAt(HWND hwnd, int x, int y)
 {
     RECT r = gui::WindowRect(hwnd);
@@ -252,9 +244,9 @@ TEST(ComposerGui, StopLeavesTheRunGoingAndItStillRecomposes)
         Press(BUTTON_VIEW_PLUS);
         EXPECT_TRUE(WaitForComposition([](const Snapshot &s) { return s.viewNum == 3; }));
         EXPECT_EQ(RunActive.load(), 1);
-        // AA is 1 from the start of the process; the button still works.
+        // AA is 0 after setup; the button still works.
         Press(BUTTON_AA);
-        EXPECT_TRUE(gui::WaitFor([] { return Composer.aa == 0; }));
+        EXPECT_TRUE(gui::WaitFor([] { return Composer.aa == 1; }));
         Press(BUTTON_BREAK);
         EXPECT_TRUE(WaitRunEnded());
     });

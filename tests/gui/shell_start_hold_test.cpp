@@ -21,13 +21,6 @@ const int kSlowWindows = 30000;
 
 bool RunEnded() { return RunActive.load() == 0; }
 
-std::wstring MakePair(const char *name, int width, int height)
-{
-    std::string path = CurrentDirectory() + "\\" + name;
-    EXPECT_TRUE(WriteStereoPairBmp(path, width, height));
-    return gui::Widen(path);
-}
-
 // A small output, so that every try composes quickly.
 void UseSmallOutput()
 {

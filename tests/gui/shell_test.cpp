@@ -40,7 +40,13 @@ TEST(ControlWindow, ClassTitleSizeAndRestingPlace)
         EXPECT_EQ(r.bottom - r.top, frame.bottom - frame.top);
         int width = r.right - r.left;
         EXPECT_EQ(r.left, (GetSystemMetrics(SM_CXFULLSCREEN) - width) / 2);
-        EXPECT_EQ(r.bottom, GetSystemMetrics(SM_CYFULLSCREEN) + GetSystemMetrics(SM_CYCAPTION));
+        // The bottom edge at SM_CYFULLSCREEN + SM_CYCAPTION, moved up by
+        // what that overhangs the work area (Wine reports 1091 for 1080 lines).
+        int formulaBottom = GetSystemMetrics(SM_CYFULLSCREEN) + GetSystemMetrics(SM_CYCAPTION);
+        RECT work;
+        ASSERT_TRUE(SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0));
+        EXPECT_EQ(r.bottom, formulaBottom > work.bottom ? work.bottom : formulaBottom);
+        EXPECT_LE(r.bottom, work.bottom) << "the status line can be seen";
 
         LONG style = GetWindowLongW(control, GWL_STYLE);
         EXPECT_TRUE(style & WS_THICKFRAME);

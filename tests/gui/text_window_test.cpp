@@ -458,9 +458,9 @@ TEST(TextWindow, RefusedWindowLeavesTheSlotFree)
     });
 }
 
-// A destroyed window keeps its log open; reopening the number or the exit's
-// ZUL_CloseLogs closes that stream, so nothing written is lost or left to
-// clobber a later log of the same name.
+// Destroying a window closes its log at once, paused or not, so nothing
+// written is left unflushed and a later window of the same number starts
+// afresh.
 TEST(TextWindow, LogsOfDestroyedWindowsAreClosed)
 {
     gui::RunFramework(nullptr, nullptr, [] {
@@ -480,17 +480,16 @@ TEST(TextWindow, LogsOfDestroyedWindowsAreClosed)
             ZUL_DestroyTextWindow(0);
             ZUL_DestroyTextWindow(1);
         });
-        EXPECT_NE(Slot(0).logFile, nullptr);    // destroying keeps the file open
-        OpenOnWorker(0, 0, 0, 200, 100);
-        EXPECT_EQ(Slot(0).logState, 0);
         EXPECT_EQ(Slot(0).logFile, nullptr);
+        EXPECT_EQ(Slot(0).logState, 0);
         EXPECT_EQ(FileSize(first), 3);
-        EXPECT_NE(Slot(1).logFile, nullptr);
-        gui::OnWorker([] { ZUL_CloseLogs(); });
         EXPECT_EQ(Slot(1).logFile, nullptr);
         EXPECT_EQ(Slot(1).logState, 0);
         EXPECT_EQ(remove(second), 0);           // closed, so it can be removed
-        remove(first);
+        EXPECT_EQ(remove(first), 0);
+        OpenOnWorker(0, 0, 0, 200, 100);
+        EXPECT_EQ(Slot(0).logState, 0);
+        EXPECT_EQ(Slot(0).logFile, nullptr);
     });
 }
 

@@ -401,33 +401,34 @@ TEST_F(ComposeTest, AnEightBitWorkAndOutputTakeLowBytesWithoutOverrun)
     EXPECT_EQ(out[0], 0) << "view 1 lands beyond the 101 work columns";
 }
 
-TEST_F(ComposeTest, NoWorkImageGivesABlackOutputAndTheRunGoesOn)
+TEST_F(ComposeTest, APicNumWhoseWorkImageCannotBeMadeIsRefusedAtStart)
 {
     fake::DropSource(1600, 480);
     fake::W().fields[ITEM_PIC_NUM] = "1000000000";
     ASSERT_EQ(StartComposerRun(), 0);
-    EXPECT_FALSE(ZUL_ImageSlots[WORK_SLOT].used) << "a work image that wide cannot be created";
-    ASSERT_TRUE(ZUL_ImageSlots[OUTPUT_SLOT].used);
-    for (int i = 0; i < 800 * 480; ++i) ASSERT_EQ(ZUL_Pixels32[OUTPUT_SLOT][i], 0u);
+    EXPECT_EQ(Composer.picNum, 2);
+    EXPECT_EQ(fake::W().fields[ITEM_PIC_NUM], "2");
+    ASSERT_TRUE(ZUL_ImageSlots[WORK_SLOT].used);
+    EXPECT_EQ(ZUL_ImageSlots[WORK_SLOT].width, 4800);
     EXPECT_EQ(ZUL_CurrentImage, OUTPUT_SLOT);
-    // Buttons keep working and nothing is written out of bounds.
-    fake::W().presses[BUTTON_PIC_PLUS] = 1;
     fake::W().presses[BUTTON_VIEW_PLUS] = 1;
     EXPECT_EQ(ComposerControlPass(), 0);
-    EXPECT_EQ(Composer.picNum, 1000000001);
     EXPECT_EQ(Composer.viewNum, 3);
 }
 
-TEST_F(ComposeTest, AWorkImageTooBigForTheSlotIsDroppedOnRebuild)
+TEST_F(ComposeTest, AWorkImageTooBigForTheSlotIsRefusedAndTheOldOneKept)
 {
     StartWithDistinctWork(1600, 480);
-    ASSERT_TRUE(ZUL_ImageSlots[WORK_SLOT].used);
+    std::vector<unsigned> before(ZUL_Pixels32[OUTPUT_SLOT], ZUL_Pixels32[OUTPUT_SLOT] + 800 * 480);
     fake::W().fields[ITEM_PIC_NUM] = "2147483647";
     EXPECT_EQ(ComposerControlPass(), 0);
-    EXPECT_EQ(Composer.picNum, INT_MAX);
-    EXPECT_FALSE(ZUL_ImageSlots[WORK_SLOT].used);
-    EXPECT_EQ(Composer.subImageWidth, 0);
-    for (int i = 0; i < 800 * 480; i += 97) ASSERT_EQ(ZUL_Pixels32[OUTPUT_SLOT][i], 0u);
+    EXPECT_EQ(Composer.picNum, 2);
+    ASSERT_TRUE(ZUL_ImageSlots[WORK_SLOT].used);
+    EXPECT_EQ(Composer.subImageWidth, 800);
+    fake::W().presses[18] = 1;
+    EXPECT_EQ(ComposerControlPass(), 0);
+    std::vector<unsigned> after(ZUL_Pixels32[OUTPUT_SLOT], ZUL_Pixels32[OUTPUT_SLOT] + 800 * 480);
+    EXPECT_EQ(after, before);
 }
 
 TEST_F(ComposeTest, FailedCreationsLeaveWritesWithoutEffect)

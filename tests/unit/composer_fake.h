@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "composer/compose.h"
+#include "image/fit.h"
 #include "shell/numtext.h"
 #include "zulkan.h"
 
@@ -66,6 +67,23 @@ inline void FreeSlot(int i)
     W().images[i].pixels.shrink_to_fit();
 }
 
+// The screen fit and memory rule of the framework's image creation, on a
+// 1024 x 768 screen: 1 when a 32-bit width x height image can be made.
+inline int Fits(int width, int height, int zoom)
+{
+    ScreenMetrics m = {112, 27, 4, 19, 1024, 768};
+    FitResult fit;
+    if (FitToScreen(width, height, zoom, ScreenLimitsOf(1, m), &fit) != 0) return 0;
+    return (long long)width * height * 4 <= 0x7FFFFFFFLL;
+}
+
+inline int SlotFits(int index, int width, int height)
+{
+    int zoom = index == WORK_SLOT ? 10 : 100;
+    if (index >= 0 && index < ZUL_MAX_IMAGES && ZUL_ImageSlots[index].used) zoom = ZUL_ImageSlots[index].zoom;
+    return Fits(width, height, zoom);
+}
+
 inline int MakeImage(int index, const char *name, int x, int y, int width, int height, int bits)
 {
     if (index < 0 || index >= ZUL_MAX_IMAGES) return 4;
@@ -103,6 +121,7 @@ inline int Create(int index, const char *name, int x, int y, int width, int heig
 {
     W().calls.push_back("create " + std::to_string(index) + " " + std::to_string(width) + "x" +
                         std::to_string(height));
+    if (!Fits(width, height, zoom)) return 2;
     int r = MakeImage(index, name, x, y, width, height, 32);
     if (r == 0) Select(index);
     return r;
@@ -121,6 +140,7 @@ inline int Resize(int index, int width, int height)
     W().calls.push_back("resize " + std::to_string(index) + " " + std::to_string(width) + "x" +
                         std::to_string(height));
     if (index < 0 || index >= ZUL_MAX_IMAGES || !ZUL_ImageSlots[index].used) return 1;
+    if (!SlotFits(index, width, height)) return 2;   // refused before anything is destroyed
     ImageRecord old = W().images[index];
     int bits = ZUL_ImageSlots[index].bits;
     FreeSlot(index);
@@ -264,14 +284,12 @@ inline void Reset()
     h.saveImage = Save;
     h.windowPosition = Position;
     h.moveWindow = Move;
+    h.imageFits = SlotFits;
     h.pumpMessages = Pump;
     h.stopRequested = [] { return W().stop; };
     h.performanceCounter = [] { return W().counter += W().counterStep; };
     h.performanceFrequency = []() -> long long { return 1000; };
     RunComposerSetup();
-    // The composer's process-start values.
-    Composer.aa = 1;
-    Composer.reverse = Composer.gap = Composer.pos = 0;
     Composer.resizePending = 0;
 }
 

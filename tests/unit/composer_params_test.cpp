@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -114,21 +115,24 @@ TEST_F(ControlTest, PitchPlusFrom49_95EndsAt50)
     EXPECT_EQ(W().fields[ITEM_PITCH], "50.");
 }
 
-TEST_F(ControlTest, APitchTypedBelowTheRangeIsPulledBackOnlyByPitchMinus)
+TEST_F(ControlTest, APitchTypedOutsideTheRangeIsPulledBackOnlyByTheButtonOnItsSide)
 {
+    struct Case { const char *typed; int button; const char *shownAfter; } cases[] = {
+        {"0.5", BUTTON_PITCH_MINUS, "1."},
+        {"0.5", BUTTON_PITCH_PLUS, "0.6"},
+        {"60", BUTTON_PITCH_MINUS, "59.9"},
+        {"60", BUTTON_PITCH_PLUS, "50."},
+    };
     StartDefaultRun();
-    W().fields[ITEM_PITCH] = "0.5";
-    EXPECT_EQ(PassWith({}), 1);
-    EXPECT_EQ(Composer.pitch, 0.5);
-    PassWith({BUTTON_PITCH_MINUS});
-    EXPECT_EQ(Composer.pitch, 1.0);
-
-    W().fields[ITEM_PITCH] = "0.5";
-    PassWith({});
-    ASSERT_EQ(Composer.pitch, 0.5);
-    PassWith({BUTTON_PITCH_PLUS});
-    EXPECT_EQ(Composer.pitch, 0.5 + 0.1);
-    EXPECT_EQ(W().fields[ITEM_PITCH], "0.6");
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.typed) + " then button " + std::to_string(c.button));
+        W().fields[ITEM_PITCH] = c.typed;
+        EXPECT_EQ(PassWith({}), 1);
+        ASSERT_EQ(Composer.pitch, std::stod(c.typed));
+        PassWith({c.button});
+        EXPECT_EQ(W().fields[ITEM_PITCH], c.shownAfter);
+        EXPECT_EQ(Composer.pitch, std::stod(c.shownAfter));
+    }
 }
 
 TEST_F(ControlTest, APitchButtonTakesTheTenDigitValueBackFromTheField)
@@ -230,6 +234,85 @@ TEST_F(ControlTest, ValuesTheCompositionCannotUseAreRefusedLikeAnOversizedWidth)
     EXPECT_EQ(Output(), before);
 }
 
+TEST_F(ControlTest, CountsWhoseImagesCannotBeMadeAreRefusedAndTheRunGoesOn)
+{
+    // Each case: the Width and Height accepted first, then the typed value.
+    struct Case { const char *width, *height; int item; const char *typed; const char *shownAfter; } cases[] = {
+        {"800", "480", ITEM_PIC_NUM, "100", "2"},           // too wide for the screen fit
+        {"800", "480", ITEM_PIC_NUM, "99999999999", "2"},   // reads as the largest int
+        {"1920", "1240", ITEM_PIC_NUM, "40", "2"},
+        {"800", "480", ITEM_PIC_NUM, "2147483647", "2"},
+    };
+    StartDefaultRun();
+    const std::vector<unsigned> defaults = Output();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.width) + "x" + c.height + " then " + c.typed);
+        W().fields[ITEM_WIDTH] = c.width;
+        W().fields[ITEM_HEIGHT] = c.height;
+        PassWith({});
+        const int width = Composer.width;
+        ASSERT_EQ(ZUL_ImageSlots[OUTPUT_SLOT].width, width);
+        W().calls.clear();
+        W().fields[c.item] = c.typed;
+        EXPECT_EQ(PassWith({}), 0) << "nothing is rebuilt";
+        EXPECT_TRUE(W().calls.empty());
+        EXPECT_EQ(W().fields[c.item], c.shownAfter);
+        EXPECT_EQ(Composer.picNum, 2);
+        EXPECT_EQ(ZUL_ImageSlots[WORK_SLOT].width, 3 * 2 * width);
+        EXPECT_EQ(std::count(W().text.begin(), W().text.end(), '\n'), 5) << W().text;
+        EXPECT_NE(W().text.find("Pic_num "), std::string::npos) << W().text;
+        EXPECT_NE(W().text.find(" refused: "), std::string::npos) << W().text;
+        EXPECT_EQ(PassWith({}), 0) << "the refused value is gone";
+        // The run goes on with the accepted values; back at the defaults the
+        // output is the default one again.
+        W().fields[ITEM_WIDTH] = "800";
+        W().fields[ITEM_HEIGHT] = "480";
+        PassWith({18});
+        EXPECT_EQ(Output(), defaults);
+    }
+}
+
+TEST_F(ControlTest, AWidthWhoseWorkImageCannotBeMadeIsRefused)
+{
+    StartDefaultRun();
+    const std::vector<unsigned> defaults = Output();
+    W().fields[ITEM_PIC_NUM] = "40";   // 96000 columns at Width 800: they fit
+    EXPECT_EQ(PassWith({}), 1);
+    ASSERT_EQ(ZUL_ImageSlots[WORK_SLOT].width, 96000);
+    W().calls.clear();
+    W().fields[ITEM_WIDTH] = "1920";
+    EXPECT_EQ(PassWith({}), 0);
+    EXPECT_TRUE(W().calls.empty());
+    EXPECT_EQ(W().fields[ITEM_WIDTH], "800");
+    EXPECT_NE(W().text.find("Width 1920 refused: a 230400 x 480 work image cannot be made"), std::string::npos)
+        << W().text;
+    W().fields[ITEM_PIC_NUM] = "2";
+    EXPECT_EQ(PassWith({}), 1);
+    EXPECT_EQ(Output(), defaults);
+}
+
+TEST_F(ControlTest, CountButtonsSaturateAtTheLargestInt)
+{
+    StartDefaultRun();
+    W().fields[ITEM_VIEW_NUM] = "2147483647";
+    PassWith({});
+    ASSERT_EQ(Composer.viewNum, INT_MAX);
+    PassWith({BUTTON_VIEW_PLUS});
+    EXPECT_EQ(Composer.viewNum, INT_MAX);
+    EXPECT_EQ(W().fields[ITEM_VIEW_NUM], "2147483647");
+    // pic+ stops where the next work image could not be made (Width 800:
+    // 42 pictures fit the screen, 43 do not), so it never reaches the limit.
+    W().fields[ITEM_PIC_NUM] = "42";
+    EXPECT_EQ(PassWith({}), 1);
+    ASSERT_EQ(Composer.picNum, 42);
+    W().calls.clear();
+    PassWith({BUTTON_PIC_PLUS});
+    EXPECT_EQ(Composer.picNum, 42);
+    EXPECT_EQ(W().fields[ITEM_PIC_NUM], "42");
+    EXPECT_EQ(Count("resize 1 100800x480") + Count("resize 1 103200x480"), 0);
+    EXPECT_NE(W().text.find("Pic_num 43 refused"), std::string::npos) << W().text;
+}
+
 TEST_F(ControlTest, OnlyFinitePositivePitchesAreAccepted)
 {
     // The field reader saturates, so a typed 1e999 arrives as the largest
@@ -276,26 +359,37 @@ TEST_F(ControlTest, FieldsTypedBeforeStartTakeEffectAndAreSeenAgainInTheFirstPas
     EXPECT_EQ(PassWith({}), 0);
 }
 
-TEST_F(ControlTest, StoredFlagsAndButtons18And19RecomposeTheSameImage)
+TEST_F(ControlTest, Buttons18And19RecomposeTheSameImageAndTheFourValuesGoBackToIt)
 {
-    StartDefaultRun();
-    std::vector<unsigned> before = Output();
-    std::string printout = W().text;
-    for (int b : {(int)BUTTON_AA, (int)BUTTON_REVERSE, (int)BUTTON_GAP_MINUS, (int)BUTTON_GAP_PLUS, (int)BUTTON_POS_MINUS, (int)BUTTON_POS_PLUS, 18, 19}) {
+    // A pair that is not three times narrower than the work image, so the
+    // area average differs from the nearest sample.
+    fake::DropSource(1000, 300);
+    ASSERT_EQ(StartComposerRun(), 0);
+    const std::vector<unsigned> before = Output();
+    const std::string printout = W().text;
+    EXPECT_EQ(Composer.aa + Composer.reverse + Composer.gap + Composer.pos, 0) << "all four start at 0";
+    for (int b : {18, 19, (int)BUTTON_GAP_MINUS}) {
         SCOPED_TRACE(b);
         EXPECT_EQ(PassWith({b}), 1);
         EXPECT_EQ(Output(), before);
         EXPECT_EQ(W().text, printout);
     }
-    EXPECT_EQ(Composer.aa, 0);
-    EXPECT_EQ(Composer.reverse, 1);
-    EXPECT_EQ(Composer.gap, 1) << "gap- from 0 stays 0, then gap+";
-    EXPECT_EQ(Composer.pos, 0);
-    PassWith({BUTTON_POS_MINUS});
-    PassWith({BUTTON_POS_MINUS});
-    EXPECT_EQ(Composer.pos, -2);
-    PassWith({BUTTON_AA});
-    EXPECT_EQ(Composer.aa, 1);
+    EXPECT_EQ(Composer.gap, 0) << "gap- from 0 stays 0";
+    // Each value away from its default changes the output; its opposite
+    // button (or the toggle again) brings the default output back.
+    struct Pair { int away, back; } pairs[] = {
+        {BUTTON_AA, BUTTON_AA}, {BUTTON_REVERSE, BUTTON_REVERSE},
+        {BUTTON_GAP_PLUS, BUTTON_GAP_MINUS}, {BUTTON_POS_MINUS, BUTTON_POS_PLUS}, {BUTTON_POS_PLUS, BUTTON_POS_MINUS},
+    };
+    for (const Pair &p : pairs) {
+        SCOPED_TRACE(p.away);
+        EXPECT_EQ(PassWith({p.away}), 1);
+        EXPECT_NE(Output(), before);
+        EXPECT_NE(W().text, printout);
+        EXPECT_EQ(PassWith({p.back}), 1);
+        EXPECT_EQ(Output(), before);
+        EXPECT_EQ(W().text, printout);
+    }
 }
 
 TEST_F(ControlTest, TwoPressesInOnePassCountOnce)

@@ -1,0 +1,289 @@
+// Whole-image operations through the real tools menu: test patterns,
+// invert, flips, quarter turns, scalings and clipping, and what a resize or
+// an allocation that fails leaves behind.
+#include <gtest/gtest.h>
+#include <vector>
+#include "imageops_support.h"
+#include "tools/imageops_win.h"
+
+using namespace opstest;
+using imagetest::Create32;
+using imagetest::Create8;
+using imagetest::OnWorkerResult;
+
+namespace {
+
+std::vector<unsigned> Words(int index)
+{
+    std::vector<unsigned> words;
+    gui::OnWorker([&] {
+        const ImageSlot &s = ZUL_ImageSlots[index];
+        words.assign(ZUL_Pixels32[index], ZUL_Pixels32[index] + s.width * s.height);
+    });
+    return words;
+}
+
+// Distinct colour words with 0xFF in the fourth byte, as a loaded file has.
+void FillLoadedLike(int index)
+{
+    gui::OnWorker([=] {
+        const ImageSlot &s = ZUL_ImageSlots[index];
+        for (int i = 0; i < s.width * s.height; i++)
+            ZUL_Pixels32[index][i] = 0xFF000000u | (0x00103050u + static_cast<unsigned>(i) * 977u);
+    });
+}
+
+bool Process(int index, int item)
+{
+    return ChooseToolsCommand(index, {TOOLS_PROCESS, item});
+}
+
+TEST(ImageOps, PatternsFromTheMenu)
+{
+    gui::RunFramework(nullptr, nullptr, [] {
+        ASSERT_EQ(Create32(3, "rgb", 256, 256, 100, 300, 100), 0);
+        ASSERT_EQ(Create32(4, "other", 120, 80, 100, 700, 100), 0);
+        ASSERT_TRUE(ChooseToolsCommand(3, {TOOLS_PATTERN, 0}));
+        ASSERT_TRUE(gui::WaitFor([] { return tooltest::Pixel32(3, 255, 255) == 0x00FEFE01u; }));
+        EXPECT_EQ(tooltest::Pixel32(3, 0, 0), 0x000000FFu);
+        EXPECT_EQ(ZUL_CurrentImage, 3);  // the selecting lookup
+        ASSERT_TRUE(ChooseToolsCommand(3, {TOOLS_PATTERN, 2}));
+        ASSERT_TRUE(gui::WaitFor([] { return tooltest::Pixel32(3, 100, 150) == 0x002F641Cu; }));
+        EXPECT_EQ(tooltest::Pixel32(3, 128, 128), 0u);
+
+        ASSERT_EQ(Create8(5, "grey", 120, 40, 100, 300, 500), 0);
+        gui::OnWorker([] {
+            int colors[256];
+            for (int i = 0; i < 256; i++)
+                colors[i] = 0x00FF0000;
+            ZUL_SetPalette(colors, 256);
+        });
+        ASSERT_TRUE(ChooseToolsCommand(5, {TOOLS_PATTERN, 5}));
+        ASSERT_TRUE(gui::WaitFor([] { return Pixel8(5, 119, 39) == 255 - 119 * 255 / 120; }));
+        EXPECT_EQ(Pixel8(5, 60, 0), 60 * 255 / 120);
+        int colors[256];
+        gui::OnWorker([&] { ZUL_GetPalette(colors); });
+        for (int i = 0; i < 256; i++)
+            ASSERT_EQ(colors[i], i * 0x010101) << i;
+        // A colour pattern on an 8-bit image keeps the blue byte.
+        ASSERT_TRUE(ChooseToolsCommand(5, {TOOLS_PATTERN, 0}));
+        ASSERT_TRUE(gui::WaitFor([] { return Pixel8(5, 0, 0) == 255; }));
+        EXPECT_EQ(Pixel8(5, 119, 39), 255 - (158 * 255) / 160);
+    });
+}
+
+TEST(ImageOps, InvertAndFlipsGiveColourWords)
+{
+    gui::RunFramework(nullptr, nullptr, [] {
+        ASSERT_EQ(Create32(3, "ops", 40, 30, 300, 300, 100), 0);
+        FillLoadedLike(3);
+        const std::vector<unsigned> old = Words(3);
+        ASSERT_TRUE(Process(3, PROCESS_INVERT));
+        ASSERT_TRUE(gui::WaitFor([&] { return Words(3)[0] == (~old[0] & 0x00FFFFFFu); }));
+        std::vector<unsigned> inverted = Words(3);
+        for (size_t i = 0; i < old.size(); i++)
+            ASSERT_EQ(inverted[i], ~old[i] & 0x00FFFFFFu) << i;
+
+        ASSERT_TRUE(Process(3, PROCESS_HORZ));
+        ASSERT_TRUE(gui::WaitFor([&] { return Words(3)[0] == inverted[39]; }));
+        std::vector<unsigned> flipped = Words(3);
+        for (int y = 0; y < 30; y++)
+            for (int x = 0; x < 40; x++)
+                ASSERT_EQ(flipped[x + y * 40], inverted[39 - x + y * 40]) << x << "," << y;
+        ASSERT_TRUE(Process(3, PROCESS_HORZ));
+        ASSERT_TRUE(gui::WaitFor([&] { return Words(3) == inverted; }));
+
+        ASSERT_TRUE(Process(3, PROCESS_VERT));
+        ASSERT_TRUE(gui::WaitFor([&] { return Words(3)[0] == inverted[29 * 40]; }));
+        flipped = Words(3);
+        for (int y = 0; y < 30; y++)
+            for (int x = 0; x < 40; x++)
+                ASSERT_EQ(flipped[x + y * 40], inverted[x + (29 - y) * 40]) << x << "," << y;
+
+        ASSERT_EQ(Create8(4, "grey", 41, 30, 300, 700, 100), 0);
+        gui::OnWorker([] {
+            for (int y = 0; y < 30; y++)
+                for (int x = 0; x < 41; x++)
+                    ZUL_Pixels8[4][y * 44 + x] = static_cast<unsigned char>(x * 3 + y);
+        });
+        ASSERT_TRUE(Process(4, PROCESS_HORZ));
+        ASSERT_TRUE(gui::WaitFor([] { return Pixel8(4, 0, 0) == 40 * 3; }));
+        EXPECT_EQ(Pixel8(4, 40, 29), 29);
+        ASSERT_TRUE(Process(4, PROCESS_INVERT));
+        ASSERT_TRUE(gui::WaitFor([] { return Pixel8(4, 0, 0) == 255 - 40 * 3; }));
+    });
+}
+
+TEST(ImageOps, QuarterTurnsKeepTheWindowPlaceAndMapPixels)
+{
+    gui::RunFramework(nullptr, nullptr, [] {
+        ASSERT_EQ(Create32(3, "turn", 40, 30, 300, 300, 100), 0);
+        FillLoadedLike(3);
+        const std::vector<unsigned> old = Words(3);
+        const RECT before = gui::WindowRect(Slot(3).hwnd);
+        ASSERT_TRUE(Process(3, PROCESS_RIGHT));
+        ASSERT_TRUE(WaitSize(3, 30, 40));
+        gui::OnWorker([] {});
+        const std::vector<unsigned> right = Words(3);
+        // New (x, y) = old (y, h - 1 - x): the top-left is the old bottom-left.
+        for (int y = 0; y < 40; y++)
+            for (int x = 0; x < 30; x++)
+                ASSERT_EQ(right[x + y * 30], old[y + (29 - x) * 40] & 0x00FFFFFFu) << x << "," << y;
+        const RECT after = gui::WindowRect(Slot(3).hwnd);
+        EXPECT_EQ(after.left, before.left);
+        EXPECT_EQ(after.top, before.top);
+        EXPECT_EQ(Name(3), "turn");
+
+        ASSERT_TRUE(Process(3, PROCESS_LEFT));
+        ASSERT_TRUE(WaitSize(3, 40, 30));
+        gui::OnWorker([] {});
+        const std::vector<unsigned> back = Words(3);
+        for (size_t i = 0; i < old.size(); i++)
+            ASSERT_EQ(back[i], old[i] & 0x00FFFFFFu) << i;
+
+        ASSERT_EQ(Create8(4, "grey", 41, 30, 300, 700, 100), 0);
+        gui::OnWorker([] {
+            for (int y = 0; y < 30; y++)
+                for (int x = 0; x < 41; x++)
+                    ZUL_Pixels8[4][y * 44 + x] = static_cast<unsigned char>(x * 5 + y);
+        });
+        ASSERT_TRUE(Process(4, PROCESS_LEFT));
+        ASSERT_TRUE(WaitSize(4, 30, 41));
+        gui::OnWorker([] {});
+        // New (x, y) = old (w - 1 - y, x): the top-left is the old top-right.
+        EXPECT_EQ(Pixel8(4, 0, 0), 40 * 5);
+        EXPECT_EQ(Pixel8(4, 29, 40), 0 * 5 + 29);
+    });
+}
+
+TEST(ImageOps, TurnThatCannotBeShownKeepsTheImage)
+{
+    gui::RunFramework(nullptr, nullptr, [] {
+        const int width = GetSystemMetrics(SM_CXSCREEN) - 40;
+        ASSERT_GT(width, GetSystemMetrics(SM_CYSCREEN));
+        ASSERT_EQ(Create32(3, "wide", width, 60, 100, 0, 100), 0);
+        FillLoadedLike(3);
+        const std::vector<unsigned> old = Words(3);
+        HWND window = Slot(3).hwnd;
+        int result = -1;
+        gui::OnWorker([&] { result = RotateImage(3, 1); });
+        EXPECT_EQ(result, 2);
+        EXPECT_EQ(Slot(3).hwnd, window);
+        EXPECT_EQ(Slot(3).width, width);
+        EXPECT_EQ(Words(3), old);
+    });
+}
+
+void *NoMemory(size_t) { return nullptr; }
+
+TEST(ImageOps, AllocationFailuresLeaveTheImageUnchanged)
+{
+    gui::RunFramework(nullptr, nullptr, [] {
+        ASSERT_EQ(Create32(3, "kept", 40, 30, 300, 300, 100), 0);
+        FillLoadedLike(3);
+        const std::vector<unsigned> old = Words(3);
+        HWND window = Slot(3).hwnd;
+        int rotate = -1, scale = -1;
+        gui::OnWorker([&] {
+            ImageOpsCalls.allocate = NoMemory;
+            rotate = RotateImage(3, 0);
+            scale = ScaleImage(3, 2000);
+        });
+        EXPECT_EQ(rotate, 3);
+        EXPECT_EQ(scale, 3);
+        // The same through the menu.
+        ASSERT_TRUE(Process(3, PROCESS_RIGHT));
+        ASSERT_TRUE(Process(3, PROCESS_SIZE_200));
+        gui::OnWorker([] {
+            ImageOpsCalls.allocate = malloc;
+        });
+        EXPECT_EQ(Slot(3).hwnd, window);
+        EXPECT_EQ(Slot(3).width, 40);
+        EXPECT_EQ(Slot(3).height, 30);
+        EXPECT_EQ(Words(3), old);
+    });
+}
+
+TEST(ImageOps, ScalingsOfAHundredByFifty)
+{
+    gui::RunFramework(nullptr, nullptr, [] {
+        ASSERT_EQ(Create32(3, "scale", 100, 50, 100, 300, 100), 0);
+        // Left half red, right half blue: a nearest-pixel copy keeps only those.
+        gui::OnWorker([] {
+            for (int y = 0; y < 50; y++)
+                for (int x = 0; x < 100; x++)
+                    ZUL_Pixels32[3][x + y * 100] = x < 50 ? 0xFFFF0000u : 0xFF0000FFu;
+        });
+        ASSERT_TRUE(Process(3, PROCESS_SIZE_70));
+        ASSERT_TRUE(WaitSize(3, 71, 35));
+        gui::OnWorker([] {});
+        EXPECT_EQ(Name(3), "scale");
+        EXPECT_EQ(WordsWithFourthByte(3), 0);
+        EXPECT_EQ(PixelsOf(3, 0xFF0000).size() + PixelsOf(3, 0x0000FF).size(), 71u * 35u);
+        EXPECT_EQ(tooltest::Pixel32(3, 0, 0), 0xFF0000u);
+        EXPECT_EQ(tooltest::Pixel32(3, 70, 34), 0x0000FFu);
+
+        ASSERT_EQ(Create32(4, "scale", 100, 50, 100, 300, 400), 0);
+        ASSERT_TRUE(Process(4, PROCESS_SIZE_141));
+        ASSERT_TRUE(WaitSize(4, 141, 71));
+
+        ASSERT_EQ(Create32(5, "one", 1, 1, 100, 800, 400), 0);
+        gui::OnWorker([] { ScaleImage(5, 500); });
+        EXPECT_TRUE(WaitSize(5, 1, 1));
+    });
+}
+
+TEST(ImageOps, HalftoneScalingAverages)
+{
+    gui::RunFramework(nullptr, nullptr, [] {
+        ASSERT_EQ(Create32(3, "checks", 100, 50, 100, 300, 100), 0);
+        gui::OnWorker([] {
+            for (int y = 0; y < 50; y++)
+                for (int x = 0; x < 100; x++)
+                    ZUL_Pixels32[3][x + y * 100] = (x + y) % 2 ? 0x00FFFFFFu : 0u;
+            ZUL_SetStretchMode(3, HALFTONE);
+            ScaleImage(3, 500);
+        });
+        ASSERT_TRUE(WaitSize(3, 50, 25));
+        EXPECT_EQ(ZUL_GetStretchMode(3), HALFTONE);
+        // Every new pixel averages black and white pixels.
+        const std::vector<unsigned> words = Words(3);
+        int between = 0;
+        for (unsigned w : words)
+            between += (w & 0xFF) > 0x40 && (w & 0xFF) < 0xC0;
+        EXPECT_GT(between, static_cast<int>(words.size()) * 9 / 10);
+        EXPECT_EQ(WordsWithFourthByte(3), 0);
+    });
+}
+
+TEST(ImageOps, ClippingOfAnEightBitRectangle)
+{
+    gui::RunFramework(nullptr, nullptr, [] {
+        ASSERT_EQ(Create8(3, "source", 120, 40, 200, 300, 100), 0);
+        gui::OnWorker([] {
+            int colors[256];
+            for (int i = 0; i < 256; i++)
+                colors[i] = (i << 16) | (255 - i);
+            ZUL_SetPalette(colors, 256);
+            for (int y = 0; y < 40; y++)
+                for (int x = 0; x < 120; x++)
+                    ZUL_Pixels8[3][y * 120 + x] = static_cast<unsigned char>(x + 10 * y);
+        });
+        ASSERT_TRUE(ChooseToolsCommand(3, {TOOLS_CLIPPING}));
+        ASSERT_TRUE(ClickTwoPoints(3, {5, 3}, {2, 4}));
+        ASSERT_TRUE(WaitSize(0, 4, 2));
+        gui::OnWorker([] {});
+        EXPECT_EQ(Name(0), "(2,3)-(5,4)");
+        EXPECT_EQ(Slot(0).bits, 8);
+        EXPECT_EQ(ZUL_CurrentImage, 0);
+        for (int j = 0; j < 2; j++)
+            for (int i = 0; i < 4; i++)
+                EXPECT_EQ(Pixel8(0, i, j), (2 + i) + 10 * (3 + j)) << i << "," << j;
+        int colors[256];
+        gui::OnWorker([&] { ZUL_GetPalette(colors); });
+        for (int i = 0; i < 256; i++)
+            ASSERT_EQ(colors[i], (i << 16) | (255 - i)) << i;
+    });
+}
+
+}  // namespace

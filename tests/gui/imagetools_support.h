@@ -1,0 +1,335 @@
+// Helpers of the point input, drawing tool and image menu GUI tests: real
+// mouse input at image pixels, pickers run on the worker, the real popup
+// menus read and chosen from.
+#ifndef ZUL_IMAGETOOLS_SUPPORT_H
+#define ZUL_IMAGETOOLS_SUPPORT_H
+
+#include <windows.h>
+#include <gtest/gtest.h>
+#include <atomic>
+#include <cstring>
+#include <string>
+#include <vector>
+#include "image_support.h"
+#include "image/imagemenus.h"
+#include "shell/shell.h"
+#include "tools/pointinput.h"
+#include "tools/tools.h"
+
+namespace tooltest {
+
+using imagetest::Slot;
+
+// Screen position of image pixel (x, y) of a live image: the first client
+// pixel that the zoom maps onto it.
+inline POINT ScreenOfPixel(int index, int x, int y)
+{
+    int zoom = Slot(index).zoom;
+    POINT p = {(x * zoom + 99) / 100, (y * zoom + 99) / 100};
+    ClientToScreen(Slot(index).hwnd, &p);
+    return p;
+}
+
+const DWORD kAt = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
+
+// A real mouse move onto pixel (x, y).
+inline void MoveToPixel(int index, int x, int y)
+{
+    POINT p = ScreenOfPixel(index, x, y);
+    gui::SendMouse(kAt, p.x, p.y);
+}
+
+// A real button press and release at pixel (x, y): MOUSEEVENTF_LEFTDOWN,
+// MOUSEEVENTF_RIGHTDOWN or MOUSEEVENTF_MIDDLEDOWN (the release is the next
+// flag up).
+inline void PressAtPixel(int index, int x, int y, DWORD down = MOUSEEVENTF_LEFTDOWN)
+{
+    POINT p = ScreenOfPixel(index, x, y);
+    gui::SendMouse(kAt, p.x, p.y);
+    gui::SendMouse(kAt | down, p.x, p.y);
+    gui::SendMouse(kAt | (down << 1), p.x, p.y);
+}
+
+// Moves onto pixel (x, y) of the awaited image until the point input has
+// seen it there (an X server can drop a move of the cursor onto the place it
+// already is, so the cursor is first nudged off it).
+inline bool MoveAwaited(int index, int x, int y)
+{
+    for (int attempt = 0; attempt < 5; attempt++) {
+        POINT p = ScreenOfPixel(index, x, y);
+        gui::SendMouse(kAt, p.x + 1, p.y + 1);
+        gui::SendMouse(kAt, p.x, p.y);
+        if (gui::WaitFor([&] { return ZUL_PointInput.moveX == x && ZUL_PointInput.moveY == y; }, 1000))
+            return true;
+    }
+    return false;
+}
+
+// The status line as shown, without its padding.
+inline std::string StatusText()
+{
+    wchar_t text[128] = {};
+    GetWindowTextW(App.statusLine, text, 128);
+    char ansi[128];
+    WideToAnsi(text, ansi, sizeof ansi);
+    std::string s = ansi;
+    size_t first = s.find_first_not_of(' ');
+    size_t last = s.find_last_not_of(' ');
+    return first == std::string::npos ? std::string() : s.substr(first, last - first + 1);
+}
+
+inline bool WaitStatus(const std::string &text)
+{
+    return gui::WaitFor([&] { return StatusText() == text; });
+}
+
+inline std::string DepthStatus()
+{
+    return std::to_string(App.colorDepth) + "-bit color";
+}
+
+// A picker run on the worker, asynchronously: the driver moves and clicks
+// while it waits.  Outputs a..d are the routine's outputs in order.
+struct PickCall {
+    std::atomic<int> done{0};
+    int result = -99;
+    int a = -1, b = -1, c = -1, d = -1;
+};
+
+enum PickerKind { POINT_PICK, ROW_PICK, COLUMN_PICK, LINE_PICK, RECTANGLE_PICK, CIRCLE_PICK, PLACEMENT_PICK };
+
+inline int CallPicker(int kind, int image, int w, int h, PickCall *call)
+{
+    switch (kind) {
+    case POINT_PICK: return PickPoint(image, &call->a, &call->b);
+    case ROW_PICK: return PickRow(image, &call->a, &call->b);
+    case COLUMN_PICK: return PickColumn(image, &call->a, &call->b);
+    case LINE_PICK: return PickLine(image, &call->a, &call->b, &call->c, &call->d);
+    case RECTANGLE_PICK: return PickRectangle(image, &call->a, &call->b, &call->c, &call->d);
+    case CIRCLE_PICK: return PickCircle(image, &call->a, &call->b, &call->c);
+    default: return PickPlacement(image, w, h, &call->a, &call->b);
+    }
+}
+
+// Starts the picker and waits until it listens to the image.
+inline bool StartPicker(int kind, int image, PickCall *call, int w = 0, int h = 0)
+{
+    gui::OnWorkerAsync([=] {
+        call->result = CallPicker(kind, image, w, h, call);
+        call->done = 1;
+    });
+    return gui::WaitFor([&] { return ZUL_PointInput.active == 1 && ZUL_PointInput.image == image; });
+}
+
+inline bool WaitPickDone(PickCall *call)
+{
+    return gui::WaitFor([&] { return call->done.load() == 1; });
+}
+
+// The image's pixel memory (32-bit: 4 bytes a pixel; 8-bit: padded rows).
+inline std::vector<unsigned char> PixelBytes(int index)
+{
+    std::vector<unsigned char> bytes;
+    gui::OnWorker([&] {
+        const ImageSlot &s = ZUL_ImageSlots[index];
+        size_t n = s.bits == 32 ? 4u * s.width * s.height : static_cast<size_t>((s.width + 3) & ~3) * s.height;
+        const unsigned char *p = s.bits == 32 ? reinterpret_cast<unsigned char *>(ZUL_Pixels32[index]) : ZUL_Pixels8[index];
+        bytes.assign(p, p + n);
+    });
+    return bytes;
+}
+
+inline unsigned Pixel32(int index, int x, int y)
+{
+    unsigned v = 0;
+    gui::OnWorker([&] { v = ZUL_Pixels32[index][x + y * Slot(index).width]; });
+    return v;
+}
+
+// Fills a 32-bit image with a value that differs from pixel to pixel, so a
+// band left behind or a pixel drawn twice shows.
+inline void FillDistinct32(int index)
+{
+    gui::OnWorker([=] {
+        const ImageSlot &s = ZUL_ImageSlots[index];
+        for (int i = 0; i < s.width * s.height; i++)
+            ZUL_Pixels32[index][i] = 0x00204000u + static_cast<unsigned>(i) * 37u;
+    });
+}
+
+// ---- popup menus ------------------------------------------------------------
+
+// One item as a test compares it: label ("-" for a separator, "..." text for
+// a submenu), id (0 for separators and submenus), state bits of interest.
+struct MenuItem {
+    std::string label;
+    int id;
+    bool checked;
+    bool grey;
+    bool operator==(const MenuItem &o) const
+    {
+        return label == o.label && id == o.id && checked == o.checked && grey == o.grey;
+    }
+};
+
+inline std::ostream &operator<<(std::ostream &os, const MenuItem &m)
+{
+    return os << "{" << m.label << ", " << m.id << (m.checked ? ", checked" : "") << (m.grey ? ", grey" : "") << "}";
+}
+
+// The items of a menu; *submenus gets each item's submenu (or nullptr).
+inline std::vector<MenuItem> ReadMenu(HMENU menu, std::vector<HMENU> *submenus = nullptr)
+{
+    std::vector<MenuItem> items;
+    int count = GetMenuItemCount(menu);
+    for (int i = 0; i < count; i++) {
+        wchar_t text[256] = {};
+        MENUITEMINFOW info = {};
+        info.cbSize = sizeof info;
+        info.fMask = MIIM_FTYPE | MIIM_ID | MIIM_STATE | MIIM_STRING | MIIM_SUBMENU;
+        info.dwTypeData = text;
+        info.cch = 255;
+        GetMenuItemInfoW(menu, i, TRUE, &info);
+        char ansi[256];
+        WideToAnsi(text, ansi, sizeof ansi);
+        MenuItem item;
+        item.label = (info.fType & MFT_SEPARATOR) ? "-" : ansi;
+        item.id = info.hSubMenu != nullptr || (info.fType & MFT_SEPARATOR) ? 0 : static_cast<int>(info.wID);
+        item.checked = (info.fState & MFS_CHECKED) != 0;
+        item.grey = (info.fState & MFS_GRAYED) != 0;
+        items.push_back(item);
+        if (submenus != nullptr)
+            submenus->push_back(info.hSubMenu);
+    }
+    return items;
+}
+
+// A shown popup menu window (class "#32768") whose menu is not in skip.
+inline HWND FindMenuWindow(HMENU *menu, const std::vector<HMENU> &skip = {})
+{
+    HWND found = nullptr;
+    HWND w = nullptr;
+    while ((w = FindWindowExW(nullptr, w, L"#32768", nullptr)) != nullptr) {
+        if (!IsWindowVisible(w))
+            continue;
+        HMENU m = reinterpret_cast<HMENU>(SendMessageW(w, MN_GETHMENU, 0, 0));
+        bool skipped = false;
+        for (HMENU s : skip)
+            skipped = skipped || s == m;
+        if (m != nullptr && !skipped) {
+            found = w;
+            *menu = m;
+        }
+    }
+    return found;
+}
+
+inline HMENU WaitMenuShown(const std::vector<HMENU> &skip = {})
+{
+    HMENU menu = nullptr;
+    gui::WaitFor([&] { return FindMenuWindow(&menu, skip) != nullptr; });
+    return menu;
+}
+
+inline bool WaitNoMenuShown()
+{
+    HMENU menu = nullptr;
+    return gui::WaitFor([&] { return FindMenuWindow(&menu) == nullptr; });
+}
+
+// Closes a shown popup menu with the real Escape key.
+inline bool CloseShownMenus()
+{
+    for (int attempt = 0; attempt < 5; attempt++) {
+        INPUT keys[2] = {};
+        for (int i = 0; i < 2; i++) {
+            keys[i].type = INPUT_KEYBOARD;
+            keys[i].ki.wVk = VK_ESCAPE;
+            keys[i].ki.dwFlags = i ? KEYEVENTF_KEYUP : 0;
+        }
+        SendInput(2, keys, sizeof(INPUT));
+        if (WaitNoMenuShown())
+            return true;
+    }
+    return false;
+}
+
+// Opens a popup menu of an image window with a real button press at pixel
+// (x, y): MOUSEEVENTF_RIGHTDOWN or MOUSEEVENTF_MIDDLEDOWN, with the real Ctrl
+// key held when control is true.  Returns the shown menu, nullptr if none.
+// wantItems, when not 0, is the item count of the menu asked for: another
+// menu (Ctrl lost on the way, see below) is closed and the press repeated.
+inline HMENU OpenImageMenu(int index, DWORD button, bool control = false, int x = 1, int y = 1, int wantItems = 0)
+{
+    HWND w = Slot(index).hwnd;
+    for (int attempt = 0; attempt < 5; attempt++) {
+        gui::Activate(w);
+        // The pointer goes there first: once it has moved Wine follows the X
+        // server's keyboard, which never saw the injected Ctrl key, so the
+        // key goes down after the move and the press itself does not move.
+        MoveToPixel(index, x, y);
+        gui::WaitFor([&] { POINT c; GetCursorPos(&c); POINT p = ScreenOfPixel(index, x, y); return c.x == p.x && c.y == p.y; });
+        if (control)
+            gui::SetRealKeyState(VK_CONTROL, true, w);
+        gui::SendMouse(button);
+        gui::SendMouse(button << 1);
+        HMENU menu = WaitMenuShown();
+        if (control)
+            gui::SetRealKeyState(VK_CONTROL, false, w);
+        if (menu != nullptr && (wantItems == 0 || GetMenuItemCount(menu) == wantItems))
+            return menu;
+        if (menu != nullptr)
+            CloseShownMenus();
+    }
+    return nullptr;
+}
+
+// Clicks item pos of a shown popup menu with the real mouse.
+inline bool ClickMenuItem(HMENU menu, int pos)
+{
+    RECT r;
+    if (!GetMenuItemRect(nullptr, menu, pos, &r))
+        return false;
+    int x = (r.left + r.right) / 2, y = (r.top + r.bottom) / 2;
+    gui::SendMouse(kAt, x, y);
+    gui::SendMouse(kAt | MOUSEEVENTF_LEFTDOWN, x, y);
+    gui::SendMouse(kAt | MOUSEEVENTF_LEFTUP, x, y);
+    return true;
+}
+
+// Chooses an item of a shown menu by real clicks along positions: each but
+// the last opens a submenu.  True once the last was clicked.
+inline bool ChooseMenuPath(HMENU menu, const std::vector<int> &positions)
+{
+    std::vector<HMENU> open = {menu};
+    for (size_t i = 0; i < positions.size(); i++) {
+        HMENU current = open.back();
+        if (!ClickMenuItem(current, positions[i]))
+            return false;
+        if (i + 1 == positions.size())
+            break;
+        HMENU sub = GetSubMenu(current, positions[i]);
+        if (sub == nullptr || !gui::WaitFor([&] { HMENU m = nullptr; return FindMenuWindow(&m, open) != nullptr && m == sub; }))
+            return false;
+        open.push_back(sub);
+    }
+    return WaitNoMenuShown();
+}
+
+// Opens the tools menu of an image by the middle button and chooses a
+// command along positions.
+inline bool ChooseToolsCommand(int index, const std::vector<int> &positions)
+{
+    HMENU menu = OpenImageMenu(index, MOUSEEVENTF_MIDDLEDOWN);
+    return menu != nullptr && ChooseMenuPath(menu, positions);
+}
+
+inline bool ChooseMainCommand(int index, int position)
+{
+    HMENU menu = OpenImageMenu(index, MOUSEEVENTF_RIGHTDOWN);
+    return menu != nullptr && ChooseMenuPath(menu, {position});
+}
+
+}  // namespace tooltest
+
+#endif

@@ -1,0 +1,307 @@
+// Text-window logs through the real menu and files: CR LF line ends, pause
+// and resume, copy while logging, typed lines, the results of the calls, an
+// unwritable folder, a log that cannot be reopened after a copy, and the
+// copy's failure paths.
+#include <gtest/gtest.h>
+#include <atomic>
+#include <cstdio>
+#include <string>
+#include "harness.h"
+#include "shell/shell.h"
+#include "text_menu_support.h"
+#include "text_testutil.h"
+
+using namespace textutil;
+using namespace texttest;
+
+namespace {
+
+HWND TextHwnd(int slot)
+{
+    return ZUL_TextSlots[slot].hwnd;
+}
+
+void Print(const char *text)
+{
+    gui::OnWorker([=] { ZUL_Printf("%s", text); });
+}
+
+void WriteFile(const std::string &path, const std::string &bytes)
+{
+    FILE *f = fopen(path.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    fwrite(bytes.data(), 1, bytes.size(), f);
+    fclose(f);
+}
+
+TEST(TextLog, StartPrintAndCopyThroughTheMenu)
+{
+    gui::RunFramework(nullptr, nullptr, [] {
+        std::string dir = UseOwnLogDir("text_log_menu");
+        const std::string file = dir + "ZULKAN00.LOG";
+        WriteFile(file, "left from an earlier run\r\n");
+        OpenOnWorker(0, 0, 0, 300, 200);
+        ASSERT_TRUE(ChooseFromMenu(TextHwnd(0), 1024));
+        ASSERT_TRUE(gui::WaitFor([] { return Slot(0).logState == 1; }));
+        EXPECT_EQ(ReadFileBytes(file), "");      // the first start empties the file
+        Print("abc\n");
+        ASSERT_TRUE(SetClipboardAnsi("old"));
+        ASSERT_TRUE(ChooseFromMenu(TextHwnd(0), 1030));
+        EXPECT_TRUE(gui::WaitFor([] { return ClipboardText() == "abc\r\n"; }));
+        // Copying goes on logging into the same file.
+        EXPECT_EQ(Slot(0).logState, 1);
+        Print("def\n");
+        EXPECT_EQ(LogContent(dir, 0), "abc\r\ndef\r\n");
+        gui::OnWorker([] { ZUL_CloseLogs(); });
+        EXPECT_EQ(ReadFileBytes(file), "abc\r\ndef\r\n");
+        EXPECT_EQ(Slot(0).logState, 0);
+    });
+}
+
+TEST(TextLog, PauseAndResumeAppendToTheSameFile)
+{
+    gui::RunFramework(nullptr, nullptr, [] {
+        std::string dir = UseOwnLogDir("text_log_pause");
+        OpenOnWorker(0, 0, 0, 300, 200);
+        ASSERT_TRUE(ChooseFromMenu(TextHwnd(0), 1024));
+        ASSERT_TRUE(gui::WaitFor([] { return Slot(0).logState == 1; }));
+        Print("one\n");
+        ASSERT_TRUE(ChooseFromMenu(TextHwnd(0), 1025));
+        ASSERT_TRUE(gui::WaitFor([] { return Slot(0).logState == 2; }));
+        EXPECT_NE(Slot(0).logFile, nullptr);     // paused, the file stays open
+        Print("two\n");
+        gui::OnWorker([] { ZUL_ClearTextWindow(); });
+        // A copy while paused keeps the pause.
+        ASSERT_EQ([] { int r = -1; gui::OnWorker([&] { r = ZUL_CopyLog(0); }); return r; }(), 0);
+        EXPECT_EQ(ClipboardText(), "one\r\n");
+        EXPECT_EQ(Slot(0).logState, 2);
+        Print("still paused\n");
+        ASSERT_TRUE(ChooseFromMenu(TextHwnd(0), 1024));
+        ASSERT_TRUE(gui::WaitFor([] { return Slot(0).logState == 1; }));
+        Print("three\n");
+        gui::OnWorker([] { ZUL_ClearTextWindow(); });   // a clear logs a line feed
+        EXPECT_EQ(LogContent(dir, 0), "one\r\nthree\r\n\r\n");
+        gui::OnWorker([] { ZUL_CloseLogs(); });
+    });
+}
+
+// The typed line goes on the prompt's line; a cancelled input logs nothing.
+TEST(TextLog, TypedLinesFollowTheirPrompt)
+{
+    gui::RunFramework(nullptr, nullptr, [] {
+        std::string dir = UseOwnLogDir("text_log_typed");
+        OpenOnWorker(0, 0, 0, 300, 200);
+        OpenOnWorker(1, 320, 0, 300, 200);
+        gui::OnWorker([] {
+            ZUL_StartLog(0);
+            ZUL_SelectTextWindow(0);
+        });
+        static char line[256];
+        gui::OnWorkerAsync([] {
+            ZUL_Printf("Name? ");
+            ZUL_Input(line);
+        });
+        ASSERT_TRUE(WaitInputIn(0));
+        gui::SendChars(TextHwnd(0), L"bxo");
+        gui::SendChars(TextHwnd(0), L"\b\bob");
+        ASSERT_TRUE(TypeLine(TextHwnd(0), L""));
+        EXPECT_STREQ(line, "bob");
+        gui::OnWorkerAsync([] {
+            ZUL_Printf("Again? ");
+            ZUL_Input(line);
+        });
+        ASSERT_TRUE(WaitInputIn(0));
+        gui::SendChars(TextHwnd(0), L"zz");
+        gui::OnWorker([] { CancelLineInput(); });
+        ASSERT_TRUE(gui::WaitFor([] { return LineInputMark.load() == 0; }));
+        gui::OnWorker([] {});
+        EXPECT_EQ(LogContent(dir, 0), "Name? bob\r\nAgain? ");
+        EXPECT_EQ(ReadFileBytes(dir + "ZULKAN01.LOG", nullptr), "");
+        gui::OnWorker([] { ZUL_CloseLogs(); });
+    });
+}
+
+TEST(TextLog, ResultsOfTheCalls)
+{
+    gui::RunFramework(nullptr, nullptr, [] {
+        std::string dir = UseOwnLogDir("text_log_results");
+        OpenOnWorker(15, 0, 0, 300, 200);
+        gui::OnWorker([] {
+            EXPECT_EQ(ZUL_StopLog(15), 1);       // never logged: nothing changes
+            EXPECT_EQ(ZUL_TextSlots[15].logState, 0);
+            EXPECT_EQ(ZUL_StartLog(15), 0);
+            EXPECT_EQ(ZUL_StartLog(15), 1);
+            EXPECT_EQ(ZUL_StopLog(15), 0);
+            EXPECT_EQ(ZUL_StopLog(15), 0);       // already paused
+            EXPECT_EQ(ZUL_TextSlots[15].logState, 2);
+            EXPECT_EQ(ZUL_StartLog(15), 0);
+            for (int w : {-1, 3, 256}) {
+                EXPECT_EQ(ZUL_StartLog(w), 3) << w;
+                EXPECT_EQ(ZUL_StopLog(w), 2) << w;
+                EXPECT_EQ(ZUL_CopyLog(w), 4) << w;
+            }
+            ZUL_Printf("fifteen\n");
+        });
+        // The file of instance 0, window 15.
+        EXPECT_EQ(LogContent(dir, 15), "fifteen\r\n");
+        bool exists = false;
+        ReadFileBytes(dir + "ZULKAN015.LOG", &exists);
+        EXPECT_TRUE(exists);
+        // The exit closes it, from the main thread.
+        gui::OnMain([] { ZUL_CloseLogs(); });
+        EXPECT_EQ(Slot(15).logState, 0);
+        EXPECT_EQ(Slot(15).logFile, nullptr);
+        EXPECT_EQ(remove((dir + "ZULKAN015.LOG").c_str()), 0);
+    });
+}
+
+// A folder where the file cannot be created: the message, no log, and
+// nothing lost from the window.
+TEST(TextLog, UnwritableFolderIsReportedAndTheWindowKeepsItsText)
+{
+    gui::RunFramework(nullptr, nullptr, [] {
+        OpenOnWorker(0, 0, 0, 300, 200);
+        Print("keep this\nand this");
+        gui::OnWorker([] {
+            std::string missing = gui::CurrentDirectory() + "\\text_log_no_such_folder\\";
+            lstrcpynA(App.logDirA, missing.c_str(), 260);
+            AnsiToWide(App.logDirA, App.logDirW, 260);
+        });
+        Snapshot before = BackBuffer(0);
+        const int cursorX = Slot(0).cursorX, cursorY = Slot(0).cursorY;
+        ASSERT_TRUE(ChooseFromMenu(TextHwnd(0), 1024));
+        EXPECT_EQ(AnswerBox(L"Error"), L"Can't create file for LOG!");
+        gui::OnWorker([] {});
+        EXPECT_EQ(Slot(0).logState, 0);
+        EXPECT_EQ(Slot(0).logFile, nullptr);
+        EXPECT_FALSE(Checked(BuiltMenu(0), 1024));
+        Snapshot after = BackBuffer(0);
+        EXPECT_EQ(after.pixels, before.pixels);
+        EXPECT_EQ(Slot(0).cursorX, cursorX);
+        EXPECT_EQ(Slot(0).cursorY, cursorY);
+        // The call itself says so.
+        std::atomic<int> result{-1};
+        gui::OnWorkerAsync([&] { result = ZUL_StartLog(0); });
+        EXPECT_EQ(AnswerBox(L"Error"), L"Can't create file for LOG!");
+        EXPECT_TRUE(gui::WaitFor([&] { return result.load() == 2; }));
+        // Printing goes on as before.
+        Print("!");
+        EXPECT_EQ(Slot(0).cursorX, cursorX + Slot(0).cellWidth);
+    });
+}
+
+FILE *NoAppend(const wchar_t *name, const wchar_t *mode)
+{
+    if (lstrcmpW(mode, L"at") == 0)
+        return nullptr;
+    return _wfopen(name, mode);
+}
+
+FILE *OpenAnything(const wchar_t *name, const wchar_t *mode)
+{
+    return _wfopen(name, mode);
+}
+
+// When the log cannot be reopened after a copy it is left paused: the menu
+// shows Stop Log, printing writes nowhere, and Start Log appends again.
+TEST(TextLog, LogThatCannotBeReopenedAfterACopyIsLeftPaused)
+{
+    gui::RunFramework(nullptr, nullptr, [] {
+        std::string dir = UseOwnLogDir("text_log_reopen");
+        OpenOnWorker(0, 0, 0, 300, 200);
+        gui::OnWorker([] {
+            ZUL_StartLog(0);
+            ZUL_Printf("one\n");
+            TextCalls.openFile = NoAppend;
+        });
+        KeyInto(TextHwnd(0), 'C', VK_CONTROL);
+        ASSERT_TRUE(gui::WaitFor([] { return Slot(0).logState == 2; }));
+        EXPECT_EQ(Slot(0).logFile, nullptr);
+        EXPECT_EQ(ClipboardText(), "one\r\n");
+        ASSERT_TRUE(RightClickMenu(TextHwnd(0)));
+        std::vector<MenuItem> shown = ShownMenu();
+        EXPECT_FALSE(Checked(shown, 1024));
+        EXPECT_TRUE(Checked(shown, 1025));
+        ASSERT_TRUE(DismissMenu());
+        Print("not logged\n");
+        gui::OnWorker([] { ZUL_CopyLog(0); });      // a second copy in that state
+        EXPECT_EQ(ClipboardText(), "one\r\n");
+        gui::OnWorker([] { TextCalls.openFile = OpenAnything; });
+        ASSERT_TRUE(ChooseFromMenu(TextHwnd(0), 1024));
+        ASSERT_TRUE(gui::WaitFor([] { return Slot(0).logState == 1; }));
+        Print("two\n");
+        EXPECT_EQ(LogContent(dir, 0), "one\r\ntwo\r\n");
+        gui::OnWorker([] { ZUL_CloseLogs(); });
+    });
+}
+
+HGLOBAL WINAPI FailingGlobalAlloc(UINT, SIZE_T)
+{
+    return nullptr;
+}
+
+TEST(TextLog, CopyFailuresLeaveTheLogGoing)
+{
+    gui::RunFramework(nullptr, nullptr, [] {
+        std::string dir = UseOwnLogDir("text_log_copy_fail");
+        OpenOnWorker(0, 0, 0, 300, 200);
+        OpenOnWorker(1, 320, 0, 300, 200);
+        std::atomic<int> result{-1};
+        // Window 1 never logged and has no file.
+        ASSERT_TRUE(SetClipboardAnsi("old"));
+        gui::OnWorkerAsync([&] { result = ZUL_CopyLog(1); });
+        EXPECT_EQ(AnswerBox(L"Pause"), L"Can't open LOG file!");
+        EXPECT_TRUE(gui::WaitFor([&] { return result.load() == 2; }));
+        EXPECT_EQ(ClipboardText(), "old");
+        EXPECT_EQ(Slot(1).logState, 0);
+
+        // No memory: the message, an emptied clipboard, logging goes on.
+        gui::OnWorker([] {
+            ZUL_StartLog(0);
+            ZUL_SelectTextWindow(0);
+            ZUL_Printf("a\n");
+            TextCalls.globalAlloc = FailingGlobalAlloc;
+        });
+        result = -1;
+        gui::OnWorkerAsync([&] { result = ZUL_CopyLog(0); });
+        EXPECT_EQ(AnswerBox(L"Pause"), L"No enough memory (copy log)");
+        EXPECT_TRUE(gui::WaitFor([&] { return result.load() == 3; }));
+        gui::OnWorker([] { TextCalls.globalAlloc = GlobalAlloc; });
+        bool present = true;
+        ClipboardText(&present);
+        EXPECT_FALSE(present);
+        EXPECT_EQ(Slot(0).logState, 1);
+
+        // A busy clipboard: 1, nothing else.
+        ASSERT_TRUE(SetClipboardAnsi("old"));
+        HWND holder = CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
+        ASSERT_TRUE(OpenClipboard(holder));
+        gui::OnWorker([&] { result = ZUL_CopyLog(0); });
+        CloseClipboard();
+        DestroyWindow(holder);
+        EXPECT_EQ(result.load(), 1);
+        EXPECT_EQ(ClipboardText(), "old");
+        Print("b\n");
+        EXPECT_EQ(LogContent(dir, 0), "a\r\nb\r\n");
+        gui::OnWorker([] { ZUL_CloseLogs(); });
+    });
+}
+
+// A file from an earlier run of the same instance and window is copied even
+// when this run never logged.
+TEST(TextLog, CopyOfAnEarlierRunsFile)
+{
+    gui::RunFramework(nullptr, nullptr, [] {
+        std::string dir = UseOwnLogDir("text_log_earlier");
+        WriteFile(dir + "ZULKAN03.LOG", "earlier\r\n");
+        OpenOnWorker(3, 0, 0, 300, 200);
+        int result = -1;
+        gui::OnWorker([&] { result = ZUL_CopyLog(3); });
+        EXPECT_EQ(result, 0);
+        EXPECT_EQ(ClipboardText(), "earlier\r\n");
+        EXPECT_EQ(Slot(3).logState, 0);
+        EXPECT_EQ(Slot(3).logFile, nullptr);
+    });
+}
+
+}  // namespace

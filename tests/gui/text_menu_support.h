@@ -1,0 +1,285 @@
+// Helpers of the text window menu, console, report and log tests: the popup
+// menu on screen, the log folder of a test, log and clipboard contents.
+#ifndef ZUL_TEXT_MENU_SUPPORT_H
+#define ZUL_TEXT_MENU_SUPPORT_H
+
+#include <windows.h>
+#include <gtest/gtest.h>
+#include <cstdio>
+#include <string>
+#include <vector>
+#include "harness.h"
+#include "shell/shell.h"
+#include "text/text.h"
+#include "text_testutil.h"
+
+namespace texttest {
+
+// One item of a popup menu.
+struct MenuItem {
+    std::wstring text;
+    UINT id;
+    UINT state;
+    bool separator;
+};
+
+inline std::vector<MenuItem> ReadMenu(HMENU menu)
+{
+    std::vector<MenuItem> items;
+    int n = GetMenuItemCount(menu);
+    for (int i = 0; i < n; i++) {
+        wchar_t text[128] = L"";
+        MENUITEMINFOW info = {};
+        info.cbSize = sizeof info;
+        info.fMask = MIIM_STRING | MIIM_ID | MIIM_STATE | MIIM_FTYPE;
+        info.dwTypeData = text;
+        info.cch = 128;
+        GetMenuItemInfoW(menu, static_cast<UINT>(i), TRUE, &info);
+        items.push_back({text, info.wID, info.fState, (info.fType & MFT_SEPARATOR) != 0});
+    }
+    return items;
+}
+
+// The built menu of a text window, read on the worker without tracking it.
+inline std::vector<MenuItem> BuiltMenu(int slot)
+{
+    std::vector<MenuItem> items;
+    gui::OnWorker([&] {
+        HMENU menu = BuildTextWindowMenu(slot);
+        items = ReadMenu(menu);
+        DestroyMenu(menu);
+    });
+    return items;
+}
+
+inline BOOL CALLBACK FindVisibleMenu(HWND hwnd, LPARAM param)
+{
+    wchar_t name[32];
+    GetClassNameW(hwnd, name, 32);
+    if (lstrcmpW(name, L"#32768") == 0 && IsWindowVisible(hwnd)) {
+        *reinterpret_cast<HWND *>(param) = hwnd;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+// The popup menu window on screen, or nullptr.
+inline HWND VisibleMenu()
+{
+    HWND found = nullptr;
+    EnumWindows(FindVisibleMenu, reinterpret_cast<LPARAM>(&found));
+    return found;
+}
+
+// The items of the popup menu on screen (empty when there is none).
+inline std::vector<MenuItem> ShownMenu()
+{
+    HWND window = VisibleMenu();
+    if (window == nullptr)
+        return {};
+    HMENU menu = reinterpret_cast<HMENU>(SendMessageW(window, MN_GETHMENU, 0, 0));
+    return menu != nullptr ? ReadMenu(menu) : std::vector<MenuItem>();
+}
+
+inline bool Checked(const std::vector<MenuItem> &items, UINT id)
+{
+    for (const MenuItem &m : items)
+        if (m.id == id && !m.separator)
+            return (m.state & MFS_CHECKED) != 0;
+    ADD_FAILURE() << "no item " << id;
+    return false;
+}
+
+// A real key (with a modifier or 0) into hwnd: the window is made the
+// foreground window first, asked again while the focus is still elsewhere,
+// so that the key does not go to the window that had it before.
+inline bool KeyInto(HWND hwnd, UINT vk, UINT modifier = 0)
+{
+    for (int attempt = 0; attempt < 5; attempt++) {
+        if (gui::Activate(hwnd)) {
+            gui::RealKey(hwnd, vk, modifier);
+            return true;
+        }
+    }
+    ADD_FAILURE() << "the window never came to the foreground";
+    return false;
+}
+
+// A real right click in the middle of a text window; true when its menu
+// came up.  A click whose input the window's thread has not taken is sent
+// again.
+inline bool RightClickMenu(HWND text)
+{
+    RECT r;
+    GetClientRect(text, &r);
+    for (int attempt = 0; attempt < 3; attempt++) {
+        gui::RealClick(text, r.right / 2, r.bottom / 2, true);
+        if (gui::WaitFor([] { return VisibleMenu() != nullptr; }, 3000))
+            return true;
+    }
+    return false;
+}
+
+// Chooses the item with the command id in the menu on screen with the
+// arrow keys and Enter (the menu's loop reads the worker's queue, so keys
+// posted to the owner reach it); true once the menu has gone.
+inline bool ChooseShown(HWND owner, UINT id)
+{
+    std::vector<MenuItem> items = ShownMenu();
+    int downs = 0;
+    bool found = false;
+    for (const MenuItem &m : items) {
+        if (m.separator)
+            continue;
+        downs++;
+        if (m.id == id) {
+            found = true;
+            break;
+        }
+    }
+    if (!found)
+        return false;
+    for (int i = 0; i < downs; i++)
+        gui::PostKey(owner, VK_DOWN);
+    gui::PostKey(owner, VK_RETURN);
+    return gui::WaitFor([] { return VisibleMenu() == nullptr; });
+}
+
+// Right click, then the item: the way a user chooses a menu command.
+inline bool ChooseFromMenu(HWND text, UINT id)
+{
+    return RightClickMenu(text) && ChooseShown(text, id);
+}
+
+// Closes the menu on screen without choosing anything.
+inline bool DismissMenu()
+{
+    gui::OnWorker([] { EndMenu(); });
+    return gui::WaitFor([] { return VisibleMenu() == nullptr; });
+}
+
+// Gives the test a log folder of its own under the working folder (tests
+// in other lanes share that folder) and returns it with its backslash.
+inline std::string UseOwnLogDir(const std::string &name)
+{
+    std::string dir = gui::CurrentDirectory() + "\\" + name;
+    CreateDirectoryA(dir.c_str(), nullptr);
+    dir += "\\";
+    gui::OnWorker([&] {
+        lstrcpynA(App.logDirA, dir.c_str(), 260);
+        AnsiToWide(App.logDirA, App.logDirW, 260);
+    });
+    return dir;
+}
+
+inline std::string ReadFileBytes(const std::string &path, bool *exists = nullptr)
+{
+    std::string bytes;
+    FILE *f = fopen(path.c_str(), "rb");
+    if (exists != nullptr)
+        *exists = f != nullptr;
+    if (f == nullptr)
+        return bytes;
+    char chunk[4096];
+    size_t n;
+    while ((n = fread(chunk, 1, sizeof chunk, f)) > 0)
+        bytes.append(chunk, n);
+    fclose(f);
+    return bytes;
+}
+
+// What the log of slot holds on disk after its stream is flushed.
+inline std::string LogContent(const std::string &dir, int slot)
+{
+    gui::OnWorker([slot] {
+        LockTextLogs();
+        if (FILE *f = LogStream(ZUL_TextSlots[slot]))
+            fflush(f);
+        UnlockTextLogs();
+    });
+    return ReadFileBytes(dir + "ZULKAN" + std::to_string(App.instanceNumber) + std::to_string(slot) + ".LOG");
+}
+
+// Text as a text-mode stream stores it: every line feed as CR LF.
+inline std::string Crlf(const std::string &text)
+{
+    std::string out;
+    for (char c : text) {
+        if (c == '\n')
+            out += '\r';
+        out += c;
+    }
+    return out;
+}
+
+// Waits until the log of slot holds text, its line feeds stored as CR LF.
+inline bool WaitLogHolds(const std::string &dir, int slot, const std::string &text)
+{
+    const std::string stored = Crlf(text);
+    return gui::WaitFor([&] { return LogContent(dir, slot).find(stored) != std::string::npos; });
+}
+
+// The clipboard's CF_TEXT; *present tells whether there was any.
+inline std::string ClipboardText(bool *present = nullptr)
+{
+    std::string text;
+    bool got = false;
+    // The worker may hold the clipboard for a moment.
+    if (!gui::WaitFor([] { return OpenClipboard(nullptr) != FALSE; }, 3000)) {
+        ADD_FAILURE() << "the clipboard stayed busy";
+        return text;
+    }
+    if (HANDLE data = GetClipboardData(CF_TEXT)) {
+        if (const char *p = static_cast<const char *>(GlobalLock(data))) {
+            text = p;
+            got = true;
+            GlobalUnlock(data);
+        }
+    }
+    CloseClipboard();
+    if (present != nullptr)
+        *present = got;
+    return text;
+}
+
+inline bool SetClipboardAnsi(const std::string &text)
+{
+    if (!OpenClipboard(nullptr))
+        return false;
+    EmptyClipboard();
+    HGLOBAL mem = GlobalAlloc(GMEM_MOVEABLE, text.size() + 1);
+    memcpy(GlobalLock(mem), text.c_str(), text.size() + 1);
+    GlobalUnlock(mem);
+    bool ok = SetClipboardData(CF_TEXT, mem) != nullptr;
+    CloseClipboard();
+    return ok;
+}
+
+// Waits for a line input in text window slot.
+inline bool WaitInputIn(int slot)
+{
+    return gui::WaitFor([slot] { return LineInputMark.load() == slot + 1; });
+}
+
+// Types a line and Enter into the waiting input; true once it was taken.
+inline bool TypeLine(HWND text, const std::wstring &line)
+{
+    gui::SendChars(text, line + L"\r");
+    return gui::WaitFor([] { return LineInputMark.load() == 0; });
+}
+
+// Waits for a message box, returns its text and presses OK.
+inline std::wstring AnswerBox(const wchar_t *title)
+{
+    HWND box = gui::WaitDialog(title);
+    if (box == nullptr)
+        return L"(no box)";
+    std::wstring text = gui::DialogText(box);
+    gui::PressDialogButton(box, IDOK);
+    gui::WaitFor([&] { return !IsWindow(box); });
+    return text;
+}
+
+}  // namespace texttest
+
+#endif

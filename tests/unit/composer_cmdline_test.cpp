@@ -1,0 +1,163 @@
+// The console composer's command line: defaults, every option, the lpi/dpi
+// pitch, the pitch test's bands and labels, and each bad input with its
+// message and exit code.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "composer/cmdline.h"
+
+namespace {
+
+struct Parsed {
+    int result;
+    ComposeJob job;
+    std::string message;
+};
+
+Parsed Parse(std::vector<const wchar_t *> args)
+{
+    Parsed p;
+    char message[300] = "unset";
+    p.result = ParseComposeCommandLine((int)args.size(), args.data(), &p.job, message, sizeof message);
+    p.message = message;
+    return p;
+}
+
+TEST(ComposeCommandLine, DefaultsAreTheComposersAndEveryOptionSetsItsValue)
+{
+    Parsed d = Parse({L"pair.bmp", L"out.png"});
+    ASSERT_EQ(d.result, 0) << d.message;
+    EXPECT_EQ(d.job.kind, JOB_COMPOSE);
+    EXPECT_EQ(std::wstring(d.job.input), L"pair.bmp");
+    EXPECT_EQ(std::wstring(d.job.output), L"out.png");
+    EXPECT_EQ(d.job.format, ZUL_FORMAT_PNG);
+    EXPECT_EQ(d.job.settings.pitch, 17.33);
+    EXPECT_EQ(d.job.settings.width, 800);
+    EXPECT_EQ(d.job.settings.height, 480);
+    EXPECT_EQ(d.job.settings.picNum, 2);
+    EXPECT_EQ(d.job.settings.viewNum, 2);
+    EXPECT_EQ(d.job.settings.aa + d.job.settings.reverse + d.job.settings.gap + d.job.settings.pos, 0);
+    EXPECT_EQ(d.job.dpi, 0.0);
+
+    Parsed a = Parse({L"--width", L"2500", L"--height", L"31", L"--pictures", L"3", L"--views", L"4", L"--pitch",
+                      L"9.25", L"--reverse", L"--pos", L"-3", L"--gap", L"2", L"--aa", L"in.jpg", L"OUT.TIFF"});
+    ASSERT_EQ(a.result, 0) << a.message;
+    const ComposeSettings &s = a.job.settings;
+    EXPECT_EQ(s.width, 2500);
+    EXPECT_EQ(s.height, 31);
+    EXPECT_EQ(s.picNum, 3);
+    EXPECT_EQ(s.viewNum, 4);
+    EXPECT_EQ(s.pitch, 9.25);
+    EXPECT_EQ(s.reverse, 1);
+    EXPECT_EQ(s.pos, -3);
+    EXPECT_EQ(s.gap, 2);
+    EXPECT_EQ(s.aa, 1);
+    EXPECT_EQ(a.job.format, ZUL_FORMAT_TIFF);
+
+    Parsed l = Parse({L"p.bmp", L"o.bmp", L"--lpi", L"60", L"--dpi", L"600"});
+    ASSERT_EQ(l.result, 0) << l.message;
+    EXPECT_DOUBLE_EQ(l.job.settings.pitch, 30.0);
+    EXPECT_EQ(l.job.dpi, 600.0);
+
+    EXPECT_EQ(Parse({L"--help"}).job.kind, JOB_HELP);
+    EXPECT_EQ(Parse({L"a.bmp", L"--help", L"--bogus"}).job.kind, JOB_HELP);
+}
+
+TEST(ComposeCommandLine, ExtensionsNameTheFiveFormats)
+{
+    struct Case { const wchar_t *name; int format; } cases[] = {
+        {L"a.bmp", ZUL_FORMAT_BMP}, {L"a.JPG", ZUL_FORMAT_JPEG}, {L"a.jpeg", ZUL_FORMAT_JPEG},
+        {L"a.gif", ZUL_FORMAT_GIF}, {L"dir.x\\a.png", ZUL_FORMAT_PNG}, {L"a.tif", ZUL_FORMAT_TIFF},
+        {L"a.tiff", ZUL_FORMAT_TIFF}, {L"a.webp", -1}, {L"a", -1}, {L"a.png.txt", -1}, {L"a.pngx", -1},
+    };
+    for (const Case &c : cases) EXPECT_EQ(FormatOfFileName(c.name), c.format);
+}
+
+TEST(ComposeCommandLine, BadInputsGiveOneLineAndTheirExitCode)
+{
+    struct Case { std::vector<const wchar_t *> args; int code; const char *message; } cases[] = {
+        {{}, EXIT_BAD_COMMAND_LINE, "zulcompose: needs PAIR and OUT (see --help)"},
+        {{L"pair.bmp"}, EXIT_BAD_COMMAND_LINE, "zulcompose: needs PAIR and OUT (see --help)"},
+        {{L"a.bmp", L"b.png", L"c.png"}, EXIT_BAD_COMMAND_LINE, "zulcompose: unexpected argument c.png"},
+        {{L"a.bmp", L"b.png", L"--bogus"}, EXIT_BAD_COMMAND_LINE, "zulcompose: unknown option --bogus (see --help)"},
+        {{L"a.bmp", L"b.png", L"--width"}, EXIT_BAD_COMMAND_LINE, "zulcompose: --width needs a value"},
+        {{L"a.bmp", L"b.png", L"--width", L"12x"}, EXIT_BAD_COMMAND_LINE, "zulcompose: 12x is not a whole number"},
+        {{L"a.bmp", L"b.png", L"--width", L"0"}, EXIT_BAD_COMMAND_LINE, "zulcompose: --width must be positive, not 0"},
+        {{L"a.bmp", L"b.png", L"--height", L"-4"}, EXIT_BAD_COMMAND_LINE,
+         "zulcompose: --height must be positive, not -4"},
+        {{L"a.bmp", L"b.png", L"--pictures", L"0"}, EXIT_BAD_COMMAND_LINE,
+         "zulcompose: --pictures must be positive, not 0"},
+        {{L"a.bmp", L"b.png", L"--views", L"99999999999"}, EXIT_BAD_COMMAND_LINE,
+         "zulcompose: 99999999999 is not a whole number"},
+        {{L"a.bmp", L"b.png", L"--gap", L"-1"}, EXIT_BAD_COMMAND_LINE, "zulcompose: --gap must be 0 or more, not -1"},
+        {{L"a.bmp", L"b.png", L"--pitch", L"0"}, EXIT_BAD_COMMAND_LINE, "zulcompose: --pitch must be positive, not 0"},
+        {{L"a.bmp", L"b.png", L"--pitch", L"-2.5"}, EXIT_BAD_COMMAND_LINE,
+         "zulcompose: --pitch must be positive, not -2.5"},
+        {{L"a.bmp", L"b.png", L"--pitch", L"inf"}, EXIT_BAD_COMMAND_LINE, "zulcompose: inf is not a number"},
+        {{L"a.bmp", L"b.png", L"--lpi", L"60"}, EXIT_BAD_COMMAND_LINE, "zulcompose: --lpi and --dpi go together"},
+        {{L"a.bmp", L"b.png", L"--lpi", L"60", L"--dpi", L"600", L"--pitch", L"3"}, EXIT_BAD_COMMAND_LINE,
+         "zulcompose: give --pitch or --lpi with --dpi, not both"},
+        {{L"a.bmp", L"b.png", L"--lpi", L"1e-300", L"--dpi", L"1e300"}, EXIT_BAD_COMMAND_LINE,
+         "zulcompose: --lpi and --dpi give no usable pitch"},
+        {{L"a.bmp", L"b.webp"}, EXIT_BAD_COMMAND_LINE, "zulcompose: b.webp must end in .bmp, .jpg, .gif, .png or .tif"},
+        {{L"a.bmp", L"b.png", L"--width", L"200001"}, EXIT_TOO_LARGE,
+         "zulcompose: 200001 x 480 is larger than the 200000 x 200000 the composer takes"},
+        {{L"a.bmp", L"b.png", L"--from", L"3"}, EXIT_BAD_COMMAND_LINE,
+         "zulcompose: --from, --to and --step go with --pitch-test"},
+        {{L"--pitch-test"}, EXIT_BAD_COMMAND_LINE, "zulcompose: --pitch-test needs the output file"},
+        {{L"--pitch-test", L"t.png", L"--from", L"10"}, EXIT_BAD_COMMAND_LINE,
+         "zulcompose: --pitch-test needs --from, --to and --step"},
+        {{L"--pitch-test", L"t.png", L"--from", L"10", L"--to", L"9", L"--step", L"1"}, EXIT_BAD_COMMAND_LINE,
+         "zulcompose: --from must not be above --to"},
+        {{L"--pitch-test", L"t.png", L"--from", L"1", L"--to", L"50", L"--step", L"0.01"}, EXIT_BAD_COMMAND_LINE,
+         "zulcompose: more than 1000 bands from --from, --to and --step"},
+        {{L"--pitch-test", L"t.png", L"--from", L"10", L"--to", L"12", L"--step", L"0.5", L"--height", L"70"},
+         EXIT_BAD_COMMAND_LINE, "zulcompose: a height of 70 leaves fewer than 16 rows for each of 5 bands"},
+        {{L"--pitch-test", L"t.png", L"--from", L"10", L"--to", L"12", L"--step", L"0.5", L"--aa"},
+         EXIT_BAD_COMMAND_LINE, "zulcompose: --aa is not an option of --pitch-test"},
+        {{L"--pitch-test", L"t.png", L"pair.bmp", L"--from", L"1", L"--to", L"2", L"--step", L"1"},
+         EXIT_BAD_COMMAND_LINE, "zulcompose: unexpected argument pair.bmp"},
+        {{L"--pitch-test", L"t.txt", L"--from", L"1", L"--to", L"2", L"--step", L"1"}, EXIT_BAD_COMMAND_LINE,
+         "zulcompose: t.txt must end in .bmp, .jpg, .gif, .png or .tif"},
+    };
+    for (const Case &c : cases) {
+        Parsed p = Parse(c.args);
+        EXPECT_EQ(p.result, c.code) << c.message;
+        EXPECT_EQ(p.message, c.message);
+    }
+}
+
+TEST(ComposeCommandLine, APitchTestHasABandPerPitchUpToTheLast)
+{
+    Parsed p = Parse({L"--pitch-test", L"t.png", L"--from", L"16.9", L"--to", L"17.5", L"--step", L"0.1"});
+    ASSERT_EQ(p.result, 0) << p.message;
+    EXPECT_EQ(p.job.kind, JOB_PITCH_TEST);
+    EXPECT_EQ(p.job.bands, 7) << "16.9 .. 17.5 both included";
+    EXPECT_EQ(p.job.settings.height, 7 * 40);
+    EXPECT_EQ(p.job.settings.width, 800);
+    EXPECT_EQ(p.job.settings.viewNum, 2);
+    char label[32];
+    PitchTestLabel(p.job, 0, label, sizeof label);
+    EXPECT_STREQ(label, "16.9");
+    PitchTestLabel(p.job, 6, label, sizeof label);
+    EXPECT_STREQ(label, "17.5");
+    EXPECT_NEAR(PitchTestPitch(p.job, 6), 17.5, 1e-12);
+
+    Parsed q = Parse({L"--pitch-test", L"t.bmp", L"--from", L"20", L"--to", L"24.9", L"--step", L"2", L"--width",
+                      L"300", L"--height", L"48", L"--views", L"3"});
+    ASSERT_EQ(q.result, 0) << q.message;
+    EXPECT_EQ(q.job.bands, 3);
+    EXPECT_EQ(q.job.settings.height, 48);
+    EXPECT_EQ(q.job.settings.viewNum, 3);
+    PitchTestLabel(q.job, 2, label, sizeof label);
+    EXPECT_STREQ(label, "24");
+    Parsed r = Parse({L"--pitch-test", L"t.bmp", L"--from", L"17.25", L"--to", L"17.3", L"--step", L"0.025"});
+    ASSERT_EQ(r.result, 0);
+    EXPECT_EQ(r.job.bands, 3);
+    PitchTestLabel(r.job, 1, label, sizeof label);
+    EXPECT_STREQ(label, "17.275");
+}
+
+} // namespace

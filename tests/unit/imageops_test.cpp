@@ -1,0 +1,277 @@
+// Test patterns, inversion, flips, rotation index maps and scaled sizes.
+#include <gtest/gtest.h>
+#include <vector>
+#include "tests/unit/tools_image.h"
+#include "tools/imageops.h"
+
+namespace {
+
+unsigned Rgb(int r, int g, int b) { return static_cast<unsigned>((r << 16) | (g << 8) | b); }
+
+TEST(Pattern, RgbCornersAndRamps) {
+    TestImage image(32, 256, 256);
+    PatternRgb();
+    EXPECT_EQ(image.At(0, 0), Rgb(0, 0, 255));
+    EXPECT_EQ(image.At(255, 255), Rgb(254, 254, 1));
+    EXPECT_EQ(image.At(128, 0), Rgb(127, 0, 255 - 63));
+    EXPECT_EQ(image.At(0, 64), Rgb(0, 63, 255 - 31));
+}
+
+TEST(Pattern, HsvExamples) {
+    TestImage image(32, 360, 100);
+    PatternHsv();
+    EXPECT_EQ(image.At(0, 0), Rgb(255, 255, 255));
+    EXPECT_EQ(image.At(120, 50), Rgb(4, 255, 0));
+    for (int x = 0; x < 360; x += 7) EXPECT_EQ(ValueOf(static_cast<int>(image.At(x, 99))), 6) << x;
+    // The hue sweeps 0..358 across the middle row.
+    EXPECT_EQ(HueOf(static_cast<int>(image.At(359, 50))), 358);
+}
+
+TEST(Pattern, HsvOfHeightOneDrawsTheFullColours) {
+    TestImage image(32, 360, 1);
+    PatternHsv();
+    EXPECT_EQ(image.At(0, 0), Rgb(255, 0, 0));
+    EXPECT_EQ(image.At(120, 0), static_cast<unsigned>(HsvToRgb(255, 255, 119)));
+    EXPECT_EQ(image.At(180, 0), static_cast<unsigned>(HsvToRgb(255, 255, 179)));
+    EXPECT_EQ(image.At(180, 0), Rgb(0, 255, 250));
+}
+
+TEST(Pattern, ChromaPatternExamples) {
+    TestImage image(32, 256, 256);
+    PatternYcrcb();
+    EXPECT_EQ(image.At(128, 128), 0u);
+    EXPECT_EQ(image.At(100, 150), Rgb(47, 100, 28));
+    EXPECT_EQ(image.At(0, 0), Rgb(255, 255, 176));
+    PatternYiq();
+    EXPECT_EQ(image.At(128, 128), 0u);
+    EXPECT_EQ(image.At(128, 0), Rgb(255, 249, 140));
+    PatternYuv();
+    EXPECT_EQ(image.At(128, 128), 0u);
+    // a = -127, b = 127, Y = 401: R and G clamp, B = 143.
+    EXPECT_EQ(image.At(0, 0), Rgb(255, 255, 143));
+}
+
+TEST(Pattern, EightBitImagesKeepTheBlueByte) {
+    TestImage image(8, 6, 5);
+    PatternRgb();
+    for (int y = 0; y < 5; y++)
+        for (int x = 0; x < 6; x++) EXPECT_EQ(image.At(x, y), static_cast<unsigned>(255 - ((x + y) * 255) / 11));
+    PatternYcrcb();
+    EXPECT_EQ(image.At(3, 2), 0u);  // centre black
+}
+
+TEST(Pattern, NothingOnAFreeSlot) {
+    TestImage image(32, 8, 8);
+    image.Fill(0x00ABCDEF);
+    const auto before = image.Snapshot();
+    ZUL_ImageSlots[image.index()].used = 0;
+    for (auto pattern : {PatternRgb, PatternHsv, PatternYcrcb, PatternYuv, PatternYiq, DrawGreyRamps}) pattern();
+    ZUL_ImageSlots[image.index()].used = 1;
+    EXPECT_TRUE(image.ChangedSince(before).empty());
+}
+
+TEST(Pattern, GreyRampsUpperRisingLowerFalling) {
+    TestImage image(32, 10, 5);
+    DrawGreyRamps();
+    for (int x = 0; x < 10; x++) {
+        const unsigned g = static_cast<unsigned>(x * 255 / 10);
+        for (int y = 0; y < 2; y++) EXPECT_EQ(image.At(x, y), g * 0x010101u) << x << "," << y;
+        for (int y = 2; y < 5; y++) EXPECT_EQ(image.At(x, y), (255 - g) * 0x010101u) << x << "," << y;
+    }
+    TestImage one(8, 3, 1);
+    DrawGreyRamps();  // height 1: the lower ramp covers the one row
+    EXPECT_EQ(one.At(0, 0), 255u);
+}
+
+TEST(WholeImage, InvertGivesColourWordsAndEightBitNegatives) {
+    TestImage image(32, 3, 2);
+    image.Set(0, 0, Rgb(16, 32, 48));
+    image.Set(1, 0, 0xFF3A4E5Au);
+    ASSERT_EQ(InvertImage(image.index()), 0);
+    EXPECT_EQ(image.At(0, 0), Rgb(239, 223, 207));
+    EXPECT_EQ(image.At(1, 0), 0x00C5B1A5u);
+    EXPECT_EQ(image.At(2, 1), 0x00FFFFFFu);
+
+    TestImage grey(8, 5, 2);
+    grey.Set(1, 1, 48);
+    grey.memory()[5] = 0x11;  // row padding is not a pixel
+    ASSERT_EQ(InvertImage(grey.index()), 0);
+    EXPECT_EQ(grey.At(1, 1), 207u);
+    EXPECT_EQ(grey.At(0, 0), 255u);
+    EXPECT_EQ(grey.memory()[5], 0x11);
+    EXPECT_EQ(InvertImage(300), 1);
+}
+
+// Every pixel of `after` against pixel map(x, y) of `before`.
+template <typename Map>
+void ExpectMapped(const TestImage &after, const std::vector<unsigned> &before, int oldWidth, Map map) {
+    for (int y = 0; y < after.height(); y++)
+        for (int x = 0; x < after.width(); x++) {
+            int ox, oy;
+            map(x, y, &ox, &oy);
+            EXPECT_EQ(after.At(x, y), before[static_cast<size_t>(oy) * oldWidth + ox]) << x << "," << y;
+        }
+}
+
+std::vector<unsigned> Pixels(const TestImage &image) {
+    std::vector<unsigned> v;
+    for (int y = 0; y < image.height(); y++)
+        for (int x = 0; x < image.width(); x++) v.push_back(image.At(x, y));
+    return v;
+}
+
+TEST(WholeImage, FlipsMirrorAndTwiceRestore) {
+    for (int bits : {32, 8}) {
+        TestImage image(bits, 5, 3);
+        image.FillDistinct();
+        const auto old = Pixels(image);
+        const auto snapshot = image.Snapshot();
+        ASSERT_EQ(FlipImageHorizontal(image.index()), 0);
+        ExpectMapped(image, old, 5, [](int x, int y, int *ox, int *oy) { *ox = 4 - x; *oy = y; });
+        FlipImageHorizontal(image.index());
+        EXPECT_TRUE(image.ChangedSince(snapshot).empty());
+        ASSERT_EQ(FlipImageVertical(image.index()), 0);
+        ExpectMapped(image, old, 5, [](int x, int y, int *ox, int *oy) { *ox = x; *oy = 2 - y; });
+        FlipImageVertical(image.index());
+        EXPECT_TRUE(image.ChangedSince(snapshot).empty());
+    }
+    TestImage loaded(32, 2, 2);
+    loaded.Fill(0xFF102030u);
+    FlipImageVertical(loaded.index());
+    EXPECT_EQ(loaded.At(1, 1), 0x00102030u);
+}
+
+TEST(WholeImage, RotationIndexMaps) {
+    for (int bits : {32, 8}) {
+        std::vector<unsigned> old;
+        {
+            TestImage source(bits, 3, 2);
+            source.FillDistinct();
+            old = Pixels(source);
+        }
+        std::vector<unsigned char> packed(old.size() * 4);
+        for (size_t i = 0; i < old.size(); i++) {
+            if (bits == 32)
+                std::memcpy(&packed[4 * i], &old[i], 4);
+            else
+                packed[i] = static_cast<unsigned char>(old[i]);
+        }
+        TestImage turned(bits, 2, 3);  // rows padded to 4 bytes when 8-bit
+        ASSERT_EQ(FillRotated(turned.index(), packed.data(), 3, 2, 1), 0);
+        EXPECT_EQ(turned.At(0, 0), old[1 * 3 + 0]);  // the old bottom-left pixel (0, 1)
+        ExpectMapped(turned, old, 3, [](int x, int y, int *ox, int *oy) { *ox = y; *oy = 2 - 1 - x; });
+        ASSERT_EQ(FillRotated(turned.index(), packed.data(), 3, 2, 0), 0);
+        EXPECT_EQ(turned.At(0, 0), old[2]);  // the old top-right pixel (2, 0)
+        ExpectMapped(turned, old, 3, [](int x, int y, int *ox, int *oy) { *ox = 3 - 1 - y; *oy = x; });
+        EXPECT_EQ(FillRotated(turned.index(), packed.data(), 2, 3, 1), 1);  // wrong size
+    }
+}
+
+TEST(WholeImage, FourRightTurnsRestoreALargerImage) {
+    const int w = 70, h = 37;  // more than one tile, odd sizes
+    std::vector<unsigned> pixels(static_cast<size_t>(w) * h);
+    for (size_t i = 0; i < pixels.size(); i++) pixels[i] = static_cast<unsigned>(i * 2654435761u) & 0x00FFFFFFu;
+    std::vector<unsigned> current = pixels;
+    int cw = w, ch = h;
+    for (int turn = 0; turn < 4; turn++) {
+        TestImage next(32, ch, cw);
+        ASSERT_EQ(FillRotated(next.index(), current.data(), cw, ch, 1), 0);
+        current = Pixels(next);
+        std::swap(cw, ch);
+    }
+    EXPECT_EQ(current, pixels);
+}
+
+TEST(WholeImage, ScaledSizes) {
+    EXPECT_EQ(ScaledSize(100, 707), 71);
+    EXPECT_EQ(ScaledSize(50, 707), 35);
+    EXPECT_EQ(ScaledSize(100, 1414), 141);
+    EXPECT_EQ(ScaledSize(50, 1414), 71);
+    EXPECT_EQ(ScaledSize(1, 500), 1);
+    EXPECT_EQ(ScaledSize(3, 500), 2);
+    EXPECT_EQ(ScaledSize(1920, 2000), 3840);
+    EXPECT_EQ(ScaledSize(0x7FFFFFFF, 2000), 0x7FFFFFFF);
+}
+
+}  // namespace
+
+namespace {
+
+// A packed copy of a test image's pixels.
+std::vector<unsigned> PackedWords(const TestImage &image) {
+    std::vector<unsigned> v;
+    for (int y = 0; y < image.height(); y++)
+        for (int x = 0; x < image.width(); x++) v.push_back(image.At(x, y));
+    return v;
+}
+
+TEST(Scaling, NearestTakesTheOldPixelUnderEachCentre) {
+    std::vector<unsigned> old(100 * 50);
+    for (int y = 0; y < 50; y++)
+        for (int x = 0; x < 100; x++) old[x + y * 100] = 0xFF000000u | (x < 50 ? 0xFF0000u : 0x0000FFu);
+    TestImage scaled(32, 71, 35);
+    ASSERT_EQ(FillScaled(scaled.index(), old.data(), 100, 50, 0, nullptr), 0);
+    EXPECT_EQ(scaled.PixelsEqualTo(0xFF0000).size() + scaled.PixelsEqualTo(0x0000FF).size(), 71u * 35u);
+    EXPECT_EQ(scaled.At(34, 0), 0xFF0000u);  // centre 34.5 * 100 / 71: old column 48
+    EXPECT_EQ(scaled.At(35, 0), 0x0000FFu);  // centre 35.5 * 100 / 71: old column 50
+    // Doubling repeats every old pixel twice each way.
+    TestImage small(32, 3, 2);
+    small.FillDistinct();
+    const std::vector<unsigned> packed = PackedWords(small);
+    TestImage doubled(32, 6, 4);
+    ASSERT_EQ(FillScaled(doubled.index(), packed.data(), 3, 2, 0, nullptr), 0);
+    for (int y = 0; y < 4; y++)
+        for (int x = 0; x < 6; x++) EXPECT_EQ(doubled.At(x, y), packed[x / 2 + (y / 2) * 3]) << x << "," << y;
+    // Doubling averages nothing either: each new pixel lies in one old pixel.
+    ASSERT_EQ(FillScaled(doubled.index(), packed.data(), 3, 2, 1, nullptr), 0);
+    for (int y = 0; y < 4; y++)
+        for (int x = 0; x < 6; x++) EXPECT_EQ(doubled.At(x, y), packed[x / 2 + (y / 2) * 3]) << x << "," << y;
+}
+
+TEST(Scaling, AveragingMixesTheCoveredPixels) {
+    std::vector<unsigned> checks(8 * 4);
+    for (int y = 0; y < 4; y++)
+        for (int x = 0; x < 8; x++) checks[x + y * 8] = (x + y) % 2 ? 0x00FFFFFFu : 0xFF000000u;
+    TestImage half(32, 4, 2);
+    ASSERT_EQ(FillScaled(half.index(), checks.data(), 8, 4, 1, nullptr), 0);
+    EXPECT_EQ(half.PixelsEqualTo(0x00808080u).size(), 8u);  // (0 + 255) / 2 rounded
+    // A flat colour stays exact at any size.
+    std::vector<unsigned> flat(7 * 5, 0x00123456u);
+    for (int w : {5, 4, 9, 13}) {
+        TestImage out(32, w, 3);
+        ASSERT_EQ(FillScaled(out.index(), flat.data(), 7, 5, 1, nullptr), 0);
+        EXPECT_EQ(out.PixelsEqualTo(0x00123456u).size(), static_cast<size_t>(w) * 3) << w;
+    }
+    // One old pixel of a 3-pixel row split across two new ones: 70.7 % of 3 is 2.
+    const unsigned row[3] = {0x000000u, 0x0000FFu, 0x000000u};
+    TestImage two(32, 2, 1);
+    ASSERT_EQ(FillScaled(two.index(), row, 3, 1, 1, nullptr), 0);
+    EXPECT_EQ(two.At(0, 0), 0x0000FFu * 1 / 3 + 0u);  // 85 of 255: a third of the blue
+    EXPECT_EQ(two.At(1, 0), two.At(0, 0));
+}
+
+TEST(Scaling, EightBitImagesMapAveragesBackToTheirTable) {
+    int grey[256], redBlue[256];
+    for (int i = 0; i < 256; i++) {
+        grey[i] = i * 0x010101;
+        redBlue[i] = i < 128 ? 0xFF0000 : 0x0000FF;
+    }
+    std::vector<unsigned char> checks(8 * 4);
+    for (int y = 0; y < 4; y++)
+        for (int x = 0; x < 8; x++) checks[x + y * 8] = (x + y) % 2 ? 255 : 0;
+    TestImage half(8, 4, 2);
+    ASSERT_EQ(FillScaled(half.index(), checks.data(), 8, 4, 1, grey), 0);
+    EXPECT_EQ(half.PixelsEqualTo(128).size(), 8u);
+    ASSERT_EQ(FillScaled(half.index(), checks.data(), 8, 4, 1, redBlue), 0);
+    EXPECT_EQ(half.PixelsEqualTo(0).size(), 8u);  // red and blue tie: the first entry
+    // Nearest copies indices and leaves the row padding alone.
+    TestImage odd(8, 5, 2);  // rows of 8 bytes, 3 of them padding
+    odd.memory()[5] = 0x77;
+    ASSERT_EQ(FillScaled(odd.index(), checks.data(), 8, 4, 0, nullptr), 0);
+    for (int y = 0; y < 2; y++)
+        for (int x = 0; x < 5; x++) EXPECT_EQ(odd.At(x, y), checks[(2 * x + 1) * 8 / 10 + ((2 * y + 1) * 4 / 4) * 8]);
+    EXPECT_EQ(odd.memory()[5], 0x77);
+    EXPECT_EQ(FillScaled(half.index(), checks.data(), 8, 4, 1, nullptr), 1);
+}
+
+}  // namespace
