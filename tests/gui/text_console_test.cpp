@@ -23,7 +23,7 @@ HWND TextHwnd(int slot)
 // Space in the window, then the line typed at "Cmd>".
 bool RunConsoleLine(int slot, const std::wstring &line)
 {
-    gui::RealKey(TextHwnd(slot), VK_SPACE);
+    KeyInto(TextHwnd(slot), VK_SPACE);
     return WaitInputIn(slot) && TypeLine(TextHwnd(slot), line);
 }
 
@@ -33,7 +33,7 @@ TEST(TextConsole, SpaceOpensTheConsoleInThatWindow)
         OpenOnWorker(1, 0, 0, 300, 200);
         OpenOnWorker(0, 320, 0, 300, 200);
         ASSERT_EQ(ZUL_CurrentTextWindow, 0);
-        gui::RealKey(TextHwnd(1), VK_SPACE);
+        KeyInto(TextHwnd(1), VK_SPACE);
         ASSERT_TRUE(WaitInputIn(1));
         EXPECT_EQ(ZUL_CurrentTextWindow, 1);
         // "Cmd>" is drawn and the caret waits behind it.

@@ -172,9 +172,9 @@ TEST(TextInfo, ReportListsTheLayoutAndPutsItsSourceOnTheClipboard)
         ASSERT_EQ(layout.image7.top, 20);
         ASSERT_TRUE(SetClipboardAnsi("old"));
 
-        gui::RealKey(TextHwnd(1), 'W', VK_CONTROL);
+        KeyInto(TextHwnd(1), 'W', VK_CONTROL);
         const std::string report = ExpectedReport(layout);
-        ASSERT_TRUE(WaitLogHolds(dir, 1, report));
+        ASSERT_TRUE(WaitLogHolds(dir, 1, report)) << LogContent(dir, 1);
         EXPECT_EQ(LogContent(dir, 1).substr(0, Crlf(report).size()), Crlf(report));
         EXPECT_EQ(ZUL_CurrentTextWindow, 1);
         const std::string source = ExpectedSource(layout);
@@ -277,11 +277,14 @@ TEST(TextInfo, WithoutImagesThereIsNoImageSection)
         std::string dir = UseOwnLogDir("text_info_noimage");
         OpenOnWorker(4, 30, 40, 200, 150);
         gui::OnWorker([] { ZUL_StartLog(4); });
+        ASSERT_TRUE(SetClipboardAnsi("old"));
         ASSERT_TRUE(ChooseFromMenu(TextHwnd(4), 1045));
         RECT r = gui::WindowRect(TextHwnd(4));
         std::string report = "******* Window information *******\n[Text Window]\n" +
                              Fmt(" 4 X:%ld Y:%ld W:200 H:150\n", r.left, r.top) + "**********************************\n";
         ASSERT_TRUE(WaitLogHolds(dir, 4, report));
+        // The clipboard is written after the report is printed.
+        ASSERT_TRUE(gui::WaitFor([] { return ClipboardText() != "old"; }));
         EXPECT_EQ(ClipboardText(), "\t// ZULKAN --- Automatic Source Generator\n\t// [Text Window]\n" +
                                        Fmt("\tZUL_OpenTextWindow(4,%ld,%ld,200,150);\n", r.left, r.top) +
                                        "\tZUL_SetForeground(ZULMAINWINDOW);\n");
@@ -318,7 +321,7 @@ TEST(TextInfo, NoMemoryForTheClipboardShowsTheMessageAndLeavesItEmpty)
             TextCalls.globalAlloc = FailingGlobalAlloc;
         });
         ASSERT_TRUE(SetClipboardAnsi("old"));
-        gui::RealKey(TextHwnd(0), 'W', VK_CONTROL);
+        KeyInto(TextHwnd(0), 'W', VK_CONTROL);
         EXPECT_EQ(AnswerBox(L"Pause"), L"GlobalAlloc() failed. (ID_INFO)");
         gui::OnWorker([] { TextCalls.globalAlloc = GlobalAlloc; });
         bool present = true;

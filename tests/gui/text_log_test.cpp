@@ -214,7 +214,7 @@ TEST(TextLog, LogThatCannotBeReopenedAfterACopyIsLeftPaused)
             ZUL_Printf("one\n");
             TextCalls.openFile = NoAppend;
         });
-        gui::RealKey(TextHwnd(0), 'C', VK_CONTROL);
+        KeyInto(TextHwnd(0), 'C', VK_CONTROL);
         ASSERT_TRUE(gui::WaitFor([] { return Slot(0).logState == 2; }));
         EXPECT_EQ(Slot(0).logFile, nullptr);
         EXPECT_EQ(ClipboardText(), "one\r\n");

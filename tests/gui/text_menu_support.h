@@ -90,6 +90,21 @@ inline bool Checked(const std::vector<MenuItem> &items, UINT id)
     return false;
 }
 
+// A real key (with a modifier or 0) into hwnd: the window is made the
+// foreground window first, asked again while the focus is still elsewhere,
+// so that the key does not go to the window that had it before.
+inline bool KeyInto(HWND hwnd, UINT vk, UINT modifier = 0)
+{
+    for (int attempt = 0; attempt < 5; attempt++) {
+        if (gui::Activate(hwnd)) {
+            gui::RealKey(hwnd, vk, modifier);
+            return true;
+        }
+    }
+    ADD_FAILURE() << "the window never came to the foreground";
+    return false;
+}
+
 // A real right click in the middle of a text window; true when its menu
 // came up.  A click whose input the window's thread has not taken is sent
 // again.
