@@ -274,6 +274,24 @@ def check_pitch_test(emulator, exe, work):
                 fail(f"band {band} row {row}: pitch {pitch}, want {want}")
 
 
+def check_large_print(emulator, exe, work):
+    """100 megapixels in the 32-bit program, far beyond the screen."""
+    name = os.path.join(work, "large.png")
+    code, err, _ = run(emulator, exe, ["pair.bmp", "large.png", "--width", "12000", "--height", "8334"], work)
+    if code != 0 or err:
+        fail(f"100 megapixels: exit {code}, stderr {err}")
+        return
+    size = subprocess.run(["identify", "-format", "%w %h", name], capture_output=True, text=True).stdout.split()
+    if size != ["12000", "8334"]:
+        fail(f"100 megapixels: decoded size {size}")
+    # The last composed row group and the row below it (8334 = 3 x 2778).
+    row = subprocess.run(["convert", name, "-crop", "12000x1+0+8333", "-depth", "8", "rgb:-"], capture_output=True,
+                         check=False).stdout
+    if len(row) != 36000 or max(row) == 0:
+        fail("100 megapixels: the last row is not composed")
+    os.remove(name)
+
+
 def main():
     emulator, exe, work = sys.argv[1:4]
     shutil.rmtree(work, ignore_errors=True)
@@ -285,6 +303,7 @@ def main():
     check_bad_inputs(emulator, exe, work)
     check_compositions(emulator, exe, work, src, sw, sh)
     check_pitch_test(emulator, exe, work)
+    check_large_print(emulator, exe, work)
     print(f"{len(FAILURES)} failures")
     return 1 if FAILURES else 0
 
