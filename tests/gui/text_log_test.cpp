@@ -290,6 +290,39 @@ TEST(TextLog, CopyFailuresLeaveTheLogGoing)
     });
 }
 
+// The exit closes the logs on the main thread while the worker may still
+// print: the lock keeps every print whole, before or after the close.
+TEST(TextLog, ClosingFromTheMainThreadWhileTheWorkerPrints)
+{
+    gui::RunFramework(nullptr, nullptr, [] {
+        std::string dir = UseOwnLogDir("text_log_close_race");
+        OpenOnWorker(0, 0, 0, 300, 200);
+        gui::OnWorker([] { ZUL_StartLog(0); });
+        static std::atomic<int> printed{0};
+        static std::atomic<int> finished{0};
+        gui::OnWorkerAsync([] {
+            for (int i = 0; i < 2000; i++) {
+                ZUL_Printf("line %04d of the worker\n", i);
+                printed = i + 1;
+            }
+            finished = 1;
+        });
+        ASSERT_TRUE(gui::WaitFor([] { return printed.load() >= 50; }));
+        gui::OnMain([] { ZUL_CloseLogs(); });
+        ASSERT_TRUE(gui::WaitFor([] { return finished.load() == 1; }, 20000));
+        EXPECT_EQ(Slot(0).logState, 0);
+        std::string log = ReadFileBytes(dir + "ZULKAN00.LOG");
+        std::string expected;
+        char line[64];
+        for (int i = 0; expected.size() < log.size(); i++) {
+            snprintf(line, sizeof line, "line %04d of the worker\r\n", i);
+            expected += line;
+        }
+        EXPECT_EQ(log, expected);
+        EXPECT_GE(log.size(), 50u * 25);
+    });
+}
+
 // A file from an earlier run of the same instance and window is copied even
 // when this run never logged.
 TEST(TextLog, CopyOfAnEarlierRunsFile)
