@@ -46,8 +46,10 @@ TEST(TextLog, StartPrintAndCopyThroughTheMenu)
         EXPECT_EQ(ReadFileBytes(file), "");      // the first start empties the file
         Print("abc\n");
         ASSERT_TRUE(SetClipboardAnsi("old"));
+        const DWORD seq = GetClipboardSequenceNumber();
         ASSERT_TRUE(ChooseFromMenu(TextHwnd(0), 1030));
-        EXPECT_TRUE(gui::WaitFor([] { return ClipboardText() == "abc\r\n"; }));
+        ASSERT_TRUE(WaitWorkerClipboard(seq));
+        EXPECT_EQ(ClipboardText(), "abc\r\n");
         // Copying goes on logging into the same file.
         EXPECT_EQ(Slot(0).logState, 1);
         Print("def\n");
@@ -217,8 +219,10 @@ TEST(TextLog, LogThatCannotBeReopenedAfterACopyIsLeftPaused)
             ZUL_Printf("one\n");
             TextCalls.openFile = NoAppend;
         });
+        const DWORD seq = GetClipboardSequenceNumber();
         KeyInto(TextHwnd(0), 'C', VK_CONTROL);
-        ASSERT_TRUE(gui::WaitFor([] { return Slot(0).logState == 2; }));
+        ASSERT_TRUE(WaitWorkerClipboard(seq));
+        ASSERT_EQ(Slot(0).logState, 2);
         EXPECT_EQ(Slot(0).logFile, nullptr);
         EXPECT_EQ(ClipboardText(), "one\r\n");
         ASSERT_TRUE(RightClickMenu(TextHwnd(0)));
