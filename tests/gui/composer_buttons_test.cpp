@@ -1,7 +1,8 @@
 // The composer's "AA", "reverse", "gap-"/"gap+" and "pos-"/"pos+" in the real
 // framework: each button changes the output as the model of their meanings
 // says, the opposite button (or the toggle again) brings the default output
-// back, and the printout line of the value appears and goes.
+// back, and the printout line of the value appears and goes.  The buttons
+// are clicked with the real mouse.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -72,6 +73,11 @@ TEST(ComposerButtonsGui, EachOfTheFourButtonsComposesItsMeaningAndGoesBack)
         EXPECT_TRUE(gui::WaitFor([&] { return Differences(Take(), defaults) == 0; })) << "the default output";
         EXPECT_TRUE(gui::WaitFor(PrintoutHasFourLines));
 
+        // The values the composer holds after each press.
+        auto holds = [](const composermodel::Params &p) {
+            return [p] { return Composer.aa == p.aa && Composer.reverse == p.reverse && Composer.gap == p.gap &&
+                                Composer.pos == p.pos; };
+        };
         struct Case { const char *what; int away, back; composermodel::Params p; } cases[] = {
             {"AA", BUTTON_AA, BUTTON_AA, {17.33, 800, 480, 2, 2, 1, 0, 0, 0}},
             {"reverse", BUTTON_REVERSE, BUTTON_REVERSE, {17.33, 800, 480, 2, 2, 0, 1, 0, 0}},
@@ -83,10 +89,10 @@ TEST(ComposerButtonsGui, EachOfTheFourButtonsComposesItsMeaningAndGoesBack)
             SCOPED_TRACE(c.what);
             const std::vector<unsigned> expected = composermodel::ModelOutput(source, sw, sh, c.p);
             ASSERT_GT(Differences(Take(), expected), 0) << "the meaning changes the output";
-            Press(c.away);
+            ASSERT_TRUE(ClickButton(c.away, holds(c.p)));
             EXPECT_TRUE(gui::WaitFor([&] { return Differences(Take(), expected) == 0; }));
             EXPECT_TRUE(gui::WaitFor(PrintoutHasFifthLine)) << "its printout line appears";
-            Press(c.back);
+            ASSERT_TRUE(ClickButton(c.back, holds(base)));
             EXPECT_TRUE(gui::WaitFor([&] { return Differences(Take(), defaults) == 0; })) << "back to the default";
             EXPECT_TRUE(gui::WaitFor(PrintoutHasFourLines)) << "its printout line goes";
         }

@@ -5,6 +5,7 @@
 
 #include <windows.h>
 #include <gtest/gtest.h>
+#include <atomic>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -253,6 +254,17 @@ inline bool SetClipboardAnsi(const std::string &text)
     bool ok = SetClipboardData(CF_TEXT, mem) != nullptr;
     CloseClipboard();
     return ok;
+}
+
+// Waits until the main thread has handled every message posted to its
+// windows before now (posted messages are taken in order; a sent one would
+// overtake them).
+inline bool MainThreadCaughtUp()
+{
+    static std::atomic<int> done{0};
+    done = 0;
+    gui::OnMainAsync([] { done = 1; });
+    return gui::WaitFor([] { return done.load() == 1; });
 }
 
 // Waits for a line input in text window slot.

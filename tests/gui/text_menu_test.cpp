@@ -214,8 +214,7 @@ TEST(TextMenu, SAndCReachTheControlWindowButNotAtAPrompt)
         EXPECT_STREQ(line, "s");
         // The control window did not see that S: no second run starts.
         ASSERT_TRUE(gui::WaitRealInputHandled(w0));
-        gui::OnMain([] {});
-        gui::OnWorker([] {});
+        ASSERT_TRUE(MainThreadCaughtUp());
         EXPECT_EQ(StartRequest.load(), 0);
         EXPECT_EQ(runs.load(), 1);
     });
