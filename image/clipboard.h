@@ -28,11 +28,12 @@ enum {
 int CopyImageToClipboard(int index);
 
 // The clipboard's picture as a new bitmap that the caller deletes, or
-// nullptr.  CF_DIB is preferred (a section in the block's format); a CF_DIB block that does not
-// pass the layout checks is refused (no fallback to the bitmap the system
-// would synthesise from it).  Otherwise a copy of CF_BITMAP.  For a DIB of
-// up to 8 bits its colour table goes to colors (256 entries) and its entry
-// count to *count; otherwise *count is 0.  Either thread.
+// nullptr.  CF_DIB is preferred, read into a section of the block's own
+// format; a CF_DIB block that does not pass the layout checks is refused
+// (no fallback to the bitmap the system would synthesise from it).
+// Otherwise a copy of CF_BITMAP.  For a DIB of up to 8 bits its colour table
+// goes to colors (256 entries) and its entry count to *count; otherwise
+// *count is 0.  Either thread.
 HBITMAP ReadClipboardBitmap(RGBQUAD *colors, int *count);
 
 // Draws the clipboard picture into image `index` with its top-left corner at

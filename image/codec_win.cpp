@@ -3,9 +3,12 @@
 // below (they are the library's documented C interface), so this file builds
 // with any Windows toolchain without the C++ wrapper headers.
 #include "image/image.h"
+#include "image/fileheader.h"
+#include <objbase.h>
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
+#include <vector>
 
 namespace {
 
@@ -69,7 +72,7 @@ struct ColorPalette {
 extern "C" {
 GpStatus WINAPI GdiplusStartup(ULONG_PTR *token, const GdiplusStartupInput *input, void *output);
 void WINAPI GdiplusShutdown(ULONG_PTR token);
-GpStatus WINAPI GdipLoadImageFromFile(const WCHAR *path, GpImage **image);
+GpStatus WINAPI GdipLoadImageFromStream(IStream *stream, GpImage **image);
 GpStatus WINAPI GdipGetImageWidth(GpImage *image, UINT *width);
 GpStatus WINAPI GdipGetImageHeight(GpImage *image, UINT *height);
 GpStatus WINAPI GdipGetImagePaletteSize(GpImage *image, INT *size);
@@ -91,14 +94,112 @@ GpStatus WINAPI GdipSaveImageToFile(GpImage *image, const WCHAR *path, const CLS
 
 static ULONG_PTR CodecToken = 0;
 int CodecLastSaveQuality = -1;
+int CodecFaultsCaught = 0;
+int CodecMendsFiles = 1;
 
 static GpImage *AsGpImage(CodecImage image)
 {
     return static_cast<GpImage *>(image);
 }
 
+// ---- Faults inside the codec ---------------------------------------------
+
+// The codec is not hardened against every file, and a fault inside it would
+// end the process (or, inside a window procedure, be swallowed half way
+// through a load).  Each codec call runs under a frame that a first-chance
+// handler jumps back to on a fault of the codec's own making: the call then
+// reports failure and the caller leaves everything as it was.  What the
+// faulting call had allocated is left alone (it may be inconsistent).
+struct FaultFrame {
+    void *jump[5];               // __builtin_setjmp buffer
+    void *exceptionList;         // the thread's SEH chain at entry
+    FaultFrame *outer;
+};
+
+static DWORD faultFrameSlot = TLS_OUT_OF_INDEXES;
+
+// The head of the thread's SEH chain (the first word of its information
+// block in a 32-bit process).
+static void *ReadExceptionList()
+{
+    return reinterpret_cast<void *>(__readfsdword(0));
+}
+
+static void WriteExceptionList(void *head)
+{
+    __writefsdword(0, static_cast<DWORD>(reinterpret_cast<uintptr_t>(head)));
+}
+static void *faultHandler = nullptr;
+
+static bool IsCodecFault(DWORD code)
+{
+    return code == EXCEPTION_ACCESS_VIOLATION || code == EXCEPTION_INT_DIVIDE_BY_ZERO ||
+           code == EXCEPTION_ARRAY_BOUNDS_EXCEEDED || code == EXCEPTION_ILLEGAL_INSTRUCTION ||
+           code == EXCEPTION_PRIV_INSTRUCTION || code == EXCEPTION_DATATYPE_MISALIGNMENT;
+}
+
+static LONG CALLBACK CodecFaultHandler(EXCEPTION_POINTERS *info)
+{
+    if (faultFrameSlot == TLS_OUT_OF_INDEXES)
+        return EXCEPTION_CONTINUE_SEARCH;
+    DWORD lastError = GetLastError();
+    FaultFrame *frame = static_cast<FaultFrame *>(TlsGetValue(faultFrameSlot));
+    SetLastError(lastError);
+    if (frame == nullptr || !IsCodecFault(info->ExceptionRecord->ExceptionCode))
+        return EXCEPTION_CONTINUE_SEARCH;
+    TlsSetValue(faultFrameSlot, frame->outer);
+    // Frames the codec registered below ours are gone with its stack.
+    WriteExceptionList(frame->exceptionList);
+    __builtin_longjmp(frame->jump, 1);
+}
+
+static void InstallFaultHandler()
+{
+    if (faultFrameSlot == TLS_OUT_OF_INDEXES)
+        faultFrameSlot = TlsAlloc();
+    if (faultHandler == nullptr)
+        faultHandler = AddVectoredExceptionHandler(1, CodecFaultHandler);
+}
+
+static void RemoveFaultHandler()
+{
+    if (faultHandler != nullptr)
+        RemoveVectoredExceptionHandler(faultHandler);
+    faultHandler = nullptr;
+}
+
+typedef void (*GuardedCall)(void *context);
+
+// Runs call(context); false when a fault inside it was caught.
+__attribute__((noinline)) static bool RunGuarded(GuardedCall call, void *context)
+{
+    if (faultFrameSlot == TLS_OUT_OF_INDEXES) {
+        call(context);
+        return true;
+    }
+    FaultFrame frame;
+    frame.outer = static_cast<FaultFrame *>(TlsGetValue(faultFrameSlot));
+    frame.exceptionList = ReadExceptionList();
+    if (__builtin_setjmp(frame.jump) != 0) {
+        CodecFaultsCaught++;
+        return false;
+    }
+    TlsSetValue(faultFrameSlot, &frame);
+    call(context);
+    TlsSetValue(faultFrameSlot, frame.outer);
+    return true;
+}
+
+template <typename F> static bool Guarded(F &&f)
+{
+    return RunGuarded([](void *context) { (*static_cast<F *>(context))(); }, &f);
+}
+
+// ---- Start-up ------------------------------------------------------------
+
 void CodecStartup()
 {
+    InstallFaultHandler();
     GdiplusStartupInput input = {1, nullptr, FALSE, FALSE};
     GdiplusStartup(&CodecToken, &input, nullptr);
 }
@@ -108,24 +209,87 @@ void CodecShutdown()
     if (CodecToken != 0)
         GdiplusShutdown(CodecToken);
     CodecToken = 0;
+    RemoveFaultHandler();
 }
 
+// ---- Loading -------------------------------------------------------------
+
+// The whole file, read and closed at once, so the codec never holds the
+// user's file open; false when it cannot be read or is larger than the
+// codec is ever given.
+static bool ReadWholeFile(const wchar_t *path, std::vector<unsigned char> *bytes)
+{
+    HANDLE file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return false;
+    LARGE_INTEGER size;
+    bool read = GetFileSizeEx(file, &size) && size.QuadPart > 0 &&
+                static_cast<unsigned long long>(size.QuadPart) <= IMAGE_FILE_MAX_BYTES;
+    if (read) {
+        bytes->resize(static_cast<size_t>(size.QuadPart));
+        DWORD got = 0;
+        read = ReadFile(file, bytes->data(), static_cast<DWORD>(bytes->size()), &got, nullptr) &&
+               got == bytes->size();
+    }
+    CloseHandle(file);
+    return read;
+}
+
+// A stream over a copy of the bytes that the stream owns: the codec keeps it
+// as long as the image lives and releases it with the image.
+static IStream *StreamOverCopy(const std::vector<unsigned char> &bytes)
+{
+    HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, bytes.size());
+    if (memory == nullptr)
+        return nullptr;
+    void *target = GlobalLock(memory);
+    if (target == nullptr) {
+        GlobalFree(memory);
+        return nullptr;
+    }
+    memcpy(target, bytes.data(), bytes.size());
+    GlobalUnlock(memory);
+    IStream *stream = nullptr;
+    if (CreateStreamOnHGlobal(memory, TRUE, &stream) != S_OK) {
+        GlobalFree(memory);
+        return nullptr;
+    }
+    return stream;
+}
+
+// The file's header is checked first: an image whose declared size the
+// process cannot hold, or a plainly malformed one, never reaches the codec.
 CodecImage CodecLoadFile(const wchar_t *path)
 {
-    GpImage *image = nullptr;
-    if (path == nullptr || GdipLoadImageFromFile(path, &image) != GpOk)
+    std::vector<unsigned char> bytes;
+    if (path == nullptr || !ReadWholeFile(path, &bytes))
         return nullptr;
-    return image;
+    if (!CheckImageFile(bytes.data(), bytes.size()).accepted)
+        return nullptr;
+    if (CodecMendsFiles)
+        MendImageFile(bytes);
+    IStream *stream = StreamOverCopy(bytes);
+    std::vector<unsigned char>().swap(bytes);
+    if (stream == nullptr)
+        return nullptr;
+    GpImage *image = nullptr;
+    GpStatus status = 1;
+    if (!Guarded([&] { status = GdipLoadImageFromStream(stream, &image); }))
+        image = nullptr;
+    stream->Release();
+    return status == GpOk ? image : nullptr;
 }
 
 void CodecGetSize(CodecImage image, int *width, int *height)
 {
     UINT w = 0, h = 0;
-    if (image == nullptr || GdipGetImageWidth(AsGpImage(image), &w) != GpOk ||
-        GdipGetImageHeight(AsGpImage(image), &h) != GpOk)
-        w = h = 0;
+    bool known = image != nullptr && Guarded([&] {
+        if (GdipGetImageWidth(AsGpImage(image), &w) != GpOk || GdipGetImageHeight(AsGpImage(image), &h) != GpOk)
+            w = h = 0;
+    });
     // A size that does not fit an int is no size this framework can use.
-    if (w > 0x7FFFFFFF || h > 0x7FFFFFFF)
+    if (!known || w > 0x7FFFFFFF || h > 0x7FFFFFFF)
         w = h = 0;
     *width = static_cast<int>(w);
     *height = static_cast<int>(h);
@@ -144,17 +308,22 @@ void CodecImageSize(const wchar_t *path, int *width, int *height)
 int CodecGetPalette(CodecImage image, int *colors, int capacity)
 {
     INT size = 0;
-    if (image == nullptr || capacity <= 0 || GdipGetImagePaletteSize(AsGpImage(image), &size) != GpOk)
+    if (image == nullptr || capacity <= 0)
         return 0;
+    GpStatus status = 1;
+    if (!Guarded([&] { status = GdipGetImagePaletteSize(AsGpImage(image), &size); }))
+        return -1;
     const INT headerBytes = 8;
     const INT largestTable = 64 * 1024;
-    if (size <= headerBytes || size > largestTable)
+    if (status != GpOk || size <= headerBytes || size > largestTable)
         return 0;
     ColorPalette *palette = static_cast<ColorPalette *>(calloc(1, static_cast<size_t>(size)));
     if (palette == nullptr)
         return 0;
     int count = 0;
-    if (GdipGetImagePalette(AsGpImage(image), palette, size) == GpOk) {
+    if (!Guarded([&] { status = GdipGetImagePalette(AsGpImage(image), palette, size); })) {
+        count = -1;
+    } else if (status == GpOk) {
         UINT entries = palette->Count;
         UINT inBuffer = static_cast<UINT>(size - headerBytes) / 4;
         if (entries > inBuffer)
@@ -175,18 +344,21 @@ int CodecDrawImage(CodecImage image, HDC hdc, int x, int y, int width, int heigh
 {
     if (image == nullptr)
         return 1;
-    GpGraphics *graphics = nullptr;
-    if (GdipCreateFromHDC(hdc, &graphics) != GpOk)
-        return 1;
-    GpStatus status = GdipDrawImageRectI(graphics, AsGpImage(image), x, y, width, height);
-    GdipDeleteGraphics(graphics);
-    return status == GpOk ? 0 : 1;
+    GpStatus status = 1;
+    bool completed = Guarded([&] {
+        GpGraphics *graphics = nullptr;
+        if (GdipCreateFromHDC(hdc, &graphics) != GpOk)
+            return;
+        status = GdipDrawImageRectI(graphics, AsGpImage(image), x, y, width, height);
+        GdipDeleteGraphics(graphics);
+    });
+    return completed && status == GpOk ? 0 : 1;
 }
 
 void CodecRelease(CodecImage image)
 {
     if (image != nullptr)
-        GdipDisposeImage(AsGpImage(image));
+        Guarded([&] { GdipDisposeImage(AsGpImage(image)); });
 }
 
 CodecImage CodecBitmapFromPixels32(unsigned int *pixels, int width, int height)

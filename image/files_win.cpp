@@ -42,9 +42,41 @@ static void InvalidateCurrentImage()
 
 // ---- Loading --------------------------------------------------------------
 
-// For an 8-bit image the file's colour table replaces the image's first;
-// when the drawing then fails the old table is put back, so a failed load
-// leaves the image as it was.
+// The bytes of a slot's pixel memory: 32-bit words without padding, 8-bit
+// rows padded to 4 bytes.
+static size_t PixelBytesOf(const ImageSlot &slot)
+{
+    size_t rowBytes = slot.bits == 8 ? (static_cast<size_t>(slot.width) + 3) & ~static_cast<size_t>(3)
+                                     : static_cast<size_t>(slot.width) * 4;
+    return rowBytes * static_cast<size_t>(slot.height);
+}
+
+static unsigned char *PixelMemoryOf(int index)
+{
+    return ZUL_ImageSlots[index].bits == 8 ? ZUL_Pixels8[index]
+                                           : reinterpret_cast<unsigned char *>(ZUL_Pixels32[index]);
+}
+
+// Colour words are 0x00RRGGBB, while the codec writes an opaque alpha into
+// the top byte of every 32-bit pixel it draws: the drawn rectangle, clipped
+// to the image, gets its top byte cleared.
+static void ClearTopBytes(int index, int x, int y, int width, int height)
+{
+    const ImageSlot &slot = ZUL_ImageSlots[index];
+    long long left = x < 0 ? 0 : x, top = y < 0 ? 0 : y;
+    long long right = static_cast<long long>(x) + width, bottom = static_cast<long long>(y) + height;
+    if (right > slot.width) right = slot.width;
+    if (bottom > slot.height) bottom = slot.height;
+    unsigned int *pixels = ZUL_Pixels32[index];
+    for (long long row = top; row < bottom; row++)
+        for (long long column = left; column < right; column++)
+            pixels[column + row * slot.width] &= 0x00FFFFFFu;
+}
+
+// For an 8-bit image the file's colour table replaces the image's first.
+// When the drawing then fails (or the codec faults half way through), the
+// old table and pixels are put back, so a failed load leaves the image as
+// it was.
 static int DrawFileIntoImage(CodecImage file, int index, int x, int y)
 {
     int width = 0, height = 0;
@@ -53,19 +85,30 @@ static int DrawFileIntoImage(CodecImage file, int index, int x, int y)
         return 1;
     const ImageSlot &slot = ZUL_ImageSlots[index];
     int previous[256];
-    bool replacedTable = false;
-    if (slot.bits == 8 && ZUL_GetPalette(previous) == 0) {
-        int colors[256];
-        int count = CodecGetPalette(file, colors, 256);
-        ZUL_SetPalette(colors, count);
-        replacedTable = true;
-    }
-    if (CodecDrawImage(file, slot.hdcMem, x, y, width, height) != 0) {
-        if (replacedTable)
-            ZUL_SetPalette(previous, 256);
+    int colors[256];
+    int count = 0;
+    bool replaceTable = slot.bits == 8 && ZUL_GetPalette(previous) == 0;
+    if (replaceTable && (count = CodecGetPalette(file, colors, 256)) < 0)
         return 1;
+    size_t pixelBytes = PixelBytesOf(slot);
+    unsigned char *kept = static_cast<unsigned char *>(malloc(pixelBytes > 0 ? pixelBytes : 1));
+    if (kept == nullptr)
+        return 1;
+    memcpy(kept, PixelMemoryOf(index), pixelBytes);
+    if (replaceTable)
+        ZUL_SetPalette(colors, count);
+    GdiFlush();
+    int drawn = CodecDrawImage(file, slot.hdcMem, x, y, width, height);
+    GdiFlush();
+    if (drawn != 0) {
+        memcpy(PixelMemoryOf(index), kept, pixelBytes);
+        if (replaceTable)
+            ZUL_SetPalette(previous, 256);
+    } else if (slot.bits == 32) {
+        ClearTopBytes(index, x, y, width, height);
     }
-    return 0;
+    free(kept);
+    return drawn == 0 ? 0 : 1;
 }
 
 // Draws the file at its own size into the current image with its top-left

@@ -41,12 +41,17 @@ void CodecImageSize(const wchar_t *path, int *width, int *height);
 // A loaded image or a bitmap made for saving; nullptr stands for none, and
 // every call below accepts it.
 typedef void *CodecImage;
-// The decoded file, or nullptr when it cannot be read as an image.
+// The decoded file, or nullptr when it cannot be read as an image.  The
+// file is read into memory and closed before the codec sees it; its header
+// is checked first (fileheader.h), so an image the process cannot hold is
+// refused before decoding.  A fault inside any codec call below is caught:
+// the call then fails (nullptr, 0 x 0, 1, or -1 from CodecGetPalette).
 CodecImage CodecLoadFile(const wchar_t *path);
 // Pixel size; 0 x 0 for nullptr or when the codec cannot tell.
 void CodecGetSize(CodecImage image, int *width, int *height);
 // Copies the file's colour table as 0x00RRGGBB entries (alpha dropped) and
-// returns how many: never more than the table really holds, 256 or capacity.
+// returns how many: never more than the table really holds, 256 or capacity;
+// -1 when the codec faulted.
 int CodecGetPalette(CodecImage image, int *colors, int capacity);
 // Draws the image at 100 % into (x, y, width, height) of a device context,
 // clipped to its bitmap.  0 drawn, 1 failed.
@@ -68,6 +73,11 @@ int CodecSaveFile(CodecImage image, const wchar_t *path, const CLSID *encoder, c
 // had no parameters.  Kept because some codecs write JPEG at a quality of
 // their own, so the file alone does not show what was asked for.
 extern int CodecLastSaveQuality;
+// Faults caught inside codec calls since start-up, and whether known crash
+// shapes are mended before the codec sees them (1; tests switch it off to
+// reach the fault handling).
+extern int CodecFaultsCaught;
+extern int CodecMendsFiles;
 
 // ---- Image files (image/files_win.cpp).
 // Filter indexes last chosen in the open and save dialogs (2, BMP, at start).

@@ -367,6 +367,17 @@ static LRESULT OnDropFiles(HDROP drop)
     return 0;
 }
 
+// A command or drop is under way until its handler returns, with every
+// request it waits for; the worker holds a Start that comes meanwhile until
+// then.
+static LRESULT OnCommandOrDrop(HWND hwnd, UINT msg, WPARAM wParam)
+{
+    BeginControlCommand();
+    LRESULT result = msg == WM_COMMAND ? OnCommand(hwnd, wParam) : OnDropFiles(reinterpret_cast<HDROP>(wParam));
+    EndControlCommand();
+    return result;
+}
+
 LRESULT CALLBACK ControlWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 {
     switch (msg) {
@@ -385,13 +396,13 @@ LRESULT CALLBACK ControlWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lP
     case WM_KEYDOWN:
         return OnKeyDown(hwnd, wParam);
     case WM_COMMAND:
-        return OnCommand(hwnd, wParam);
+        return OnCommandOrDrop(hwnd, msg, wParam);
     case WM_RBUTTONDOWN:
     case WM_NCRBUTTONDOWN:
         OnControlWindowRightClick(hwnd);
         return 0;
     case WM_DROPFILES:
-        return OnDropFiles(reinterpret_cast<HDROP>(wParam));
+        return OnCommandOrDrop(hwnd, msg, wParam);
     }
     return DefWindowProcW(hwnd, msg, wParam, lParam);
 }

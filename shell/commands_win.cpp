@@ -140,10 +140,10 @@ void ButtonBoxCommand()
     PostOpenButtonBox(columns, rows);
 }
 
+// Opens text window 0 when no current text window is open, then has the
+// current one print its report.
 void WindowInfoCommand()
 {
-    if (CurrentOpenTextSlot() < 0)
-        EnsurePromptWindow();
     ShowWindowInfo();
 }
 

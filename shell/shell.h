@@ -72,6 +72,14 @@ extern std::atomic<int32_t> StartRequest;
 extern std::atomic<int32_t> RunActive;
 extern std::atomic<int32_t> StopRequest;
 extern std::atomic<int32_t> QuitState;   // 0 running, 1 quit requested, 2 worker finished
+// Control-window commands and drops under way on the main thread.  The
+// worker begins no run while one is, so a Start that arrives while a drop or
+// a paste is still filling its image waits until that has finished.
+extern std::atomic<int32_t> ControlCommandsUnderWay;
+// Brackets one control-window command or drop (main thread; they may nest,
+// since a command waiting for the worker dispatches further messages).
+void BeginControlCommand();
+void EndControlCommand();
 // Set when the worker overstays the exit; the worker then ends itself (exit
 // code 1) at its next call of EndWorkerIfRequested, made on entry to the
 // framework calls a long run keeps making: ZUL_PumpMessages and ZUL_Printf.

@@ -10,6 +10,7 @@ std::atomic<int32_t> RunActive{0};
 std::atomic<int32_t> StopRequest{0};
 std::atomic<int32_t> QuitState{0};
 std::atomic<int32_t> WorkerEndRequest{0};
+std::atomic<int32_t> ControlCommandsUnderWay{0};
 
 static std::atomic<int32_t> locksAbandoned{0};
 
@@ -327,7 +328,24 @@ void ServePendingRequest()
     mailbox.code.store(0, std::memory_order_release);
 }
 
+void BeginControlCommand()
+{
+    ControlCommandsUnderWay.fetch_add(1);
+}
+
+void EndControlCommand()
+{
+    ControlCommandsUnderWay.fetch_sub(1);
+}
+
 // ---- Worker thread -------------------------------------------------------
+
+// A run begins on a Start once no control-window command is under way: what
+// a drop or a paste is still putting into the images is in place first.
+static bool RunMayBegin()
+{
+    return StartRequest.load() != 0 && RunActive.load() == 0 && ControlCommandsUnderWay.load() == 0;
+}
 
 static void RunMainRoutineOnce()
 {
@@ -348,7 +366,7 @@ DWORD WINAPI WorkerThreadMain(LPVOID)
         Sleep(1);
         ZUL_PumpMessages();
         ServePendingRequest();
-        if (StartRequest.load() != 0 && RunActive.load() == 0) {
+        if (RunMayBegin()) {
             RunMainRoutineOnce();
             if (QuitState.load() != 0)
                 break;

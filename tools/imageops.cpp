@@ -160,22 +160,26 @@ void ClearFourthBytes(int index) {
 namespace {
 
 // Tiles keep both the rows read and the rows written in the cache.
-const int kTile = 32;
+const int kTile = 128;
 
 template <typename Pixel>
 void RotateTiles(Pixel *dst, std::size_t dstStride, const Pixel *src, int oldWidth, int oldHeight, bool clockwise,
                  Pixel mask) {
-    const int newWidth = oldHeight, newHeight = oldWidth;
-    for (int ty = 0; ty < newHeight; ty += kTile)
-        for (int tx = 0; tx < newWidth; tx += kTile) {
-            const int yEnd = std::min(ty + kTile, newHeight), xEnd = std::min(tx + kTile, newWidth);
-            for (int y = ty; y < yEnd; y++) {
-                Pixel *out = dst + static_cast<std::size_t>(y) * dstStride;
-                for (int x = tx; x < xEnd; x++) {
-                    const std::size_t from =
-                        clockwise ? static_cast<std::size_t>(oldHeight - 1 - x) * oldWidth + y
-                                  : static_cast<std::size_t>(x) * oldWidth + (oldWidth - 1 - y);
-                    out[x] = static_cast<Pixel>(src[from] & mask);
+    // Old row r becomes new column (clockwise: oldHeight - 1 - r, read from
+    // the top; counter-clockwise: r, read from the bottom).  Each tile reads
+    // kTile old rows along and writes kTile new rows.
+    for (int r0 = 0; r0 < oldHeight; r0 += kTile)
+        for (int c0 = 0; c0 < oldWidth; c0 += kTile) {
+            const int rEnd = std::min(r0 + kTile, oldHeight), cEnd = std::min(c0 + kTile, oldWidth);
+            for (int r = r0; r < rEnd; r++) {
+                const Pixel *row = src + static_cast<std::size_t>(r) * oldWidth;
+                if (clockwise) {
+                    Pixel *out = dst + (oldHeight - 1 - r);
+                    for (int c = c0; c < cEnd; c++) out[static_cast<std::size_t>(c) * dstStride] = static_cast<Pixel>(row[c] & mask);
+                } else {
+                    Pixel *out = dst + r;
+                    for (int c = c0; c < cEnd; c++)
+                        out[static_cast<std::size_t>(oldWidth - 1 - c) * dstStride] = static_cast<Pixel>(row[c] & mask);
                 }
             }
         }
@@ -354,6 +358,19 @@ int FillScaled(int index, const void *oldPixels, int oldWidth, int oldHeight, in
     if (ZUL_ImageSlots[index].bits == 8 && averaging && palette == nullptr) return 1;
     if (averaging) return FillAveraged(index, oldPixels, oldWidth, oldHeight, palette);
     return FillNearest(index, oldPixels, oldWidth, oldHeight);
+}
+
+int CopyWholeImage(int index, void *out) {
+    if (!LiveSlot(index) || out == nullptr) return 1;
+    const ImageSlot &slot = ZUL_ImageSlots[index];
+    const std::size_t width = static_cast<std::size_t>(slot.width), height = static_cast<std::size_t>(slot.height);
+    if (slot.bits == 32) {
+        std::memcpy(out, ZUL_Pixels32[index], width * height * 4);
+    } else {
+        unsigned char *to = static_cast<unsigned char *>(out);
+        for (std::size_t y = 0; y < height; y++) std::memcpy(to + y * width, ZUL_Pixels8[index] + y * Stride8(slot.width), width);
+    }
+    return 0;
 }
 
 int ScaledSize(int size, int permille) {

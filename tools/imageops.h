@@ -48,6 +48,11 @@ int FillRotated(int index, const void *oldPixels, int oldWidth, int oldHeight, i
 // the work rows (the image is left as it is).
 int FillScaled(int index, const void *oldPixels, int oldWidth, int oldHeight, int averaging, const int *palette);
 
+// Copies every pixel of image index, packed (words, or bytes for an 8-bit
+// image without the row padding), into out; what ZUL_GetImageArea gives for
+// the whole image, row by row at memory speed.  1 when not a live slot.
+int CopyWholeImage(int index, void *out);
+
 // Size scaled by permille, rounded to nearest: (size * permille + 500) / 1000,
 // computed without overflow; at least 1.
 int ScaledSize(int size, int permille);

@@ -52,10 +52,7 @@ static void *CopyImagePixels(int index)
     if (!copy)
         return nullptr;
     GdiFlush();
-    const int saved = ZUL_CurrentImage;
-    ZUL_CurrentImage = index;
-    ZUL_GetImageArea(copy, 0, 0, slot.width, slot.height);
-    ZUL_CurrentImage = saved;
+    CopyWholeImage(index, copy);
     return copy;
 }
 

@@ -50,6 +50,48 @@ static void LeavePointInput()
         DragAcceptFiles(App.controlWindow, TRUE);
 }
 
+// The band is inverted into the awaited image only, whatever is current
+// meanwhile (an image created while the input waits becomes current), and
+// into nothing once that window is gone.  The rules draw into the current
+// image, so it is set for the call and put back after it.
+struct BandTarget {
+    int image;
+    HWND window;    // the awaited image's window when the input began
+};
+
+static int AwaitedImageNow(const BandTarget &t)
+{
+    bool live = ImageSlotUsed(t.image) && ZUL_ImageSlots[t.image].hwnd == t.window;
+    return live ? t.image : ZUL_MAX_IMAGES;
+}
+
+static int BeginPickOn(const BandTarget &t, PickSession *s, int shape, int width, int height)
+{
+    int saved = ZUL_CurrentImage;
+    ZUL_CurrentImage = AwaitedImageNow(t);
+    int changes = BeginPick(s, shape, width, height, &ZUL_PointInput);
+    ZUL_CurrentImage = saved;
+    return changes;
+}
+
+static int StepPickOn(const BandTarget &t, PickSession *s)
+{
+    int saved = ZUL_CurrentImage;
+    ZUL_CurrentImage = AwaitedImageNow(t);
+    int changes = StepPick(s, &ZUL_PointInput);
+    ZUL_CurrentImage = saved;
+    return changes;
+}
+
+static int FinishPickOn(const BandTarget &t, PickSession *s, int stopped)
+{
+    int saved = ZUL_CurrentImage;
+    ZUL_CurrentImage = AwaitedImageNow(t);
+    int changes = FinishPick(s, &ZUL_PointInput, stopped);
+    ZUL_CurrentImage = saved;
+    return changes;
+}
+
 // The common frame of every picker: 2 for an image that is not live, else
 // the wait's result with the session's outputs filled.  A picker asked while
 // another one waits (a command queued before the wait began) returns 1 and
@@ -62,7 +104,8 @@ static int RunPick(int image, int shape, int width, int height, PickSession *ses
         return 1;
     SetStatusText(IsTwoPointShape(shape) ? kAskFirst : kAskPoint);
     EnterPointInput(image);
-    ShowPickChanges(image, BeginPick(session, shape, width, height, &ZUL_PointInput));
+    const BandTarget target = {image, ZUL_ImageSlots[image].hwnd};
+    ShowPickChanges(image, BeginPickOn(target, session, shape, width, height));
     int stopped = 0;
     while (session->result < 0) {
         ZUL_PumpMessages();
@@ -70,9 +113,9 @@ static int RunPick(int image, int shape, int width, int height, PickSession *ses
             stopped = 1;
             break;
         }
-        ShowPickChanges(image, StepPick(session, &ZUL_PointInput));
+        ShowPickChanges(image, StepPickOn(target, session));
     }
-    ShowPickChanges(image, FinishPick(session, &ZUL_PointInput, stopped));
+    ShowPickChanges(image, FinishPickOn(target, session, stopped));
     LeavePointInput();
     return session->result;
 }

@@ -58,21 +58,27 @@ static int WriteEdges(int threshold)
     return count;
 }
 
-// Opens image EDGES at the picture's size, beside the picture's window;
-// 0 when it is open.  An image 1 that this program did not open is kept.
+// Opens image EDGES at the picture's size beside the picture's window (or
+// over it, lower down, when the screen has no room); 0 when it is open.
+// An image 1 that this program did not open is kept.
 static int OpenEdgesImage()
 {
     const ImageSlot &picture = ZUL_ImageSlots[PICTURE];
     const ImageSlot &edges = ZUL_ImageSlots[EDGES];
-    if (edges.used && strcmp(edges.name, "edges") != 0)
+    if (edges.used && (strcmp(edges.name, "edges") != 0 || edges.bits != 32))
         return 1;
     if (edges.used && (edges.width != picture.width || edges.height != picture.height))
         ZUL_DestroyImage(EDGES);
     if (edges.used)
         return 0;
-    RECT frame;
+    RECT frame = {0, 0, 0, 0};
     GetWindowRect(picture.hwnd, &frame);
-    return ZUL_CreateImage(EDGES, "edges", frame.right, frame.top, picture.width, picture.height, 100);
+    int x = frame.right, y = frame.top;
+    if (x + (frame.right - frame.left) > GetSystemMetrics(SM_CXSCREEN)) {
+        x = frame.left + 40;
+        y = frame.top + 40;
+    }
+    return ZUL_CreateImage(EDGES, "edges", x, y, picture.width, picture.height, 100);
 }
 
 // One press of "edges".
@@ -80,7 +86,7 @@ static void ShowEdges()
 {
     const ImageSlot &picture = ZUL_ImageSlots[PICTURE];
     if (!picture.used || picture.bits != 32) {
-        ZUL_Printf("No picture: end the run, drop one on the control window, press Start.\n");
+        ZUL_Printf("No picture in image 0: end the run, drop one on the control window, press Start.\n");
         return;
     }
     if (OpenEdgesImage() != 0) {

@@ -190,7 +190,7 @@ TEST(InputBox, TypingChangesNothingUntilTheFieldIsLeft)
         gui::RealText(box, L"77");
         ASSERT_TRUE(gui::WaitFor([] { return gui::WindowText(Field(2)) == L"77"; }));
         EXPECT_EQ(GetInt(2), 0);
-        gui::Activate(gui::ControlWindow());
+        ASSERT_TRUE(gui::Activate(gui::ControlWindow()));
         ASSERT_TRUE(gui::WaitFor([&] { return GetInt(2) == 77; }));
     });
 }
@@ -221,10 +221,8 @@ TEST(InputBox, ActivationFocusesTheRememberedFieldAndSelectsFieldZero)
             SendMessageW(Field(0), EM_SETSEL, 1, 1);
             SetFocus(Field(2));
         });
-        gui::Activate(gui::ControlWindow());
-        ASSERT_TRUE(gui::WaitFor([] { return GetForegroundWindow() == gui::ControlWindow(); }));
-        gui::Activate(box);
-        ASSERT_TRUE(gui::WaitFor([&] { return GetForegroundWindow() == box; }));
+        ASSERT_TRUE(gui::Activate(gui::ControlWindow()));
+        ASSERT_TRUE(gui::Activate(box));
         EXPECT_TRUE(gui::WaitFor([] { return boxtest::WorkerFocus() == Field(2); }));
         DWORD start = 0, end = 0;
         ASSERT_TRUE(gui::WaitFor([&] {
@@ -502,8 +500,7 @@ TEST(InputBox, CtrlDragSnapsToTheButtonBox)
         SendMessageW(box, WM_MOVING, WMSZ_LEFT, reinterpret_cast<LPARAM>(&free));
         EXPECT_EQ(free.left, bb.right + 3);   // without Ctrl: where it was dragged
 
-        gui::Activate(box);
-        ASSERT_TRUE(gui::WaitFor([&] { return GetForegroundWindow() == box; }));
+        ASSERT_TRUE(gui::Activate(box));
         ASSERT_TRUE(gui::SetRealKeyState(VK_CONTROL, true));
         RECT snapped = proposedNear();
         SendMessageW(box, WM_MOVING, WMSZ_LEFT, reinterpret_cast<LPARAM>(&snapped));

@@ -127,7 +127,6 @@ inline void RealClicks(HWND hwnd, int x, int y, int clicks)
 {
     HWND top = GetAncestor(hwnd, GA_ROOT);
     gui::Activate(top);
-    gui::WaitFor([&] { return GetForegroundWindow() == top; }, 2000);
     POINT p = {x, y};
     ClientToScreen(hwnd, &p);
     SetCursorPos(p.x, p.y);

@@ -2,6 +2,7 @@
 // real menu choices, real Ctrl keys and answers typed at the prompts; files
 // dropped on it under either ANSI code page.
 #include <gtest/gtest.h>
+#include <atomic>
 #include "control_support.h"
 #include "composer_support.h"
 #include "boxes/boxes.h"
@@ -49,8 +50,11 @@ int CountImageWindows()
     return n;
 }
 
+std::atomic<int> sectionsRefused{0};
+
 HBITMAP WINAPI NoSection(HDC, const BITMAPINFO *, UINT, void **bits, HANDLE, DWORD)
 {
+    sectionsRefused++;
     if (bits != nullptr)
         *bits = nullptr;
     return nullptr;
@@ -147,7 +151,7 @@ TEST(ControlCommands, ImageWindowAnswered16MakesNothingAnd8MakesWindow000)
         gui::OnWorker([] { ImageCalls.createDIBSection = NoSection; });
         ASSERT_TRUE(ChooseControlItem(POS_IMAGE_WINDOW));
         ASSERT_TRUE(AnswerPrompts({L"640", L"480", L"8"}));
-        ASSERT_TRUE(MainQueueDrained());
+        ASSERT_TRUE(gui::WaitFor([] { return sectionsRefused.load() == 1; }));
         gui::OnWorker([] { ImageCalls.createDIBSection = CreateDIBSection; });
 
         // Answers are read as integers: blanks, a sign, digits up to the first other character.
@@ -228,6 +232,21 @@ TEST(ControlCommands, TextWindowOpensTheFirstFreeSlots)
     });
 }
 
+std::string ClipboardText()
+{
+    std::string text;
+    if (!OpenClipboard(nullptr))
+        return text;
+    HANDLE data = GetClipboardData(CF_TEXT);
+    const char *p = data != nullptr ? static_cast<const char *>(GlobalLock(data)) : nullptr;
+    if (p != nullptr) {
+        text.assign(p, strnlen(p, GlobalSize(data)));
+        GlobalUnlock(data);
+    }
+    CloseClipboard();
+    return text;
+}
+
 TEST(ControlCommands, WindowInfoOpensTextWindow0WhenNoneIsCurrent)
 {
     gui::RunFramework(nullptr, nullptr, [] {
@@ -235,6 +254,12 @@ TEST(ControlCommands, WindowInfoOpensTextWindow0WhenNoneIsCurrent)
         gui::RealKey(gui::ControlWindow(), 'W', VK_CONTROL);
         ASSERT_TRUE(gui::WaitFor([] { return ZUL_TextSlots[0].used != 0; }));
         EXPECT_EQ(CurrentOpenTextSlot(), 0);
+        // The report's layout source reaches the clipboard.
+        EXPECT_TRUE(gui::WaitFor([] { return ClipboardText().find("ZUL_SetForeground(ZULMAINWINDOW);") != std::string::npos; }));
+        // From the menu too, now with text window 0 current.
+        ASSERT_TRUE(EmptyTheClipboard());
+        ASSERT_TRUE(ChooseControlItem(POS_WINDOW_INFO));
+        EXPECT_TRUE(gui::WaitFor([] { return ClipboardText().find("ZUL_OpenTextWindow(0,") != std::string::npos; }));
     });
 }
 
@@ -278,7 +303,9 @@ TEST(ControlCommands, PasteMakesAWindowInTheFirstFreeSlotAndKeepsTheCurrentImage
         // A window whose pixels cannot be made is not left behind.
         gui::OnWorker([] { ImageCalls.createDIBSection = NoSection; });
         ASSERT_TRUE(ChooseControlItem(POS_PASTE));
+        ASSERT_TRUE(gui::WaitFor([] { return sectionsRefused.load() == 1; }));
         gui::OnWorker([] { ImageCalls.createDIBSection = CreateDIBSection; });
+        EXPECT_EQ(sectionsRefused.load(), 1) << "no slot after the first is tried";
         ASSERT_TRUE(ChooseControlItem(POS_PASTE));
         ASSERT_TRUE(gui::WaitFor([] { return ImageSlotUsed(2) != 0; }));
         EXPECT_FALSE(ImageSlotUsed(3));

@@ -98,8 +98,12 @@ TEST(DrawTools, EachCommandDrawsWhatItsPointsSay)
             ASSERT_TRUE(gui::WaitFor([] { return ZUL_PointInput.active == 1 && ZUL_PointInput.image == 5; }));
             for (const Gesture &g : t.gestures) {
                 TakeGesture(g);
-                if (g.action == CLICK && &g != &t.gestures.back() && t.gestures.size() > 1)
+                // Each press is seen before the next one is made.
+                bool last = &g == &t.gestures.back();
+                if (g.action == CLICK && !last)
                     EXPECT_TRUE(WaitStatus("Click the second point"));
+                if (g.action == RIGHT_NOW && !last)
+                    EXPECT_TRUE(WaitStatus("Click the first point"));
             }
             ASSERT_TRUE(gui::WaitFor([] { return ZUL_PointInput.active == 0; }));
             ASSERT_TRUE(WaitStatus(DepthStatus()));
@@ -148,6 +152,34 @@ TEST(DrawTools, FillXorTwiceRestoresTheImage)
             else
                 EXPECT_EQ(now, before);
         }
+    });
+}
+
+// Closing the awaited window leaves the wait running until a stop request;
+// the command then finds no live image and draws nothing.
+TEST(DrawTools, ClosingTheAwaitedWindowWaitsForAStop)
+{
+    gui::RunFramework(nullptr, nullptr, [] {
+        ASSERT_EQ(Create32(5, "closed", 80, 60, 100, 300, 200), 0);
+        ASSERT_TRUE(ChooseToolsCommand(5, {10, 1}));
+        ASSERT_TRUE(gui::WaitFor([] { return ZUL_PointInput.active == 1; }));
+        TakeGesture({CLICK, 20, 20});
+        ASSERT_TRUE(WaitStatus("Click the second point"));
+        HWND w = Slot(5).hwnd;
+        PostMessageW(w, WM_CLOSE, 0, 0);
+        ASSERT_TRUE(gui::WaitFor([&] { return !IsWindow(w); }));
+        EXPECT_EQ(ImageSlotUsed(5), 0);
+        EXPECT_EQ(ZUL_PointInput.active, 1);
+        EXPECT_EQ(StatusText(), "Click the second point");
+        // A new image in another slot is not drawn into by the ending command.
+        ASSERT_EQ(Create32(6, "new", 80, 60, 100, 500, 200), 0);
+        const std::vector<unsigned char> before = PixelBytes(6);
+        gui::PostCommand(gui::ControlWindow(), CMD_STOP);
+        ASSERT_TRUE(gui::WaitFor([] { return ZUL_PointInput.active == 0; }));
+        EXPECT_TRUE(WaitStatus(DepthStatus()));
+        EXPECT_EQ(ImageSlotUsed(5), 0);
+        EXPECT_EQ(PixelBytes(6), before);
+        StopRequest = 0;
     });
 }
 

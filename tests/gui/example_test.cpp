@@ -148,6 +148,8 @@ TEST(ExampleProgram, SetupOpensItsWindowsAndEachPressFiltersThePicture)
             EXPECT_STREQ(ZUL_ImageSlots[1].name, "edges");
             EXPECT_EQ(ZUL_ImageSlots[1].width, kWidth);
             EXPECT_EQ(ZUL_ImageSlots[1].height, kHeight);
+            EXPECT_EQ(gui::WindowRect(ZUL_ImageSlots[1].hwnd).left, gui::WindowRect(ZUL_ImageSlots[0].hwnd).right)
+                << "the edges open beside the picture";
             char line[128];
             std::snprintf(line, sizeof line, "000 edges_picture.bmp: %d of %d pixels are edges above %d.\n",
                           counts[k], kWidth * kHeight, thresholds[k]);
@@ -164,21 +166,41 @@ TEST(ExampleProgram, SetupOpensItsWindowsAndEachPressFiltersThePicture)
     });
 }
 
+static int Occurrences(const std::string &text, const std::string &part)
+{
+    int n = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+    return n;
+}
+
 TEST(ExampleProgram, WithoutAPictureItSaysWhatToDoAndStopEndsTheRun)
 {
     const std::string log = Here("edges_nopicture.log");
+    const std::string hint = "No picture in image 0: end the run, drop one on the control window, press Start.\n";
     gui::RunFramework(EdgesSetup, EdgesMain, [&] {
         StartLog(log);
         // "end" pressed between runs is forgotten: the next run goes on.
         Press(kEndButton);
         ASSERT_TRUE(StartRunOf(gui::ControlWindow()));
         Press(kEdgesButton);
-        EXPECT_TRUE(LogShows(log, "No picture: end the run, drop one on the control window, press Start.\n"));
+        EXPECT_TRUE(LogShows(log, hint));
         EXPECT_EQ(RunActive.load(), 1);
         EXPECT_FALSE(Used(1));
         gui::PostCommand(gui::ControlWindow(), CMD_STOP);
         EXPECT_TRUE(RunEnds());
         EXPECT_TRUE(LogShows(log, "Run ended.\n"));
+
+        // An 8-bit image 0 is no picture for the filter either: its memory
+        // holds a byte per pixel, not a word.
+        int created = -1;
+        gui::OnWorker([&] { created = ZUL_CreateImage8(0, "000", 0, 0, 64, 48, 100); });
+        ASSERT_EQ(created, 0);
+        ASSERT_TRUE(StartRunOf(gui::ControlWindow()));
+        Press(kEdgesButton);
+        EXPECT_TRUE(gui::WaitFor([&] { return Occurrences(LogText(log), hint) == 2; }));
+        EXPECT_FALSE(Used(1));
+        Press(kEndButton);
+        EXPECT_TRUE(RunEnds());
     });
 }
 
@@ -198,6 +220,26 @@ TEST(ExampleProgram, AnotherPictureInImageOneIsKept)
         EXPECT_TRUE(LogShows(log, "Image 1 is taken by another picture or cannot be opened.\n"));
         EXPECT_STREQ(ZUL_ImageSlots[1].name, "001 edges_second.bmp");
         EXPECT_EQ(ImagePixels(1), before);
+        Press(kEndButton);
+        EXPECT_TRUE(RunEnds());
+    });
+}
+
+TEST(ExampleProgram, EdgesOfAPictureTooWideForASecondWindowBesideOpenOverIt)
+{
+    const std::string wide = Here("edges_wide.bmp");
+    const int width = GetSystemMetrics(SM_CXSCREEN) * 3 / 4;
+    ASSERT_TRUE(WriteStereoPairBmp(wide, width, 40));
+    gui::RunFramework(EdgesSetup, EdgesMain, [&] {
+        DropOnControlWindow({gui::Widen(wide)});
+        ASSERT_TRUE(Used(0));
+        ASSERT_TRUE(StartRunOf(gui::ControlWindow()));
+        Press(kEdgesButton);
+        ASSERT_TRUE(gui::WaitFor([] { return Used(1); }));
+        const RECT picture = gui::WindowRect(ZUL_ImageSlots[0].hwnd), edges = gui::WindowRect(ZUL_ImageSlots[1].hwnd);
+        EXPECT_EQ(edges.left, picture.left + 40);
+        EXPECT_EQ(edges.top, picture.top + 40);
+        EXPECT_LE(edges.right, GetSystemMetrics(SM_CXSCREEN));
         Press(kEndButton);
         EXPECT_TRUE(RunEnds());
     });

@@ -337,7 +337,10 @@ TEST(FilesDrop, FirstFileLoadsIntoThatImageClipped)
         for (unsigned int v : Pixels32(0))
             EXPECT_EQ(v, 0x00111111u);
         EXPECT_EQ(OnWorkerInt([] { return ZUL_CurrentImage; }), 0);
-        EXPECT_TRUE(gui::WaitFor([&] { return GetForegroundWindow() == target; }));
+        // The drop brings the window forward.
+        EXPECT_TRUE(gui::BringsToForeground(target, [&] {
+            SendMessageW(target, WM_DROPFILES, reinterpret_cast<WPARAM>(MakeDrop({gui::Widen(Data("pattern7x5.png"))})), 0);
+        }));
     });
 }
 

@@ -1,6 +1,7 @@
 // The GUI test harness: runs the real framework with a test user program and
 // drives it from a thread of its own with real messages and real input.
 #include "harness.h"
+#include "boxes/boxes.h"
 #include "shell/shell.h"
 #include <gtest/gtest.h>
 #include <atomic>
@@ -74,6 +75,11 @@ static DWORD WINAPI DriverThread(LPVOID param)
 
 int RunFramework(ZUL_Routine setup, ZUL_Routine mainRoutine, const std::function<void()> &driver)
 {
+    // Tests of the code-page lane share one process: every run starts with
+    // the boxes closed, as in a process of its own (the windows of an
+    // earlier run went with its control window).
+    InputBox = InputBoxState();
+    ButtonBox = ButtonBoxState();
     testSetup = setup;
     agentWindow = nullptr;
     mainAgentWindow = CreateAgentWindow();
@@ -258,12 +264,38 @@ static void OnThreadOf(HWND hwnd, const std::function<void()> &fn)
         fn();
 }
 
+// Both framework threads take the messages waiting for them, among them the
+// focus events their windows have had from the X server so far.
+// A thread busy elsewhere is not waited for long; the no-op lives as long
+// as the process, so a late delivery still finds it.
+static void LetFrameworkThreadsCatchUp()
+{
+    static const std::function<void()> nothing = [] {};
+    for (HWND agent : {agentWindow, mainAgentWindow}) {
+        DWORD_PTR ignored = 0;
+        if (agent != nullptr)
+            SendMessageTimeoutW(agent, WM_RUN_SYNC, 0, reinterpret_cast<LPARAM>(&nothing), SMTO_NORMAL, 2000,
+                                &ignored);
+    }
+}
+
+// Foreground changes travel through the X server, where the focus event of
+// an earlier change can overtake a later one and take the foreground away
+// again: the request is repeated until the window is in front and stays
+// there once both framework threads have taken their pending focus events.
 bool Activate(HWND hwnd)
 {
     if (hwnd == nullptr)
         return false;
-    OnThreadOf(hwnd, [hwnd] { SetForegroundWindow(hwnd); });
-    return WaitFor([&] { return GetForegroundWindow() == hwnd; }, 2000);
+    for (int attempt = 0; attempt < 10; attempt++) {
+        OnThreadOf(hwnd, [hwnd] { SetForegroundWindow(hwnd); });
+        if (!WaitFor([&] { return GetForegroundWindow() == hwnd; }, 1000))
+            continue;
+        LetFrameworkThreadsCatchUp();
+        if (GetForegroundWindow() == hwnd)
+            return true;
+    }
+    return false;
 }
 
 bool BringsToForeground(HWND window, const std::function<void()> &bringForward)

@@ -57,8 +57,9 @@ void PostCommand(HWND hwnd, int id);
 void ClickClient(HWND hwnd, int x, int y, UINT downMsg = WM_LBUTTONDOWN, WPARAM keys = MK_LBUTTON);
 
 // Makes hwnd the foreground window, asking from the window's own thread
-// (a third thread's request is not always honoured under Wine); true when
-// it became the foreground window.
+// (a third thread's request is not always honoured under Wine) and asking
+// again until it is in front and stays there once the framework's threads
+// have taken their pending focus events; true when it is.
 bool Activate(HWND hwnd);
 
 // Real input through SendInput, for keys that depend on Ctrl or Shift state:

@@ -109,8 +109,16 @@ TEST(ImageMenu, BothMenusForEachDepthAndZoom)
             ExpectToolsMenu(menu, bits);
             ASSERT_TRUE(CloseShownMenus());
         }
-        // Nothing chosen from the closed menus changed the images.
-        EXPECT_TRUE(ImageSlotUsed(1) && ImageSlotUsed(2));
+        // After a Ctrl + wheel step the zoom is none of the three: no item
+        // is checked.
+        PostMessageW(Slot(1).hwnd, WM_MOUSEWHEEL, MAKEWPARAM(MK_CONTROL, static_cast<WORD>(-WHEEL_DELTA)), 0);
+        ASSERT_TRUE(gui::WaitFor([] { return ImageSlotUsed(1) && Slot(1).zoom != 100; }));
+        int zoom = Slot(1).zoom;
+        ASSERT_TRUE(zoom != 50 && zoom != 200) << zoom;
+        HMENU menu = OpenImageMenu(1, MOUSEEVENTF_RIGHTDOWN);
+        ASSERT_NE(menu, nullptr);
+        EXPECT_EQ(ReadMenu(menu), MainMenuFor(zoom));
+        ASSERT_TRUE(CloseShownMenus());
     });
 }
 

@@ -17,8 +17,7 @@ namespace {
 // at (left, top), with or without the real Ctrl key held.
 void DragCaptionTo(HWND w, int left, int top, bool control)
 {
-    gui::Activate(w);
-    gui::WaitFor([&] { return GetForegroundWindow() == w; });
+    EXPECT_TRUE(gui::Activate(w));
     RECT r = gui::WindowRect(w);
     int grabX = 60, grabY = GetSystemMetrics(SM_CYFRAME) + GetSystemMetrics(SM_CYCAPTION) / 2;
     SetCursorPos(r.left + grabX, r.top + grabY);

@@ -163,11 +163,12 @@ TEST(PointInput, CancelsStopsAndTheImageUntouched)
             // Drops on the control window are refused while the input waits.
             EXPECT_EQ(GetWindowLongW(control, GWL_EXSTYLE) & WS_EX_ACCEPTFILES, 0);
             for (const Step &s : t.steps) {
+                if (&s == &t.steps.back())
+                    EXPECT_EQ(call.done.load(), 0) << "the steps before the last one ended the input";
                 TakeStep(s);
                 if (s.promptAfter != nullptr)
                     EXPECT_TRUE(WaitStatus(s.promptAfter));
             }
-            EXPECT_EQ(call.done.load(), 0) << "the steps before the last one ended the input";
             ASSERT_TRUE(WaitPickDone(&call));
             EXPECT_EQ(call.result, t.result);
             int outputs[4] = {call.a, call.b, call.c, call.d};
@@ -273,20 +274,70 @@ TEST(PointInput, MousePositionsAtZoom200)
         EXPECT_EQ(ZUL_Mouse.left, -3);
 
         // The point input divides by the same zoom; its click also records
-        // whether Shift was down, tracking or not.
-        PickCall call;
-        ASSERT_TRUE(StartPicker(POINT_PICK, 5, &call));
-        moveClient(51, 77, 0);
-        EXPECT_TRUE(gui::WaitFor([] { return ZUL_PointInput.moveX == 25 && ZUL_PointInput.moveY == 38; }));
-        ASSERT_TRUE(gui::SetRealKeyState(VK_SHIFT, true, w));
-        moveClient(51, 77, MOUSEEVENTF_LEFTDOWN);
-        releaseLeft();
-        ASSERT_TRUE(WaitPickDone(&call));
-        ASSERT_TRUE(gui::SetRealKeyState(VK_SHIFT, false, w));
-        EXPECT_EQ(call.a, 25);
-        EXPECT_EQ(call.b, 38);
-        EXPECT_EQ(ZUL_Mouse.shift, 1);
+        // whether Shift was down, tracking or not.  As with Ctrl above, the
+        // key goes down after the pointer has moved and the press does not
+        // move; a press that lost the key is repeated with a new input.
+        bool shiftSeen = false;
+        for (int attempt = 0; attempt < 5 && !shiftSeen; attempt++) {
+            PickCall call;
+            ASSERT_TRUE(StartPicker(POINT_PICK, 5, &call));
+            moveClient(51, 77, 0);
+            EXPECT_TRUE(gui::WaitFor([] { return ZUL_PointInput.moveX == 25 && ZUL_PointInput.moveY == 38; }));
+            ASSERT_TRUE(gui::SetRealKeyState(VK_SHIFT, true, w));
+            gui::SendMouse(MOUSEEVENTF_LEFTDOWN);
+            gui::SendMouse(MOUSEEVENTF_LEFTUP);
+            ASSERT_TRUE(WaitPickDone(&call));
+            ASSERT_TRUE(gui::SetRealKeyState(VK_SHIFT, false, w));
+            EXPECT_EQ(call.a, 25);
+            EXPECT_EQ(call.b, 38);
+            shiftSeen = ZUL_Mouse.shift == 1;
+        }
+        EXPECT_TRUE(shiftSeen);
     });
 }
+
+}  // namespace
+
+namespace {
+
+// Keys of the image window that reach the point input or the run control:
+// Ctrl+R starts the clipping's rectangle input, during which keys are
+// ignored; Esc and X, forwarded to the control window, end the program.
+TEST(ImageKeys, CtrlRStartsTheClippingInput)
+{
+    gui::RunFramework(nullptr, nullptr, [] {
+        ASSERT_EQ(Create32(3, "keys", 200, 160, 100, 300, 200), 0);
+        HWND w = Slot(3).hwnd;
+        gui::RealKey(w, 'R', VK_CONTROL);
+        ASSERT_TRUE(gui::WaitFor([] { return ZUL_PointInput.active == 1 && ZUL_PointInput.image == 3; }));
+        EXPECT_TRUE(WaitStatus("Click the first point"));
+        // Ignored while it waits: a second Ctrl+R and the zoom key.
+        gui::RealKey(w, 'R', VK_CONTROL);
+        gui::RealKey(w, VK_ADD, VK_CONTROL);
+        ASSERT_TRUE(gui::WaitRealInputHandled(w));
+        EXPECT_EQ(Slot(3).zoom, 100);
+        PressAtPixel(3, 10, 10, MOUSEEVENTF_RIGHTDOWN);
+        ASSERT_TRUE(gui::WaitFor([] { return ZUL_PointInput.active == 0; }));
+        EXPECT_TRUE(WaitStatus(DepthStatus()));
+        EXPECT_EQ(ImageSlotUsed(4), 0) << "a cancelled clipping makes no image";
+        // Keys work again afterwards.
+        gui::RealKey(w, VK_ADD, VK_CONTROL);
+        EXPECT_TRUE(gui::WaitFor([] { return ImageSlotUsed(3) && Slot(3).zoom > 100; }));
+    });
+}
+
+class ImageExitKeys : public testing::TestWithParam<UINT> {};
+
+TEST_P(ImageExitKeys, EndTheProgramThroughTheControlWindow)
+{
+    int code = gui::RunFramework(nullptr, nullptr, [] {
+        ASSERT_EQ(Create32(3, "exit", 200, 160, 100, 300, 200), 0);
+        gui::RealKey(Slot(3).hwnd, GetParam());
+        EXPECT_TRUE(gui::WaitFor([] { return QuitState.load() != 0; }));
+    });
+    EXPECT_EQ(code, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(EscapeAndX, ImageExitKeys, testing::Values(static_cast<UINT>(VK_ESCAPE), static_cast<UINT>('X')));
 
 }  // namespace

@@ -23,7 +23,7 @@ HWND TextHwnd(int slot)
 // Space in the window, then the line typed at "Cmd>".
 bool RunConsoleLine(int slot, const std::wstring &line)
 {
-    gui::RealKey(TextHwnd(slot), VK_SPACE);
+    KeyInto(TextHwnd(slot), VK_SPACE);
     return WaitInputIn(slot) && TypeLine(TextHwnd(slot), line);
 }
 
@@ -33,7 +33,7 @@ TEST(TextConsole, SpaceOpensTheConsoleInThatWindow)
         OpenOnWorker(1, 0, 0, 300, 200);
         OpenOnWorker(0, 320, 0, 300, 200);
         ASSERT_EQ(ZUL_CurrentTextWindow, 0);
-        gui::RealKey(TextHwnd(1), VK_SPACE);
+        KeyInto(TextHwnd(1), VK_SPACE);
         ASSERT_TRUE(WaitInputIn(1));
         EXPECT_EQ(ZUL_CurrentTextWindow, 1);
         // "Cmd>" is drawn and the caret waits behind it.
@@ -106,15 +106,18 @@ TEST(TextConsole, StartRunsTheUserProgram)
 {
     runs = 0;
     gui::RunFramework(nullptr, CountRun, [] {
+        std::string dir = UseOwnLogDir("text_console_start");
         OpenOnWorker(0, 0, 0, 300, 200);
+        gui::OnWorker([] { ZUL_StartLog(0); });
         ASSERT_TRUE(RunConsoleLine(0, L"start"));
         EXPECT_TRUE(gui::WaitFor([] { return runs.load() == 1; }));
         // "Start" with a capital does not.
         ASSERT_TRUE(RunConsoleLine(0, L"Start"));
-        gui::OnMain([] {});
-        gui::OnWorker([] {});
+        ASSERT_TRUE(WaitLogHolds(dir, 0, "Cmd>start\nCmd>Start\nInvalid command\n"));
+        ASSERT_TRUE(MainThreadCaughtUp());
         EXPECT_EQ(StartRequest.load(), 0);
         EXPECT_EQ(runs.load(), 1);
+        gui::OnWorker([] { ZUL_CloseLogs(); });
     });
 }
 

@@ -172,9 +172,9 @@ TEST(TextInfo, ReportListsTheLayoutAndPutsItsSourceOnTheClipboard)
         ASSERT_EQ(layout.image7.top, 20);
         ASSERT_TRUE(SetClipboardAnsi("old"));
 
-        gui::RealKey(TextHwnd(1), 'W', VK_CONTROL);
+        KeyInto(TextHwnd(1), 'W', VK_CONTROL);
         const std::string report = ExpectedReport(layout);
-        ASSERT_TRUE(WaitLogHolds(dir, 1, report));
+        ASSERT_TRUE(WaitLogHolds(dir, 1, report)) << LogContent(dir, 1);
         EXPECT_EQ(LogContent(dir, 1).substr(0, Crlf(report).size()), Crlf(report));
         EXPECT_EQ(ZUL_CurrentTextWindow, 1);
         const std::string source = ExpectedSource(layout);
@@ -182,14 +182,15 @@ TEST(TextInfo, ReportListsTheLayoutAndPutsItsSourceOnTheClipboard)
         EXPECT_EQ(ClipboardText(), source);
         WriteSourceForTheCompiler(ClipboardText());
 
-        // The window's colours are those it had before.
-        gui::OnWorker([] {});
-        EXPECT_EQ(Slot(1).textColor, 0x00FFFF);
-        EXPECT_EQ(Slot(1).backColor, 0x400000);
+        // Once the confirmation is printed, the window's colours are those it
+        // had before.
+        ASSERT_TRUE(gui::WaitFor([] { return Slot(1).cursorY == 13 * Slot(1).cellHeight; }));
+        EXPECT_TRUE(gui::WaitFor([] { return Slot(1).textColor == 0x00FFFF && Slot(1).backColor == 0x400000; }))
+            << std::hex << Slot(1).textColor << " on " << Slot(1).backColor;
         EXPECT_EQ(Slot(1).textColorStack[0], 0xFFFFFF);
+        EXPECT_EQ(Slot(1).backColorStack[0], 0x000000);
 
         // Colours of the printed report.
-        ASSERT_TRUE(gui::WaitFor([] { return Slot(1).cursorY == 13 * Slot(1).cellHeight; }));
         Snapshot snap = BackBuffer(1);
         const uint32_t yellow = 0xFFFF00, green = 0x00FF00, white = 0xFFFFFF;
         EXPECT_TRUE(OnlyIn(snap, CellAt(1, 0, 0), yellow));
@@ -277,11 +278,14 @@ TEST(TextInfo, WithoutImagesThereIsNoImageSection)
         std::string dir = UseOwnLogDir("text_info_noimage");
         OpenOnWorker(4, 30, 40, 200, 150);
         gui::OnWorker([] { ZUL_StartLog(4); });
+        ASSERT_TRUE(SetClipboardAnsi("old"));
         ASSERT_TRUE(ChooseFromMenu(TextHwnd(4), 1045));
         RECT r = gui::WindowRect(TextHwnd(4));
         std::string report = "******* Window information *******\n[Text Window]\n" +
                              Fmt(" 4 X:%ld Y:%ld W:200 H:150\n", r.left, r.top) + "**********************************\n";
         ASSERT_TRUE(WaitLogHolds(dir, 4, report));
+        // The clipboard is written after the report is printed.
+        ASSERT_TRUE(gui::WaitFor([] { return ClipboardText() != "old"; }));
         EXPECT_EQ(ClipboardText(), "\t// ZULKAN --- Automatic Source Generator\n\t// [Text Window]\n" +
                                        Fmt("\tZUL_OpenTextWindow(4,%ld,%ld,200,150);\n", r.left, r.top) +
                                        "\tZUL_SetForeground(ZULMAINWINDOW);\n");
@@ -303,6 +307,22 @@ TEST(TextInfo, ControlWindowRouteOpensTextWindowZero)
     });
 }
 
+// Ctrl+W in the control window reports in the current text window.
+TEST(TextInfo, ControlWindowCtrlWReportsInTheCurrentTextWindow)
+{
+    gui::RunFramework(nullptr, nullptr, [] {
+        std::string dir = UseOwnLogDir("text_info_control");
+        OpenOnWorker(0, 0, 0, 300, 200);
+        OpenOnWorker(2, 320, 0, 300, 200);
+        gui::OnWorker([] { ZUL_StartLog(2); });
+        ASSERT_TRUE(SetClipboardAnsi("old"));
+        KeyInto(gui::ControlWindow(), 'W', VK_CONTROL);
+        EXPECT_TRUE(WaitLogHolds(dir, 2, "******* Window information *******\n[Text Window]\n 0 X:0 Y:0 W:300 H:200\n"));
+        EXPECT_TRUE(gui::WaitFor([] { return ClipboardText().find("\tZUL_OpenTextWindow(2,320,0,300,200);\n") != std::string::npos; }));
+        gui::OnWorker([] { ZUL_CloseLogs(); });
+    });
+}
+
 HGLOBAL WINAPI FailingGlobalAlloc(UINT, SIZE_T)
 {
     return nullptr;
@@ -318,7 +338,7 @@ TEST(TextInfo, NoMemoryForTheClipboardShowsTheMessageAndLeavesItEmpty)
             TextCalls.globalAlloc = FailingGlobalAlloc;
         });
         ASSERT_TRUE(SetClipboardAnsi("old"));
-        gui::RealKey(TextHwnd(0), 'W', VK_CONTROL);
+        KeyInto(TextHwnd(0), 'W', VK_CONTROL);
         EXPECT_EQ(AnswerBox(L"Pause"), L"GlobalAlloc() failed. (ID_INFO)");
         gui::OnWorker([] { TextCalls.globalAlloc = GlobalAlloc; });
         bool present = true;
@@ -339,7 +359,12 @@ TEST(TextInfo, BusyClipboardKeepsItsContent)
     gui::RunFramework(nullptr, nullptr, [] {
         std::string dir = UseOwnLogDir("text_info_busy");
         OpenOnWorker(0, 0, 0, 400, 200);
-        gui::OnWorker([] { ZUL_StartLog(0); });
+        // Colours of the window's own: when they are back, the report,
+        // clipboard attempt included, is over.
+        gui::OnWorker([] {
+            ZUL_StartLog(0);
+            ZUL_PushTextColor(0x00FFFF, 0x400000);
+        });
         ASSERT_TRUE(SetClipboardAnsi("old"));
         // Held by a window of the test thread (the clipboard tells its users
         // apart by their windows).
@@ -348,7 +373,7 @@ TEST(TextInfo, BusyClipboardKeepsItsContent)
         ASSERT_TRUE(OpenClipboard(holder));
         gui::PostCommand(TextHwnd(0), 1045);
         EXPECT_TRUE(WaitLogHolds(dir, 0, "**********************************\n"));
-        gui::OnWorker([] {});
+        EXPECT_TRUE(gui::WaitFor([] { return Slot(0).textColor == 0x00FFFF && Slot(0).backColor == 0x400000; }));
         CloseClipboard();
         DestroyWindow(holder);
         EXPECT_EQ(ClipboardText(), "old");

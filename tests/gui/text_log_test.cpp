@@ -106,15 +106,18 @@ TEST(TextLog, TypedLinesFollowTheirPrompt)
         gui::SendChars(TextHwnd(0), L"\b\bob");
         ASSERT_TRUE(TypeLine(TextHwnd(0), L""));
         EXPECT_STREQ(line, "bob");
+        static std::atomic<int> returned{0};
         gui::OnWorkerAsync([] {
             ZUL_Printf("Again? ");
             ZUL_Input(line);
+            returned = 1;
         });
         ASSERT_TRUE(WaitInputIn(0));
         gui::SendChars(TextHwnd(0), L"zz");
+        ASSERT_TRUE(gui::WaitFor([] { return Slot(0).cursorX == 9 * Slot(0).cellWidth; }));
         gui::OnWorker([] { CancelLineInput(); });
-        ASSERT_TRUE(gui::WaitFor([] { return LineInputMark.load() == 0; }));
-        gui::OnWorker([] {});
+        ASSERT_TRUE(gui::WaitFor([] { return returned.load() == 1; }));
+        EXPECT_STREQ(line, "");
         EXPECT_EQ(LogContent(dir, 0), "Name? bob\r\nAgain? ");
         EXPECT_EQ(ReadFileBytes(dir + "ZULKAN01.LOG", nullptr), "");
         gui::OnWorker([] { ZUL_CloseLogs(); });
@@ -214,7 +217,7 @@ TEST(TextLog, LogThatCannotBeReopenedAfterACopyIsLeftPaused)
             ZUL_Printf("one\n");
             TextCalls.openFile = NoAppend;
         });
-        gui::RealKey(TextHwnd(0), 'C', VK_CONTROL);
+        KeyInto(TextHwnd(0), 'C', VK_CONTROL);
         ASSERT_TRUE(gui::WaitFor([] { return Slot(0).logState == 2; }));
         EXPECT_EQ(Slot(0).logFile, nullptr);
         EXPECT_EQ(ClipboardText(), "one\r\n");

@@ -5,6 +5,7 @@
 
 #include <windows.h>
 #include <gtest/gtest.h>
+#include <atomic>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -87,6 +88,21 @@ inline bool Checked(const std::vector<MenuItem> &items, UINT id)
         if (m.id == id && !m.separator)
             return (m.state & MFS_CHECKED) != 0;
     ADD_FAILURE() << "no item " << id;
+    return false;
+}
+
+// A real key (with a modifier or 0) into hwnd: the window is made the
+// foreground window first, asked again while the focus is still elsewhere,
+// so that the key does not go to the window that had it before.
+inline bool KeyInto(HWND hwnd, UINT vk, UINT modifier = 0)
+{
+    for (int attempt = 0; attempt < 5; attempt++) {
+        if (gui::Activate(hwnd)) {
+            gui::RealKey(hwnd, vk, modifier);
+            return true;
+        }
+    }
+    ADD_FAILURE() << "the window never came to the foreground";
     return false;
 }
 
@@ -238,6 +254,17 @@ inline bool SetClipboardAnsi(const std::string &text)
     bool ok = SetClipboardData(CF_TEXT, mem) != nullptr;
     CloseClipboard();
     return ok;
+}
+
+// Waits until the main thread has handled every message posted to its
+// windows before now (posted messages are taken in order; a sent one would
+// overtake them).
+inline bool MainThreadCaughtUp()
+{
+    static std::atomic<int> done{0};
+    done = 0;
+    gui::OnMainAsync([] { done = 1; });
+    return gui::WaitFor([] { return done.load() == 1; });
 }
 
 // Waits for a line input in text window slot.

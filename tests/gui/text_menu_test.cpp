@@ -154,28 +154,28 @@ TEST(TextMenu, CtrlShortcutsPostTheirCommands)
         OpenOnWorker(0, 380, 0, 360, 300);
         HWND w1 = TextHwnd(1);
         gui::OnWorker([] { ZUL_StartLog(1); });
-        gui::RealKey(w1, 'S', VK_CONTROL);
+        KeyInto(w1, 'S', VK_CONTROL);
         EXPECT_TRUE(gui::WaitFor([] { return ZUL_CurrentTextWindow == 1; }));
         EXPECT_TRUE(Checked(BuiltMenu(1), 1069));
 
-        gui::RealKey(w1, 'A', VK_CONTROL);
+        KeyInto(w1, 'A', VK_CONTROL);
         EXPECT_TRUE(WaitLogHolds(dir, 1, ZUL_VERSION_TEXT "\n"));
 
         ASSERT_TRUE(SetClipboardAnsi("before"));
-        gui::RealKey(w1, 'C', VK_CONTROL);
+        KeyInto(w1, 'C', VK_CONTROL);
         EXPECT_TRUE(gui::WaitFor([] { return ClipboardText() == ZUL_VERSION_TEXT "\r\n"; }));
         EXPECT_EQ(ZUL_TextSlots[1].logState, 1);    // logging goes on
 
-        gui::RealKey(w1, 'W', VK_CONTROL);
+        KeyInto(w1, 'W', VK_CONTROL);
         EXPECT_TRUE(gui::WaitFor([] { return ClipboardText().find("\tZUL_OpenTextWindow(1,") != std::string::npos; }));
 
         // Ctrl+X is no shortcut and is not forwarded as X (which would exit).
-        gui::RealKey(w1, 'X', VK_CONTROL);
+        KeyInto(w1, 'X', VK_CONTROL);
         ASSERT_TRUE(gui::WaitRealInputHandled(w1));
         EXPECT_EQ(QuitState.load(), 0);
         EXPECT_EQ(ZUL_TextSlots[1].used, 1);
 
-        gui::RealKey(w1, 'Q', VK_CONTROL);
+        KeyInto(w1, 'Q', VK_CONTROL);
         EXPECT_TRUE(gui::WaitFor([] { return ZUL_TextSlots[1].used == 0; }));
         EXPECT_EQ(ZUL_CurrentTextWindow, 0);
     });
@@ -199,23 +199,22 @@ TEST(TextMenu, SAndCReachTheControlWindowButNotAtAPrompt)
     gui::RunFramework(nullptr, CountingMain, [] {
         OpenOnWorker(0, 0, 0, 300, 200);
         HWND w0 = TextHwnd(0);
-        gui::RealKey(w0, 'S');
+        KeyInto(w0, 'S');
         ASSERT_TRUE(gui::WaitFor([] { return runs.load() == 1 && RunActive.load() != 0; }));
-        gui::RealKey(w0, 'C');
+        KeyInto(w0, 'C');
         ASSERT_TRUE(gui::WaitFor([] { return RunActive.load() == 0; }));
         EXPECT_EQ(runs.load(), 1);
 
         static char line[256];
         gui::OnWorkerAsync([] { ZUL_Input(line); });
         ASSERT_TRUE(WaitInputIn(0));
-        gui::RealKey(w0, 'S');
-        gui::RealKey(w0, VK_RETURN);
+        KeyInto(w0, 'S');
+        KeyInto(w0, VK_RETURN);
         ASSERT_TRUE(gui::WaitFor([] { return LineInputMark.load() == 0; }));
         EXPECT_STREQ(line, "s");
         // The control window did not see that S: no second run starts.
         ASSERT_TRUE(gui::WaitRealInputHandled(w0));
-        gui::OnMain([] {});
-        gui::OnWorker([] {});
+        ASSERT_TRUE(MainThreadCaughtUp());
         EXPECT_EQ(StartRequest.load(), 0);
         EXPECT_EQ(runs.load(), 1);
     });
@@ -225,7 +224,7 @@ TEST(TextMenu, EscapeInATextWindowExits)
 {
     gui::RunFramework(nullptr, nullptr, [] {
         OpenOnWorker(0, 0, 0, 300, 200);
-        gui::RealKey(TextHwnd(0), VK_ESCAPE);
+        KeyInto(TextHwnd(0), VK_ESCAPE);
         EXPECT_TRUE(gui::WaitFor([] { return QuitState.load() != 0; }));
     });
 }

@@ -81,7 +81,8 @@ TEST(TextWindow, OpeningAnOpenWindowBringsItForward)
         GetClientRect(Slot(3).hwnd, &client);
         EXPECT_EQ(client.right, 300);
         EXPECT_EQ(gui::WindowRect(Slot(3).hwnd).left, 10);
-        EXPECT_TRUE(gui::WaitFor([] { return GetForegroundWindow() == Slot(3).hwnd; }, 2000));
+        // Opening it again brings it forward.
+        EXPECT_TRUE(gui::BringsToForeground(Slot(3).hwnd, [] { OpenOnWorker(3, 600, 600, 100, 100); }));
     });
 }
 
