@@ -299,6 +299,7 @@ TEST(ControlCommands, PasteMakesAWindowInTheFirstFreeSlotAndKeepsTheCurrentImage
         // A window whose pixels cannot be made is not left behind.
         gui::OnWorker([] { ImageCalls.createDIBSection = NoSection; });
         ASSERT_TRUE(ChooseControlItem(POS_PASTE));
+        ASSERT_TRUE(ControlCommandsFinished());   // every slot tried, none taken
         gui::OnWorker([] { ImageCalls.createDIBSection = CreateDIBSection; });
         ASSERT_TRUE(ChooseControlItem(POS_PASTE));
         ASSERT_TRUE(gui::WaitFor([] { return ImageSlotUsed(2) != 0; }));
