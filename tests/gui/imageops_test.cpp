@@ -59,10 +59,13 @@ TEST(ImageOps, PatternsFromTheMenu)
             ZUL_SetPalette(colors, 256);
         });
         ASSERT_TRUE(ChooseToolsCommand(5, {TOOLS_PATTERN, 5}));
-        ASSERT_TRUE(gui::WaitFor([] { return Pixel8(5, 119, 39) == 255 - 119 * 255 / 120; }));
-        EXPECT_EQ(Pixel8(5, 60, 0), 60 * 255 / 120);
+        const bool drawn = gui::WaitFor([] { return Pixel8(5, 119, 39) == 255 - 119 * 255 / 120; });
         int colors[256];
         gui::OnWorker([&] { ZUL_GetPalette(colors); });
+        ASSERT_TRUE(drawn) << "pixel (119, 39) " << Pixel8(5, 119, 39) << ", (0, 0) " << Pixel8(5, 0, 0)
+                           << ", entry 1 " << std::hex << colors[1] << ", current image " << std::dec
+                           << ZUL_CurrentImage;
+        EXPECT_EQ(Pixel8(5, 60, 0), 60 * 255 / 120);
         for (int i = 0; i < 256; i++)
             ASSERT_EQ(colors[i], i * 0x010101) << i;
         // A colour pattern on an 8-bit image keeps the blue byte.
