@@ -107,16 +107,27 @@ inline bool KeyInto(HWND hwnd, UINT vk, UINT modifier = 0)
 }
 
 // A real right click in the middle of a text window; true when its menu
-// came up.  A click whose input the window's thread has not taken is sent
-// again.
+// came up and stays up.  The button is released up and to the left of the
+// press, outside the menu that opens down and to the right of it, so that
+// the release cannot choose an item under the pointer.  A press whose input
+// the window's thread has not taken is sent again.
 inline bool RightClickMenu(HWND text)
 {
     RECT r;
     GetClientRect(text, &r);
+    POINT p = {r.right / 2, r.bottom / 2};
+    ClientToScreen(text, &p);
+    const DWORD at = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
     for (int attempt = 0; attempt < 3; attempt++) {
-        gui::RealClick(text, r.right / 2, r.bottom / 2, true);
-        if (gui::WaitFor([] { return VisibleMenu() != nullptr; }, 3000))
-            return true;
+        gui::Activate(text);
+        gui::SendMouse(at, p.x, p.y);
+        gui::SendMouse(at | MOUSEEVENTF_RIGHTDOWN, p.x, p.y);
+        bool shown = gui::WaitFor([] { return VisibleMenu() != nullptr; }, 3000);
+        gui::SendMouse(at, p.x - 12, p.y - 12);
+        gui::SendMouse(at | MOUSEEVENTF_RIGHTUP, p.x - 12, p.y - 12);
+        if (!shown)
+            continue;
+        return gui::WaitRealInputHandled(text) && VisibleMenu() != nullptr;
     }
     return false;
 }
