@@ -2,7 +2,8 @@
 // framework: each button changes the output as the model of their meanings
 // says, the opposite button (or the toggle again) brings the default output
 // back, and the printout line of the value appears and goes.  The buttons
-// are clicked with the real mouse.
+// are clicked with the real mouse.  A Pic_num whose work image cannot be
+// made is refused with a line and the run goes on.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -97,6 +98,31 @@ TEST(ComposerButtonsGui, EachOfTheFourButtonsComposesItsMeaningAndGoesBack)
             EXPECT_TRUE(gui::WaitFor(PrintoutHasFourLines)) << "its printout line goes";
         }
         EXPECT_EQ(Composer.aa + Composer.reverse + Composer.gap + Composer.pos, 0);
+        Press(BUTTON_BREAK);
+        EXPECT_TRUE(gui::WaitFor([] { return RunActive.load() == 0; }, 30000));
+    });
+}
+
+TEST(ComposerButtonsGui, APicNumWhoseWorkImageCannotBeMadeIsRefusedAndTheRunGoesOn)
+{
+    std::wstring pair = MakePair("pair_refused.bmp");
+    gui::RunFramework(ComposerSetup, ComposerMain, [&] {
+        DropOnControlWindow({pair});
+        ASSERT_TRUE(StartRun());
+        const Snapshot before = Take();
+        // 3 x 100 x 800 columns: wider than any screen fit.
+        TypeIntoField(ITEM_PIC_NUM, L"100");
+        EXPECT_TRUE(gui::WaitFor([] { return FieldText(ITEM_PIC_NUM) == L"2"; })) << "the field shows 2 again";
+        EXPECT_TRUE(gui::WaitFor(PrintoutHasFifthLine)) << "a line says why";
+        Snapshot after = Take();
+        EXPECT_EQ(after.picNum, 2);
+        EXPECT_EQ(after.workWidth, 4800) << "nothing rebuilt";
+        EXPECT_EQ(after.out, before.out);
+        // The run goes on: a recomposition gives the same output.
+        Press(BUTTON_VIEW_PLUS);
+        EXPECT_TRUE(WaitForComposition([](const Snapshot &s) { return s.viewNum == 3; }));
+        Press(BUTTON_VIEW_MINUS);
+        EXPECT_TRUE(gui::WaitFor([&] { return Take().out == before.out; }));
         Press(BUTTON_BREAK);
         EXPECT_TRUE(gui::WaitFor([] { return RunActive.load() == 0; }, 30000));
     });

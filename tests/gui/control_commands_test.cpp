@@ -304,6 +304,7 @@ TEST(ControlCommands, PasteMakesAWindowInTheFirstFreeSlotAndKeepsTheCurrentImage
         gui::OnWorker([] { ImageCalls.createDIBSection = NoSection; });
         ASSERT_TRUE(ChooseControlItem(POS_PASTE));
         ASSERT_TRUE(gui::WaitFor([] { return sectionsRefused.load() == 1; }));
+        ASSERT_TRUE(ControlCommandsFinished());   // the command is over
         gui::OnWorker([] { ImageCalls.createDIBSection = CreateDIBSection; });
         EXPECT_EQ(sectionsRefused.load(), 1) << "no slot after the first is tried";
         ASSERT_TRUE(ChooseControlItem(POS_PASTE));

@@ -241,6 +241,14 @@ inline bool MainQueueDrained()
     return gui::WaitFor([&] { return reached->load() == 1; });
 }
 
+// Returns once the control-window commands posted so far have run to their
+// end, with every request they waited for (a paste that tries slot after
+// slot keeps dispatching messages while it does).
+inline bool ControlCommandsFinished()
+{
+    return MainQueueDrained() && gui::WaitFor([] { return ControlCommandsUnderWay.load() == 0; });
+}
+
 // A real Ctrl+key on the control window, taken and its posted command run
 // (for commands that return without waiting).
 inline void CtrlKeyInControlWindow(UINT key)

@@ -171,6 +171,7 @@ TEST(TextInfo, ReportListsTheLayoutAndPutsItsSourceOnTheClipboard)
         ASSERT_EQ(layout.image7.left, 10);
         ASSERT_EQ(layout.image7.top, 20);
         ASSERT_TRUE(SetClipboardAnsi("old"));
+        const DWORD seq = GetClipboardSequenceNumber();
 
         KeyInto(TextHwnd(1), 'W', VK_CONTROL);
         const std::string report = ExpectedReport(layout);
@@ -178,7 +179,7 @@ TEST(TextInfo, ReportListsTheLayoutAndPutsItsSourceOnTheClipboard)
         EXPECT_EQ(LogContent(dir, 1).substr(0, Crlf(report).size()), Crlf(report));
         EXPECT_EQ(ZUL_CurrentTextWindow, 1);
         const std::string source = ExpectedSource(layout);
-        ASSERT_TRUE(gui::WaitFor([] { return ClipboardText() != "old"; }));
+        ASSERT_TRUE(WaitWorkerClipboard(seq));
         EXPECT_EQ(ClipboardText(), source);
         WriteSourceForTheCompiler(ClipboardText());
 
@@ -279,13 +280,14 @@ TEST(TextInfo, WithoutImagesThereIsNoImageSection)
         OpenOnWorker(4, 30, 40, 200, 150);
         gui::OnWorker([] { ZUL_StartLog(4); });
         ASSERT_TRUE(SetClipboardAnsi("old"));
+        const DWORD seq = GetClipboardSequenceNumber();
         ASSERT_TRUE(ChooseFromMenu(TextHwnd(4), 1045));
         RECT r = gui::WindowRect(TextHwnd(4));
         std::string report = "******* Window information *******\n[Text Window]\n" +
                              Fmt(" 4 X:%ld Y:%ld W:200 H:150\n", r.left, r.top) + "**********************************\n";
         ASSERT_TRUE(WaitLogHolds(dir, 4, report));
         // The clipboard is written after the report is printed.
-        ASSERT_TRUE(gui::WaitFor([] { return ClipboardText() != "old"; }));
+        ASSERT_TRUE(WaitWorkerClipboard(seq));
         EXPECT_EQ(ClipboardText(), "\t// ZULKAN --- Automatic Source Generator\n\t// [Text Window]\n" +
                                        Fmt("\tZUL_OpenTextWindow(4,%ld,%ld,200,150);\n", r.left, r.top) +
                                        "\tZUL_SetForeground(ZULMAINWINDOW);\n");
@@ -299,10 +301,12 @@ TEST(TextInfo, ControlWindowRouteOpensTextWindowZero)
 {
     gui::RunFramework(nullptr, nullptr, [] {
         ASSERT_TRUE(SetClipboardAnsi("old"));
+        const DWORD seq = GetClipboardSequenceNumber();
         ASSERT_EQ(ZUL_TextSlots[0].used, 0);
         gui::OnMain([] { ShowWindowInfo(); });
         ASSERT_TRUE(gui::WaitFor([] { return ZUL_TextSlots[0].used == 1; }));
-        EXPECT_TRUE(gui::WaitFor([] { return ClipboardText().find("\tZUL_OpenTextWindow(0,") != std::string::npos; }));
+        ASSERT_TRUE(WaitWorkerClipboard(seq));
+        EXPECT_NE(ClipboardText().find("\tZUL_OpenTextWindow(0,"), std::string::npos);
         EXPECT_EQ(ZUL_CurrentTextWindow, 0);
     });
 }
@@ -316,9 +320,11 @@ TEST(TextInfo, ControlWindowCtrlWReportsInTheCurrentTextWindow)
         OpenOnWorker(2, 320, 0, 300, 200);
         gui::OnWorker([] { ZUL_StartLog(2); });
         ASSERT_TRUE(SetClipboardAnsi("old"));
+        const DWORD seq = GetClipboardSequenceNumber();
         KeyInto(gui::ControlWindow(), 'W', VK_CONTROL);
         EXPECT_TRUE(WaitLogHolds(dir, 2, "******* Window information *******\n[Text Window]\n 0 X:0 Y:0 W:300 H:200\n"));
-        EXPECT_TRUE(gui::WaitFor([] { return ClipboardText().find("\tZUL_OpenTextWindow(2,320,0,300,200);\n") != std::string::npos; }));
+        ASSERT_TRUE(WaitWorkerClipboard(seq));
+        EXPECT_NE(ClipboardText().find("\tZUL_OpenTextWindow(2,320,0,300,200);\n"), std::string::npos);
         gui::OnWorker([] { ZUL_CloseLogs(); });
     });
 }
@@ -395,8 +401,9 @@ TEST(TextInfo, OverLongLineCutsTheSourceAtAWholeLine)
             ZUL_SelectTextWindow(0);
         });
         ASSERT_TRUE(SetClipboardAnsi("old"));
+        const DWORD seq = GetClipboardSequenceNumber();
         gui::PostCommand(TextHwnd(0), 1045);
-        ASSERT_TRUE(gui::WaitFor([] { return ClipboardText() != "old"; }));
+        ASSERT_TRUE(WaitWorkerClipboard(seq));
         std::string text = ClipboardText();
         RECT c;
         GetClientRect(ButtonBoxWindow(), &c);

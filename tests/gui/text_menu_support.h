@@ -267,6 +267,25 @@ inline bool MainThreadCaughtUp()
     return gui::WaitFor([] { return done.load() == 1; });
 }
 
+// Waits until the worker has handled every message posted to its windows
+// before now, unless it is inside a message pump of its own.
+inline bool WorkerCaughtUp()
+{
+    static std::atomic<int> done{0};
+    done = 0;
+    gui::OnWorkerAsync([] { done = 1; });
+    return gui::WaitFor([] { return done.load() == 1; });
+}
+
+// Waits until the worker has written the clipboard (its sequence number has
+// moved on from before) and ended the session that did it.  Reading the
+// clipboard while the worker writes it would disturb that session: two
+// openers without a window are not told apart.
+inline bool WaitWorkerClipboard(DWORD before)
+{
+    return gui::WaitFor([&] { return GetClipboardSequenceNumber() != before; }) && WorkerCaughtUp();
+}
+
 // Waits for a line input in text window slot.
 inline bool WaitInputIn(int slot)
 {
