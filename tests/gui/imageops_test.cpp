@@ -2,6 +2,7 @@
 // invert, flips, quarter turns, scalings and clipping, and what a resize or
 // an allocation that fails leaves behind.
 #include <gtest/gtest.h>
+#include <atomic>
 #include <vector>
 #include "imageops_support.h"
 #include "tools/imageops_win.h"
@@ -219,7 +220,14 @@ TEST(ImageOps, TurnThatCannotBeShownKeepsTheImage)
     });
 }
 
-void *NoMemory(size_t) { return nullptr; }
+// An allocation that always fails and counts the attempts, so a test can
+// wait until a command has tried.
+std::atomic<int> RefusedAllocations{0};
+void *NoMemory(size_t)
+{
+    RefusedAllocations++;
+    return nullptr;
+}
 
 TEST(ImageOps, AllocationFailuresLeaveTheImageUnchanged)
 {
@@ -236,12 +244,13 @@ TEST(ImageOps, AllocationFailuresLeaveTheImageUnchanged)
         });
         EXPECT_EQ(rotate, 3);
         EXPECT_EQ(scale, 3);
-        // The same through the menu.
+        EXPECT_EQ(RefusedAllocations.load(), 2);
+        // The same through the menu, each command seen trying.
         ASSERT_TRUE(Process(3, PROCESS_RIGHT));
+        ASSERT_TRUE(gui::WaitFor([] { return RefusedAllocations.load() == 3; }));
         ASSERT_TRUE(Process(3, PROCESS_SIZE_200));
-        gui::OnWorker([] {
-            ImageOpsCalls.allocate = malloc;
-        });
+        ASSERT_TRUE(gui::WaitFor([] { return RefusedAllocations.load() == 4; }));
+        gui::OnWorker([] { ImageOpsCalls.allocate = malloc; });
         EXPECT_EQ(Slot(3).hwnd, window);
         EXPECT_EQ(Slot(3).width, 40);
         EXPECT_EQ(Slot(3).height, 30);
