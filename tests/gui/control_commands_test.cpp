@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <atomic>
 #include "control_support.h"
+#include "text_menu_support.h"
 #include "composer_support.h"
 #include "boxes/boxes.h"
 #include "image/slots.h"
@@ -232,34 +233,24 @@ TEST(ControlCommands, TextWindowOpensTheFirstFreeSlots)
     });
 }
 
-std::string ClipboardText()
-{
-    std::string text;
-    if (!OpenClipboard(nullptr))
-        return text;
-    HANDLE data = GetClipboardData(CF_TEXT);
-    const char *p = data != nullptr ? static_cast<const char *>(GlobalLock(data)) : nullptr;
-    if (p != nullptr) {
-        text.assign(p, strnlen(p, GlobalSize(data)));
-        GlobalUnlock(data);
-    }
-    CloseClipboard();
-    return text;
-}
-
 TEST(ControlCommands, WindowInfoOpensTextWindow0WhenNoneIsCurrent)
 {
     gui::RunFramework(nullptr, nullptr, [] {
         ASSERT_FALSE(ZUL_TextSlots[0].used);
+        DWORD seq = GetClipboardSequenceNumber();
         gui::RealKey(gui::ControlWindow(), 'W', VK_CONTROL);
         ASSERT_TRUE(gui::WaitFor([] { return ZUL_TextSlots[0].used != 0; }));
         EXPECT_EQ(CurrentOpenTextSlot(), 0);
-        // The report's layout source reaches the clipboard.
-        EXPECT_TRUE(gui::WaitFor([] { return ClipboardText().find("ZUL_SetForeground(ZULMAINWINDOW);") != std::string::npos; }));
+        // The report's layout source reaches the clipboard; it is read once
+        // the worker has finished writing it.
+        ASSERT_TRUE(texttest::WaitWorkerClipboard(seq));
+        EXPECT_NE(texttest::ClipboardText().find("ZUL_SetForeground(ZULMAINWINDOW);"), std::string::npos);
         // From the menu too, now with text window 0 current.
         ASSERT_TRUE(EmptyTheClipboard());
+        seq = GetClipboardSequenceNumber();
         ASSERT_TRUE(ChooseControlItem(POS_WINDOW_INFO));
-        EXPECT_TRUE(gui::WaitFor([] { return ClipboardText().find("ZUL_OpenTextWindow(0,") != std::string::npos; }));
+        ASSERT_TRUE(texttest::WaitWorkerClipboard(seq));
+        EXPECT_NE(texttest::ClipboardText().find("ZUL_OpenTextWindow(0,"), std::string::npos);
     });
 }
 
