@@ -7,6 +7,20 @@
 #include <cstring>
 #include "tools/tools.h"
 
+// The quarter turns transpose blocks in SSE2 registers.  The 32-bit program
+// is built for SSE2 processors (as the composer is) and turns it on for
+// those functions alone.
+#if defined(__SSE2__) || defined(_M_X64) || (defined(__GNUC__) && defined(__i386__))
+#define IMAGEOPS_SSE2 1
+#include <emmintrin.h>
+#if defined(__GNUC__) && !defined(__SSE2__)
+#define IMAGEOPS_SSE2_TARGET __attribute__((target("sse2")))
+#endif
+#endif
+#ifndef IMAGEOPS_SSE2_TARGET
+#define IMAGEOPS_SSE2_TARGET
+#endif
+
 namespace {
 
 bool LiveSlot(int index) {
@@ -159,43 +173,138 @@ void ClearFourthBytes(int index) {
 
 namespace {
 
-// Tiles keep both the rows read and the rows written in the cache.
-const int kTile = 128;
+// The definition of a quarter turn on the new pixels x0 <= x < x1, y0 <= y <
+// y1, one at a time; the new image is oldHeight wide and oldWidth high.
+template <typename Pixel>
+void RotateRect(Pixel *dst, std::size_t dstStride, const Pixel *src, int oldWidth, int oldHeight, bool clockwise,
+                Pixel mask, int x0, int x1, int y0, int y1) {
+    for (int y = y0; y < y1; y++)
+        for (int x = x0; x < x1; x++) {
+            const std::size_t from = clockwise ? static_cast<std::size_t>(oldHeight - 1 - x) * oldWidth + y
+                                               : static_cast<std::size_t>(x) * oldWidth + (oldWidth - 1 - y);
+            dst[static_cast<std::size_t>(y) * dstStride + x] = static_cast<Pixel>(src[from] & mask);
+        }
+}
 
 template <typename Pixel>
-void RotateTiles(Pixel *dst, std::size_t dstStride, const Pixel *src, int oldWidth, int oldHeight, bool clockwise,
+void RotatePlain(Pixel *dst, std::size_t dstStride, const Pixel *src, int oldWidth, int oldHeight, bool clockwise,
                  Pixel mask) {
-    // Old row r becomes new column (clockwise: oldHeight - 1 - r, read from
-    // the top; counter-clockwise: r, read from the bottom).  Each tile reads
-    // kTile old rows along and writes kTile new rows.
-    for (int r0 = 0; r0 < oldHeight; r0 += kTile)
-        for (int c0 = 0; c0 < oldWidth; c0 += kTile) {
-            const int rEnd = std::min(r0 + kTile, oldHeight), cEnd = std::min(c0 + kTile, oldWidth);
-            for (int r = r0; r < rEnd; r++) {
-                const Pixel *row = src + static_cast<std::size_t>(r) * oldWidth;
-                if (clockwise) {
-                    Pixel *out = dst + (oldHeight - 1 - r);
-                    for (int c = c0; c < cEnd; c++) out[static_cast<std::size_t>(c) * dstStride] = static_cast<Pixel>(row[c] & mask);
-                } else {
-                    Pixel *out = dst + r;
-                    for (int c = c0; c < cEnd; c++)
-                        out[static_cast<std::size_t>(oldWidth - 1 - c) * dstStride] = static_cast<Pixel>(row[c] & mask);
-                }
+    RotateRect(dst, dstStride, src, oldWidth, oldHeight, clockwise, mask, 0, oldHeight, 0, oldWidth);
+}
+
+#ifdef IMAGEOPS_SSE2
+// Square blocks of new pixels, turned in registers: kBlock old row pieces
+// are loaded, transposed and stored as kBlock new row pieces.  Block (x0,
+// y0) reads, clockwise, old rows oldHeight - 1 - x0 - i at column y0 (piece
+// i is new column x0 + i, top to bottom); counter-clockwise, old rows x0 + i
+// at column oldWidth - kBlock - y0, whose piece holds new rows bottom up.
+struct Words4 {
+    typedef unsigned int Pixel;
+    enum { kBlock = 4 };
+    IMAGEOPS_SSE2_TARGET static void Turn(__m128i r[4], Pixel mask) {
+        const __m128i m = _mm_set1_epi32(static_cast<int>(mask));
+        const __m128i t0 = _mm_unpacklo_epi32(r[0], r[1]), t1 = _mm_unpacklo_epi32(r[2], r[3]);
+        const __m128i t2 = _mm_unpackhi_epi32(r[0], r[1]), t3 = _mm_unpackhi_epi32(r[2], r[3]);
+        r[0] = _mm_and_si128(_mm_unpacklo_epi64(t0, t1), m);
+        r[1] = _mm_and_si128(_mm_unpackhi_epi64(t0, t1), m);
+        r[2] = _mm_and_si128(_mm_unpacklo_epi64(t2, t3), m);
+        r[3] = _mm_and_si128(_mm_unpackhi_epi64(t2, t3), m);
+    }
+};
+
+// Four rounds of interleaving row i with row i + 8 move bit k of the row
+// number into the column number one place at a time: a 16 x 16 transpose.
+struct Bytes16 {
+    typedef unsigned char Pixel;
+    enum { kBlock = 16 };
+    IMAGEOPS_SSE2_TARGET static void Turn(__m128i r[16], Pixel) {
+        for (int round = 0; round < 4; round++) {
+            __m128i n[16];
+            for (int i = 0; i < 8; i++) {
+                n[2 * i] = _mm_unpacklo_epi8(r[i], r[i + 8]);
+                n[2 * i + 1] = _mm_unpackhi_epi8(r[i], r[i + 8]);
             }
+            for (int i = 0; i < 16; i++) r[i] = n[i];
         }
+    }
+};
+
+// Tiles of kTile new pixels a side keep the old rows read and the new rows
+// written in the first level cache; the strips right of and below the last
+// whole blocks go pixel by pixel.
+template <typename Kernel, int kTile>
+IMAGEOPS_SSE2_TARGET void RotateBlocks(typename Kernel::Pixel *dst, std::size_t dstStride,
+                                       const typename Kernel::Pixel *src, int oldWidth, int oldHeight, bool clockwise,
+                                       typename Kernel::Pixel mask) {
+    const int b = Kernel::kBlock;
+    const int newWidth = oldHeight, newHeight = oldWidth;
+    const int wholeX = newWidth / b * b, wholeY = newHeight / b * b;
+    for (int ty = 0; ty < wholeY; ty += kTile)
+        for (int tx = 0; tx < wholeX; tx += kTile)
+            for (int y0 = ty; y0 < std::min(ty + kTile, wholeY); y0 += b)
+                for (int x0 = tx; x0 < std::min(tx + kTile, wholeX); x0 += b) {
+                    __m128i r[Kernel::kBlock];
+                    for (int i = 0; i < b; i++) {
+                        const std::size_t at = clockwise
+                                                   ? static_cast<std::size_t>(oldHeight - 1 - x0 - i) * oldWidth + y0
+                                                   : static_cast<std::size_t>(x0 + i) * oldWidth + (oldWidth - b - y0);
+                        r[i] = _mm_loadu_si128(reinterpret_cast<const __m128i *>(src + at));
+                    }
+                    Kernel::Turn(r, mask);
+                    for (int j = 0; j < b; j++) {
+                        const int y = clockwise ? y0 + j : y0 + b - 1 - j;
+                        _mm_storeu_si128(reinterpret_cast<__m128i *>(dst + static_cast<std::size_t>(y) * dstStride + x0),
+                                         r[j]);
+                    }
+                }
+    RotateRect(dst, dstStride, src, oldWidth, oldHeight, clockwise, mask, wholeX, newWidth, 0, newHeight);
+    RotateRect(dst, dstStride, src, oldWidth, oldHeight, clockwise, mask, 0, wholeX, wholeY, newHeight);
+}
+
+void RotateFast(unsigned int *dst, std::size_t dstStride, const unsigned int *src, int oldWidth, int oldHeight,
+                bool clockwise, unsigned int mask) {
+    RotateBlocks<Words4, 64>(dst, dstStride, src, oldWidth, oldHeight, clockwise, mask);
+}
+void RotateFast(unsigned char *dst, std::size_t dstStride, const unsigned char *src, int oldWidth, int oldHeight,
+                bool clockwise, unsigned char mask) {
+    RotateBlocks<Bytes16, 64>(dst, dstStride, src, oldWidth, oldHeight, clockwise, mask);
+}
+#else
+template <typename Pixel>
+void RotateFast(Pixel *dst, std::size_t dstStride, const Pixel *src, int oldWidth, int oldHeight, bool clockwise,
+                Pixel mask) {
+    RotatePlain(dst, dstStride, src, oldWidth, oldHeight, clockwise, mask);
+}
+#endif
+
+int CheckRotation(int index, const void *oldPixels, int oldWidth, int oldHeight) {
+    if (!LiveSlot(index) || oldPixels == nullptr) return 1;
+    const ImageSlot &slot = ZUL_ImageSlots[index];
+    return slot.width != oldHeight || slot.height != oldWidth ? 1 : 0;
 }
 
 }  // namespace
 
 int FillRotated(int index, const void *oldPixels, int oldWidth, int oldHeight, int clockwise) {
-    if (!LiveSlot(index) || oldPixels == nullptr) return 1;
+    if (CheckRotation(index, oldPixels, oldWidth, oldHeight) != 0) return 1;
     const ImageSlot &slot = ZUL_ImageSlots[index];
-    if (slot.width != oldHeight || slot.height != oldWidth) return 1;
     if (slot.bits == 32)
-        RotateTiles(ZUL_Pixels32[index], static_cast<std::size_t>(slot.width),
+        RotateFast(ZUL_Pixels32[index], static_cast<std::size_t>(slot.width),
                     static_cast<const unsigned int *>(oldPixels), oldWidth, oldHeight, clockwise != 0, 0x00FFFFFFu);
     else
-        RotateTiles(ZUL_Pixels8[index], Stride8(slot.width), static_cast<const unsigned char *>(oldPixels), oldWidth,
+        RotateFast(ZUL_Pixels8[index], Stride8(slot.width), static_cast<const unsigned char *>(oldPixels), oldWidth,
+                    oldHeight, clockwise != 0, static_cast<unsigned char>(0xFF));
+    return 0;
+}
+
+int FillRotatedPlain(int index, const void *oldPixels, int oldWidth, int oldHeight, int clockwise) {
+    if (CheckRotation(index, oldPixels, oldWidth, oldHeight) != 0) return 1;
+    const ImageSlot &slot = ZUL_ImageSlots[index];
+    if (slot.bits == 32)
+        RotatePlain(ZUL_Pixels32[index], static_cast<std::size_t>(slot.width),
+                    static_cast<const unsigned int *>(oldPixels), oldWidth, oldHeight, clockwise != 0, 0x00FFFFFFu);
+    else
+        RotatePlain(ZUL_Pixels8[index], Stride8(slot.width), static_cast<const unsigned char *>(oldPixels), oldWidth,
                     oldHeight, clockwise != 0, static_cast<unsigned char>(0xFF));
     return 0;
 }

@@ -37,6 +37,9 @@ void ClearFourthBytes(int index);
 // oldHeight - 1 - x); counter-clockwise, new (x, y) = old (oldWidth - 1 - y,
 // x).  1 when the image is not live or not of that size, else 0.
 int FillRotated(int index, const void *oldPixels, int oldWidth, int oldHeight, int clockwise);
+// The same result as FillRotated, by the plain pixel-by-pixel loop that
+// defines it; the tests hold the tiled FillRotated against it.
+int FillRotatedPlain(int index, const void *oldPixels, int oldWidth, int oldHeight, int clockwise);
 
 // Fills image index (its new size) from the packed copy of the old image
 // (oldWidth x oldHeight, words or bytes as FillRotated), in one of the two
