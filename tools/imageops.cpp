@@ -382,24 +382,56 @@ unsigned char NearestIndex(NearestEntry *n, unsigned color) {
     return static_cast<unsigned char>(best);
 }
 
-// Nearest: the old pixel under the centre of each new one.
+// The old column or row under the centre of new pixel d of newSize.
+int NearestSource(int d, int oldSize, int newSize) {
+    return static_cast<int>((2LL * d + 1) * oldSize / (2LL * newSize));
+}
+
+// Nearest, the definition: the old pixel under the centre of each new one.
+int NearestPlain(int index, const void *old, int oldWidth, int oldHeight) {
+    const ImageSlot &slot = ZUL_ImageSlots[index];
+    for (int y = 0; y < slot.height; y++)
+        for (int x = 0; x < slot.width; x++) {
+            const std::size_t from = static_cast<std::size_t>(NearestSource(y, oldHeight, slot.height)) * oldWidth +
+                                     NearestSource(x, oldWidth, slot.width);
+            if (slot.bits == 32)
+                ZUL_Pixels32[index][static_cast<std::size_t>(y) * slot.width + x] =
+                    static_cast<const unsigned *>(old)[from] & 0x00FFFFFFu;
+            else
+                ZUL_Pixels8[index][static_cast<std::size_t>(y) * Stride8(slot.width) + x] =
+                    static_cast<const unsigned char *>(old)[from];
+        }
+    return 0;
+}
+
+// One new row from old row `from` through the column table.
+template <typename Pixel>
+void NearestRow(Pixel *to, const Pixel *from, const int *columns, int width, Pixel mask) {
+    for (int x = 0; x < width; x++) to[x] = static_cast<Pixel>(from[columns[x]] & mask);
+}
+
+// Nearest, fast: the old column of every new column computed once; a new
+// row that takes the same old row as the one above it is a copy of it.
 int FillNearest(int index, const void *old, int oldWidth, int oldHeight) {
     const ImageSlot &slot = ZUL_ImageSlots[index];
     int *columns = static_cast<int *>(std::malloc(sizeof(int) * static_cast<std::size_t>(slot.width)));
     if (!columns) return 3;
-    for (int x = 0; x < slot.width; x++)
-        columns[x] = static_cast<int>((2LL * x + 1) * oldWidth / (2LL * slot.width));
+    for (int x = 0; x < slot.width; x++) columns[x] = NearestSource(x, oldWidth, slot.width);
+    const std::size_t rowBytes = slot.bits == 32 ? 4 * static_cast<std::size_t>(slot.width) : Stride8(slot.width);
+    unsigned char *base = slot.bits == 32 ? reinterpret_cast<unsigned char *>(ZUL_Pixels32[index]) : ZUL_Pixels8[index];
+    int previous = -1;
     for (int y = 0; y < slot.height; y++) {
-        const std::size_t row = static_cast<std::size_t>((2LL * y + 1) * oldHeight / (2LL * slot.height)) * oldWidth;
-        if (slot.bits == 32) {
-            const unsigned *from = static_cast<const unsigned *>(old) + row;
-            unsigned *to = ZUL_Pixels32[index] + static_cast<std::size_t>(y) * slot.width;
-            for (int x = 0; x < slot.width; x++) to[x] = from[columns[x]] & 0x00FFFFFFu;
-        } else {
-            const unsigned char *from = static_cast<const unsigned char *>(old) + row;
-            unsigned char *to = ZUL_Pixels8[index] + static_cast<std::size_t>(y) * Stride8(slot.width);
-            for (int x = 0; x < slot.width; x++) to[x] = from[columns[x]];
-        }
+        const int source = NearestSource(y, oldHeight, slot.height);
+        unsigned char *to = base + static_cast<std::size_t>(y) * rowBytes;
+        if (source == previous)
+            std::memcpy(to, to - rowBytes, slot.bits == 32 ? rowBytes : static_cast<std::size_t>(slot.width));
+        else if (slot.bits == 32)
+            NearestRow(reinterpret_cast<unsigned *>(to), static_cast<const unsigned *>(old) + static_cast<std::size_t>(source) * oldWidth,
+                       columns, slot.width, 0x00FFFFFFu);
+        else
+            NearestRow(to, static_cast<const unsigned char *>(old) + static_cast<std::size_t>(source) * oldWidth, columns,
+                       slot.width, static_cast<unsigned char>(0xFF));
+        previous = source;
     }
     std::free(columns);
     return 0;
@@ -417,7 +449,7 @@ bool SameTaps(const AxisTaps &t, int a, int b) {
 // weights add up to 256), green in another; then each new pixel sums its
 // weighted columns of those sums.  A new row with the same old rows and
 // weights as the one above it is a copy of it.
-int FillAveraged(int index, const void *old, int oldWidth, int oldHeight, const int *palette) {
+int AveragedPlain(int index, const void *old, int oldWidth, int oldHeight, const int *palette) {
     const ImageSlot &slot = ZUL_ImageSlots[index];
     AxisTaps across = {}, down = {};
     unsigned *sums = static_cast<unsigned *>(std::malloc(sizeof(unsigned) * 2 * static_cast<std::size_t>(oldWidth)));
@@ -488,8 +520,15 @@ int FillAveraged(int index, const void *old, int oldWidth, int oldHeight, const 
 int FillScaled(int index, const void *oldPixels, int oldWidth, int oldHeight, int averaging, const int *palette) {
     if (!LiveSlot(index) || oldPixels == nullptr || oldWidth <= 0 || oldHeight <= 0) return 1;
     if (ZUL_ImageSlots[index].bits == 8 && averaging && palette == nullptr) return 1;
-    if (averaging) return FillAveraged(index, oldPixels, oldWidth, oldHeight, palette);
+    if (averaging) return AveragedPlain(index, oldPixels, oldWidth, oldHeight, palette);
     return FillNearest(index, oldPixels, oldWidth, oldHeight);
+}
+
+int FillScaledPlain(int index, const void *oldPixels, int oldWidth, int oldHeight, int averaging, const int *palette) {
+    if (!LiveSlot(index) || oldPixels == nullptr || oldWidth <= 0 || oldHeight <= 0) return 1;
+    if (ZUL_ImageSlots[index].bits == 8 && averaging && palette == nullptr) return 1;
+    if (averaging) return AveragedPlain(index, oldPixels, oldWidth, oldHeight, palette);
+    return NearestPlain(index, oldPixels, oldWidth, oldHeight);
 }
 
 int CopyWholeImage(int index, void *out) {

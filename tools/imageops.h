@@ -50,6 +50,10 @@ int FillRotatedPlain(int index, const void *oldPixels, int oldWidth, int oldHeig
 // 0 done, 1 not a live image or no palette for an 8-bit one, 3 no memory for
 // the work rows (the image is left as it is).
 int FillScaled(int index, const void *oldPixels, int oldWidth, int oldHeight, int averaging, const int *palette);
+// The same result as FillScaled by the loops that define it: nearest pixel
+// by pixel, averaging with the weights in 256ths of each axis.  The tests
+// hold FillScaled against it.
+int FillScaledPlain(int index, const void *oldPixels, int oldWidth, int oldHeight, int averaging, const int *palette);
 
 // Copies every pixel of image index, packed (words, or bytes for an 8-bit
 // image without the row padding), into out; what ZUL_GetImageArea gives for

@@ -388,3 +388,28 @@ TEST(FastPaths, QuarterTurnsMatchTheirDefinition) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(FastPaths, ScalingsMatchTheirDefinition) {
+    int palette[256];
+    for (int i = 0; i < 256; i++) palette[i] = static_cast<int>((static_cast<unsigned>(i) * 2654435761u) >> 8);
+    for (const auto &size : kOddSizes)
+        for (int permille : {500, 707, 1414, 2000, 333, 3000})
+            for (int bits : {32, 8})
+                for (int averaging : {0, 1}) {
+                    const int w = size[0], h = size[1];
+                    const std::vector<unsigned> words = OldWords(w, h);
+                    const std::vector<unsigned char> bytes = LowBytes(words);
+                    const void *old = bits == 32 ? static_cast<const void *>(words.data()) : bytes.data();
+                    TestImage scaled(bits, ScaledSize(w, permille), ScaledSize(h, permille));
+                    const auto fast = MemoryAfter(
+                        scaled, [&] { ASSERT_EQ(FillScaled(scaled.index(), old, w, h, averaging, palette), 0); });
+                    const auto plain = MemoryAfter(
+                        scaled, [&] { ASSERT_EQ(FillScaledPlain(scaled.index(), old, w, h, averaging, palette), 0); });
+                    EXPECT_EQ(fast, plain) << w << "x" << h << " at " << permille << " bits " << bits << " averaging "
+                                           << averaging;
+                }
+}
+
+}  // namespace
