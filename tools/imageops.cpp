@@ -515,12 +515,281 @@ int AveragedPlain(int index, const void *old, int oldWidth, int oldHeight, const
     return result;
 }
 
+// The taps of one axis with the same count for every new pixel, the
+// largest; the missing ones weigh 0 on the pixel's first old pixel.  Old
+// pixel k of new pixel d is source[d * count + k], weight weight[...].
+struct EvenTaps {
+    int count;
+    int *source;
+    int *weight;
+    // The same for new pixels 2p and 2p + 1 side by side: for tap k the two
+    // sources, and eight 16-bit weights (four of each) on 16 bytes.
+    int *pairSource;
+    short *pairWeight;
+    void *pairWeightMemory;
+};
+
+void FreeEvenTaps(EvenTaps *e) {
+    std::free(e->source);
+    std::free(e->weight);
+    std::free(e->pairSource);
+    std::free(e->pairWeightMemory);
+}
+
+// The pair tables of taps e over newSize new pixels; 0 when there.
+int BuildPairTaps(EvenTaps *e, int newSize) {
+    const int n = e->count, pairs = newSize / 2;
+    e->pairSource = static_cast<int *>(std::malloc(sizeof(int) * (2 * static_cast<std::size_t>(pairs) * n + 1)));
+    e->pairWeightMemory = std::malloc(sizeof(short) * 8 * (static_cast<std::size_t>(pairs) * n + 2));
+    if (!e->pairSource || !e->pairWeightMemory) return 3;
+    const std::size_t misalign = reinterpret_cast<std::size_t>(e->pairWeightMemory) & 15;
+    e->pairWeight = reinterpret_cast<short *>(static_cast<char *>(e->pairWeightMemory) + (misalign ? 16 - misalign : 0));
+    for (int p = 0; p < pairs; p++)
+        for (int k = 0; k < n; k++) {
+            const std::size_t at = static_cast<std::size_t>(p) * n + k;
+            for (int half = 0; half < 2; half++) {
+                const std::size_t tap = static_cast<std::size_t>(2 * p + half) * n + k;
+                e->pairSource[2 * at + half] = e->source[tap];
+                for (int lane = 0; lane < 4; lane++) e->pairWeight[8 * at + 4 * half + lane] = static_cast<short>(e->weight[tap]);
+            }
+        }
+    return 0;
+}
+
+int BuildEvenTaps(const AxisTaps &t, int newSize, EvenTaps *e) {
+    int n = 1;
+    for (int d = 0; d < newSize; d++) n = std::max(n, t.count[d]);
+    e->count = n;
+    e->source = static_cast<int *>(std::malloc(sizeof(int) * static_cast<std::size_t>(newSize) * n));
+    e->weight = static_cast<int *>(std::malloc(sizeof(int) * static_cast<std::size_t>(newSize) * n));
+    if (!e->source || !e->weight) return 3;
+    for (int d = 0; d < newSize; d++)
+        for (int k = 0; k < n; k++) {
+            const std::size_t at = static_cast<std::size_t>(d) * n + k;
+            e->source[at] = t.first[d] + (k < t.count[d] ? k : 0);
+            e->weight[at] = k < t.count[d] ? t.weight[static_cast<std::size_t>(d) * t.maxCount + k] : 0;
+        }
+    return 0;
+}
+
+// The channel sums of a row averaged across: for each new pixel four 16-bit
+// values, blue, green, red and 0, each the sum of weight * channel over the
+// pixel's taps, at most 255 * 256.
+//
+// Across, new pixels x0 <= x < x1 from one old row of colour words.
+void AcrossScalar(const unsigned *from, const EvenTaps &taps, int x0, int x1, unsigned short *sums) {
+    const int n = taps.count;
+    for (int x = x0; x < x1; x++) {
+        unsigned sum[3] = {0, 0, 0};
+        for (int k = 0; k < n; k++) {
+            const std::size_t at = static_cast<std::size_t>(x) * n + k;
+            const unsigned c = from[taps.source[at]], w = static_cast<unsigned>(taps.weight[at]);
+            for (int ch = 0; ch < 3; ch++) sum[ch] += ((c >> (8 * ch)) & 0xFFu) * w;
+        }
+        for (int ch = 0; ch < 3; ch++) sums[4 * static_cast<std::size_t>(x) + ch] = static_cast<unsigned short>(sum[ch]);
+        sums[4 * static_cast<std::size_t>(x) + 3] = 0;
+    }
+}
+
+// Down, new pixels x0 <= x < x1 of a new row from the sums of its n old rows,
+// rounded as the definition: (sum of weight products + 32768) / 65536.
+void DownScalar(unsigned short *const *rows, const int *weight, int n, int x0, int x1, unsigned *out) {
+    for (int x = x0; x < x1; x++) {
+        unsigned color = 0;
+        for (int ch = 2; ch >= 0; ch--) {
+            unsigned sum = 32768;
+            for (int k = 0; k < n; k++) sum += rows[k][4 * static_cast<std::size_t>(x) + ch] * static_cast<unsigned>(weight[k]);
+            color = (color << 8) | (sum >> 16);
+        }
+        out[x] = color;
+    }
+}
+
+#ifdef IMAGEOPS_SSE2
+// Across, two new pixels at a time: each old pixel's bytes widened to 16
+// bits and multiplied by its weight (a product fits 16 bits, and so does
+// the sum, the weights adding up to 256).
+IMAGEOPS_SSE2_TARGET void AcrossPairs(const unsigned *from, const EvenTaps &taps, int pairs, unsigned short *sums) {
+    const int n = taps.count;
+    const __m128i zero = _mm_setzero_si128(), colour = _mm_set1_epi32(0x00FFFFFF);
+    const int *source = taps.pairSource;
+    const __m128i *weights = reinterpret_cast<const __m128i *>(taps.pairWeight);
+    for (int pair = 0; pair < pairs; pair++) {
+        __m128i sum = zero;
+        for (int k = 0; k < n; k++, source += 2, weights++) {
+            __m128i pixels = _mm_unpacklo_epi32(_mm_cvtsi32_si128(static_cast<int>(from[source[0]])),
+                                                _mm_cvtsi32_si128(static_cast<int>(from[source[1]])));
+            pixels = _mm_unpacklo_epi8(_mm_and_si128(pixels, colour), zero);
+            sum = _mm_add_epi16(sum, _mm_mullo_epi16(pixels, _mm_load_si128(weights)));
+        }
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(sums + 8 * static_cast<std::size_t>(pair)), sum);
+    }
+}
+
+// Down, two new pixels at a time.  A sum s less 32768 fits a signed 16-bit
+// lane (s ^ 0x8000), so two rows go through one multiply-add against their
+// two weights; since the weights add up to 256 the 32768s come back as
+// 256 * 32768, added with the rounding.
+IMAGEOPS_SSE2_TARGET void DownPairs(unsigned short *const *rows, const int *weight, int n, int pairs, unsigned *out) {
+    const __m128i flip = _mm_set1_epi16(static_cast<short>(0x8000)), back = _mm_set1_epi32(256 * 32768 + 32768);
+    __m128i weights[8];
+    const int steps = (n + 1) / 2;
+    if (steps > 8) return DownScalar(rows, weight, n, 0, 2 * pairs, out);
+    for (int k = 0; k < n; k += 2) weights[k / 2] = _mm_set1_epi32(weight[k] | ((k + 1 < n ? weight[k + 1] : 0) << 16));
+    for (int pair = 0; pair < pairs; pair++) {
+        const std::size_t at = 8 * static_cast<std::size_t>(pair);
+        __m128i low = back, high = back;
+        for (int step = 0; step < steps; step++) {
+            const int k = 2 * step;
+            const __m128i first = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i *>(rows[k] + at)), flip);
+            const __m128i second =
+                k + 1 < n ? _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i *>(rows[k + 1] + at)), flip) : first;
+            low = _mm_add_epi32(low, _mm_madd_epi16(_mm_unpacklo_epi16(first, second), weights[step]));
+            high = _mm_add_epi32(high, _mm_madd_epi16(_mm_unpackhi_epi16(first, second), weights[step]));
+        }
+        const __m128i words = _mm_packs_epi32(_mm_srli_epi32(low, 16), _mm_srli_epi32(high, 16));
+        _mm_storel_epi64(reinterpret_cast<__m128i *>(out + 2 * static_cast<std::size_t>(pair)), _mm_packus_epi16(words, words));
+    }
+}
+
+// Down from one old row of weight 256: (256 * s + 32768) / 65536 is
+// (s + 128) / 256, four new pixels at a time.
+IMAGEOPS_SSE2_TARGET void DownOneRow(const unsigned short *row, int quads, unsigned *out) {
+    const __m128i half = _mm_set1_epi16(128);
+    for (int q = 0; q < quads; q++) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i *>(row + 16 * static_cast<std::size_t>(q)));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(row + 16 * static_cast<std::size_t>(q) + 8));
+        const __m128i bytes = _mm_packus_epi16(_mm_srli_epi16(_mm_add_epi16(a, half), 8), _mm_srli_epi16(_mm_add_epi16(b, half), 8));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(out + 4 * static_cast<std::size_t>(q)), bytes);
+    }
+}
+#endif
+
+void AverageAcrossRow(const unsigned *from, const EvenTaps &taps, int newWidth, unsigned short *sums) {
+    int done = 0;
+#ifdef IMAGEOPS_SSE2
+    AcrossPairs(from, taps, newWidth / 2, sums);
+    done = newWidth / 2 * 2;
+#endif
+    AcrossScalar(from, taps, done, newWidth, sums);
+}
+
+void AverageDownRow(unsigned short *const *rows, const int *weight, int n, int newWidth, unsigned *out) {
+    int done = 0;
+#ifdef IMAGEOPS_SSE2
+    if (weight[0] == 256) {
+        DownOneRow(rows[0], newWidth / 4, out);
+        done = newWidth / 4 * 4;
+    } else {
+        DownPairs(rows, weight, n, newWidth / 2, out);
+        done = newWidth / 2 * 2;
+    }
+#endif
+    DownScalar(rows, weight, n, done, newWidth, out);
+}
+
+// The work memory of the fast averaging: both axes' taps, a ring of old
+// rows averaged across (old row s in place s % ring), the rows of the
+// current new row's taps, the row of colour words of an 8-bit old row or
+// new row.
+struct AverageWork {
+    AxisTaps across, down;
+    EvenTaps evenAcross, evenDown;
+    unsigned short *ring;
+    int *ringRow;
+    unsigned short **rows;
+    unsigned *words;
+    NearestEntry *nearest;
+};
+
+void FreeAverageWork(AverageWork *w) {
+    FreeTaps(&w->across);
+    FreeTaps(&w->down);
+    FreeEvenTaps(&w->evenAcross);
+    FreeEvenTaps(&w->evenDown);
+    std::free(w->ring);
+    std::free(w->ringRow);
+    std::free(w->rows);
+    std::free(w->words);
+    std::free(w->nearest);
+}
+
+int ReserveAverageWork(AverageWork *w, int oldWidth, int oldHeight, int newWidth, int newHeight, int bits) {
+    if (BuildTaps(oldWidth, newWidth, &w->across) || BuildTaps(oldHeight, newHeight, &w->down)) return 3;
+    if (BuildEvenTaps(w->across, newWidth, &w->evenAcross) || BuildEvenTaps(w->down, newHeight, &w->evenDown)) return 3;
+    if (BuildPairTaps(&w->evenAcross, newWidth)) return 3;
+    const std::size_t ring = static_cast<std::size_t>(w->evenDown.count);
+    w->ring = static_cast<unsigned short *>(std::malloc(sizeof(unsigned short) * 4 * ring * newWidth));
+    w->ringRow = static_cast<int *>(std::malloc(sizeof(int) * ring));
+    w->rows = static_cast<unsigned short **>(std::malloc(sizeof(unsigned short *) * ring));
+    w->words = static_cast<unsigned *>(std::malloc(sizeof(unsigned) * static_cast<std::size_t>(std::max(oldWidth, newWidth))));
+    if (bits == 8) w->nearest = static_cast<NearestEntry *>(std::calloc(1, sizeof(NearestEntry)));
+    if (!w->ring || !w->ringRow || !w->rows || !w->words || (bits == 8 && !w->nearest)) return 3;
+    for (std::size_t i = 0; i < ring; i++) w->ringRow[i] = -1;
+    return 0;
+}
+
+// The channel sums of old row s, from the ring or averaged across into it.
+unsigned short *AcrossRow(AverageWork *w, const void *old, int s, int oldWidth, int newWidth, int bits,
+                          const int *palette) {
+    const int place = s % w->evenDown.count;
+    unsigned short *row = w->ring + static_cast<std::size_t>(place) * 4 * newWidth;
+    if (w->ringRow[place] == s) return row;
+    const unsigned *from;
+    if (bits == 32) {
+        from = static_cast<const unsigned *>(old) + static_cast<std::size_t>(s) * oldWidth;
+    } else {
+        const unsigned char *bytes = static_cast<const unsigned char *>(old) + static_cast<std::size_t>(s) * oldWidth;
+        for (int x = 0; x < oldWidth; x++) w->words[x] = static_cast<unsigned>(palette[bytes[x]]);
+        from = w->words;
+    }
+    AverageAcrossRow(from, w->evenAcross, newWidth, row);
+    w->ringRow[place] = s;
+    return row;
+}
+
+// Averaging, fast: each old row is averaged across once (into the ring),
+// then each new row averages its old rows' sums down.  The same sums of
+// weight products as the definition, so the same results.
+int FillAveraged(int index, const void *old, int oldWidth, int oldHeight, const int *palette) {
+    const ImageSlot &slot = ZUL_ImageSlots[index];
+    const int newWidth = slot.width, newHeight = slot.height;
+    AverageWork w = {};
+    int result = ReserveAverageWork(&w, oldWidth, oldHeight, newWidth, newHeight, slot.bits);
+    if (w.nearest) w.nearest->palette = palette;
+    const int n = w.evenDown.count;
+    const std::size_t stride8 = Stride8(newWidth);
+    for (int y = 0; result == 0 && y < newHeight; y++) {
+        if (y > 0 && SameTaps(w.down, y, y - 1)) {
+            if (slot.bits == 32)
+                std::memcpy(ZUL_Pixels32[index] + static_cast<std::size_t>(y) * newWidth,
+                            ZUL_Pixels32[index] + static_cast<std::size_t>(y - 1) * newWidth, 4 * static_cast<std::size_t>(newWidth));
+            else
+                std::memcpy(ZUL_Pixels8[index] + y * stride8, ZUL_Pixels8[index] + (y - 1) * stride8, static_cast<std::size_t>(newWidth));
+            continue;
+        }
+        for (int k = 0; k < n; k++)
+            w.rows[k] = AcrossRow(&w, old, w.evenDown.source[static_cast<std::size_t>(y) * n + k], oldWidth, newWidth,
+                                  slot.bits, palette);
+        const int *weight = w.evenDown.weight + static_cast<std::size_t>(y) * n;
+        if (slot.bits == 32) {
+            AverageDownRow(w.rows, weight, n, newWidth, ZUL_Pixels32[index] + static_cast<std::size_t>(y) * newWidth);
+        } else {
+            AverageDownRow(w.rows, weight, n, newWidth, w.words);
+            unsigned char *to = ZUL_Pixels8[index] + y * stride8;
+            for (int x = 0; x < newWidth; x++) to[x] = NearestIndex(w.nearest, w.words[x]);
+        }
+    }
+    FreeAverageWork(&w);
+    return result;
+}
+
 }  // namespace
 
 int FillScaled(int index, const void *oldPixels, int oldWidth, int oldHeight, int averaging, const int *palette) {
     if (!LiveSlot(index) || oldPixels == nullptr || oldWidth <= 0 || oldHeight <= 0) return 1;
     if (ZUL_ImageSlots[index].bits == 8 && averaging && palette == nullptr) return 1;
-    if (averaging) return AveragedPlain(index, oldPixels, oldWidth, oldHeight, palette);
+    if (averaging) return FillAveraged(index, oldPixels, oldWidth, oldHeight, palette);
     return FillNearest(index, oldPixels, oldWidth, oldHeight);
 }
 
