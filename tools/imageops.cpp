@@ -609,8 +609,10 @@ void DownScalar(unsigned short *const *rows, const int *weight, int n, int x0, i
 // Across, two new pixels at a time: each old pixel's bytes widened to 16
 // bits and multiplied by its weight (a product fits 16 bits, and so does
 // the sum, the weights adding up to 256).
+// N taps when N > 0, else taps.count.
+template <int N>
 IMAGEOPS_SSE2_TARGET void AcrossPairs(const unsigned *from, const EvenTaps &taps, int pairs, unsigned short *sums) {
-    const int n = taps.count;
+    const int n = N > 0 ? N : taps.count;
     const __m128i zero = _mm_setzero_si128(), colour = _mm_set1_epi32(0x00FFFFFF);
     const int *source = taps.pairSource;
     const __m128i *weights = reinterpret_cast<const __m128i *>(taps.pairWeight);
@@ -665,10 +667,126 @@ IMAGEOPS_SSE2_TARGET void DownOneRow(const unsigned short *row, int quads, unsig
 }
 #endif
 
+// Down first, for fewer new rows than old: the sums of one new row's n old
+// rows (colour words), old pixels x0 <= x < x1, in the same four 16-bit
+// lanes (sums holds 4 * oldWidth).
+void DownSumsScalar(const unsigned *const *from, const int *weight, int n, int x0, int x1, unsigned short *sums) {
+    for (int x = x0; x < x1; x++)
+        for (int ch = 0; ch < 4; ch++) {
+            unsigned sum = 0;
+            for (int k = 0; ch < 3 && k < n; k++) sum += ((from[k][x] >> (8 * ch)) & 0xFFu) * static_cast<unsigned>(weight[k]);
+            sums[4 * static_cast<std::size_t>(x) + ch] = static_cast<unsigned short>(sum);
+        }
+}
+
+// Then across, new pixels x0 <= x < x1 from those sums, rounded as the
+// definition.
+void AcrossSumsScalar(const unsigned short *sums, const EvenTaps &taps, int x0, int x1, unsigned *out) {
+    const int n = taps.count;
+    for (int x = x0; x < x1; x++) {
+        unsigned color = 0;
+        for (int ch = 2; ch >= 0; ch--) {
+            unsigned sum = 32768;
+            for (int k = 0; k < n; k++) {
+                const std::size_t at = static_cast<std::size_t>(x) * n + k;
+                sum += sums[4 * static_cast<std::size_t>(taps.source[at]) + ch] * static_cast<unsigned>(taps.weight[at]);
+            }
+            color = (color << 8) | (sum >> 16);
+        }
+        out[x] = color;
+    }
+}
+
+#ifdef IMAGEOPS_SSE2
+// Four old pixels at a time; returns how many were done.
+IMAGEOPS_SSE2_TARGET int DownSumsQuads(const unsigned *const *from, const int *weight, int n, int oldWidth,
+                                       unsigned short *sums) {
+    const __m128i zero = _mm_setzero_si128(), colour = _mm_set1_epi32(0x00FFFFFF);
+    __m128i w[8];
+    if (n > 8) return 0;
+    for (int k = 0; k < n; k++) w[k] = _mm_set1_epi16(static_cast<short>(weight[k]));
+    const int quads = oldWidth / 4;
+    for (int q = 0; q < quads; q++) {
+        __m128i low = zero, high = zero;
+        for (int k = 0; k < n; k++) {
+            const __m128i pixels =
+                _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i *>(from[k] + 4 * static_cast<std::size_t>(q))), colour);
+            low = _mm_add_epi16(low, _mm_mullo_epi16(_mm_unpacklo_epi8(pixels, zero), w[k]));
+            high = _mm_add_epi16(high, _mm_mullo_epi16(_mm_unpackhi_epi8(pixels, zero), w[k]));
+        }
+        __m128i *at = reinterpret_cast<__m128i *>(sums + 16 * static_cast<std::size_t>(q));
+        _mm_storeu_si128(at, low);
+        _mm_storeu_si128(at + 1, high);
+    }
+    return 4 * quads;
+}
+
+// Across the down sums, two new pixels at a time, with the signed
+// multiply-add of DownPairs on the two pixels' lanes of taps k and k + 1.
+template <int N>
+IMAGEOPS_SSE2_TARGET void AcrossSumsPairs(const unsigned short *sums, const EvenTaps &taps, int pairs, unsigned *out) {
+    const int n = N > 0 ? N : taps.count;
+    const __m128i flip = _mm_set1_epi16(static_cast<short>(0x8000)), back = _mm_set1_epi32(256 * 32768 + 32768);
+    for (int pair = 0; pair < pairs; pair++) {
+        const int *source = taps.pairSource + 2 * static_cast<std::size_t>(pair) * n;
+        const int *weightA = taps.weight + static_cast<std::size_t>(2 * pair) * n, *weightB = weightA + n;
+        __m128i low = back, high = back;
+        for (int k = 0; k < n; k += 2) {
+            const __m128i first = _mm_xor_si128(
+                _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(sums + 4 * static_cast<std::size_t>(source[2 * k]))),
+                                   _mm_loadl_epi64(reinterpret_cast<const __m128i *>(sums + 4 * static_cast<std::size_t>(source[2 * k + 1])))),
+                flip);
+            __m128i second = first;
+            int wa = weightA[k], wb = weightB[k];
+            if (k + 1 < n) {
+                second = _mm_xor_si128(
+                    _mm_unpacklo_epi64(
+                        _mm_loadl_epi64(reinterpret_cast<const __m128i *>(sums + 4 * static_cast<std::size_t>(source[2 * k + 2]))),
+                        _mm_loadl_epi64(reinterpret_cast<const __m128i *>(sums + 4 * static_cast<std::size_t>(source[2 * k + 3])))),
+                    flip);
+                wa |= weightA[k + 1] << 16;
+                wb |= weightB[k + 1] << 16;
+            }
+            low = _mm_add_epi32(low, _mm_madd_epi16(_mm_unpacklo_epi16(first, second), _mm_set1_epi32(wa)));
+            high = _mm_add_epi32(high, _mm_madd_epi16(_mm_unpackhi_epi16(first, second), _mm_set1_epi32(wb)));
+        }
+        const __m128i words = _mm_packs_epi32(_mm_srli_epi32(low, 16), _mm_srli_epi32(high, 16));
+        _mm_storel_epi64(reinterpret_cast<__m128i *>(out + 2 * static_cast<std::size_t>(pair)), _mm_packus_epi16(words, words));
+    }
+}
+#endif
+
+void DownSumsRow(const unsigned *const *from, const int *weight, int n, int oldWidth, unsigned short *sums) {
+    int done = 0;
+#ifdef IMAGEOPS_SSE2
+    done = DownSumsQuads(from, weight, n, oldWidth, sums);
+#endif
+    DownSumsScalar(from, weight, n, done, oldWidth, sums);
+}
+
+void AcrossSumsRow(const unsigned short *sums, const EvenTaps &taps, int newWidth, unsigned *out) {
+    int done = 0;
+#ifdef IMAGEOPS_SSE2
+    switch (taps.count) {
+    case 1: AcrossSumsPairs<1>(sums, taps, newWidth / 2, out); break;
+    case 2: AcrossSumsPairs<2>(sums, taps, newWidth / 2, out); break;
+    case 3: AcrossSumsPairs<3>(sums, taps, newWidth / 2, out); break;
+    default: AcrossSumsPairs<0>(sums, taps, newWidth / 2, out); break;
+    }
+    done = newWidth / 2 * 2;
+#endif
+    AcrossSumsScalar(sums, taps, done, newWidth, out);
+}
+
 void AverageAcrossRow(const unsigned *from, const EvenTaps &taps, int newWidth, unsigned short *sums) {
     int done = 0;
 #ifdef IMAGEOPS_SSE2
-    AcrossPairs(from, taps, newWidth / 2, sums);
+    switch (taps.count) {
+    case 1: AcrossPairs<1>(from, taps, newWidth / 2, sums); break;
+    case 2: AcrossPairs<2>(from, taps, newWidth / 2, sums); break;
+    case 3: AcrossPairs<3>(from, taps, newWidth / 2, sums); break;
+    default: AcrossPairs<0>(from, taps, newWidth / 2, sums); break;
+    }
     done = newWidth / 2 * 2;
 #endif
     AcrossScalar(from, taps, done, newWidth, sums);
@@ -699,6 +817,8 @@ struct AverageWork {
     int *ringRow;
     unsigned short **rows;
     unsigned *words;
+    unsigned short *downSums;  // 4 * old width, when down goes first
+    unsigned *downWords;       // taps * old width, when down goes first in an 8-bit image
     NearestEntry *nearest;
 };
 
@@ -711,8 +831,14 @@ void FreeAverageWork(AverageWork *w) {
     std::free(w->ringRow);
     std::free(w->rows);
     std::free(w->words);
+    std::free(w->downSums);
+    std::free(w->downWords);
     std::free(w->nearest);
 }
+
+// Whether a new row sums its old rows down first (fewer new rows than old,
+// and few enough old rows per new row to take together).
+bool DownFirst(int oldHeight, int newHeight, int taps) { return oldHeight > newHeight && taps <= 64; }
 
 int ReserveAverageWork(AverageWork *w, int oldWidth, int oldHeight, int newWidth, int newHeight, int bits) {
     if (BuildTaps(oldWidth, newWidth, &w->across) || BuildTaps(oldHeight, newHeight, &w->down)) return 3;
@@ -724,7 +850,17 @@ int ReserveAverageWork(AverageWork *w, int oldWidth, int oldHeight, int newWidth
     w->rows = static_cast<unsigned short **>(std::malloc(sizeof(unsigned short *) * ring));
     w->words = static_cast<unsigned *>(std::malloc(sizeof(unsigned) * static_cast<std::size_t>(std::max(oldWidth, newWidth))));
     if (bits == 8) w->nearest = static_cast<NearestEntry *>(std::calloc(1, sizeof(NearestEntry)));
-    if (!w->ring || !w->ringRow || !w->rows || !w->words || (bits == 8 && !w->nearest)) return 3;
+    // Down first takes the old rows of a new row together: at most 64 (a
+    // shrink to less than a 62nd goes across first).
+    const bool downFirst = DownFirst(oldHeight, newHeight, w->evenDown.count);
+    if (downFirst) {
+        w->downSums = static_cast<unsigned short *>(std::malloc(sizeof(unsigned short) * 4 * static_cast<std::size_t>(oldWidth)));
+        if (bits == 8)
+            w->downWords = static_cast<unsigned *>(std::malloc(sizeof(unsigned) * ring * static_cast<std::size_t>(oldWidth)));
+    }
+    if (!w->ring || !w->ringRow || !w->rows || !w->words || (bits == 8 && !w->nearest) ||
+        (downFirst && (!w->downSums || (bits == 8 && !w->downWords))))
+        return 3;
     for (std::size_t i = 0; i < ring; i++) w->ringRow[i] = -1;
     return 0;
 }
@@ -748,6 +884,42 @@ unsigned short *AcrossRow(AverageWork *w, const void *old, int s, int oldWidth, 
     return row;
 }
 
+// One new row, across first: the old rows from the ring, then down.
+void AcrossThenDown(AverageWork *w, const void *old, int y, int oldWidth, int newWidth, int bits, const int *palette,
+                    unsigned *out) {
+    const int n = w->evenDown.count;
+    for (int k = 0; k < n; k++)
+        w->rows[k] = AcrossRow(w, old, w->evenDown.source[static_cast<std::size_t>(y) * n + k], oldWidth, newWidth, bits,
+                               palette);
+    AverageDownRow(w->rows, w->evenDown.weight + static_cast<std::size_t>(y) * n, n, newWidth, out);
+}
+
+// One new row, down first: its old rows summed at the old width, then
+// across (fewer pixels to gather across than old rows would give).  An
+// 8-bit image's old rows go through its table into downWords first.
+void DownThenAcross(AverageWork *w, const void *old, int y, int oldWidth, int newWidth, int bits, const int *palette,
+                    unsigned *out) {
+    const int n = w->evenDown.count;
+    const unsigned *from[64];
+    int weight[64], used = 0;
+    for (int k = 0; k < n && k < 64; k++) {
+        const std::size_t at = static_cast<std::size_t>(y) * n + k;
+        if (w->evenDown.weight[at] == 0 && !(k == n - 1 && used == 0)) continue;  // adds nothing
+        const std::size_t s = static_cast<std::size_t>(w->evenDown.source[at]);
+        if (bits == 32) {
+            from[used] = static_cast<const unsigned *>(old) + s * oldWidth;
+        } else {
+            unsigned *words = w->downWords + static_cast<std::size_t>(used) * oldWidth;
+            const unsigned char *bytes = static_cast<const unsigned char *>(old) + s * oldWidth;
+            for (int x = 0; x < oldWidth; x++) words[x] = static_cast<unsigned>(palette[bytes[x]]);
+            from[used] = words;
+        }
+        weight[used++] = w->evenDown.weight[at];
+    }
+    DownSumsRow(from, weight, used, oldWidth, w->downSums);
+    AcrossSumsRow(w->downSums, w->evenAcross, newWidth, out);
+}
+
 // Averaging, fast: each old row is averaged across once (into the ring),
 // then each new row averages its old rows' sums down.  The same sums of
 // weight products as the definition, so the same results.
@@ -757,7 +929,6 @@ int FillAveraged(int index, const void *old, int oldWidth, int oldHeight, const 
     AverageWork w = {};
     int result = ReserveAverageWork(&w, oldWidth, oldHeight, newWidth, newHeight, slot.bits);
     if (w.nearest) w.nearest->palette = palette;
-    const int n = w.evenDown.count;
     const std::size_t stride8 = Stride8(newWidth);
     for (int y = 0; result == 0 && y < newHeight; y++) {
         if (y > 0 && SameTaps(w.down, y, y - 1)) {
@@ -768,14 +939,12 @@ int FillAveraged(int index, const void *old, int oldWidth, int oldHeight, const 
                 std::memcpy(ZUL_Pixels8[index] + y * stride8, ZUL_Pixels8[index] + (y - 1) * stride8, static_cast<std::size_t>(newWidth));
             continue;
         }
-        for (int k = 0; k < n; k++)
-            w.rows[k] = AcrossRow(&w, old, w.evenDown.source[static_cast<std::size_t>(y) * n + k], oldWidth, newWidth,
-                                  slot.bits, palette);
-        const int *weight = w.evenDown.weight + static_cast<std::size_t>(y) * n;
-        if (slot.bits == 32) {
-            AverageDownRow(w.rows, weight, n, newWidth, ZUL_Pixels32[index] + static_cast<std::size_t>(y) * newWidth);
-        } else {
-            AverageDownRow(w.rows, weight, n, newWidth, w.words);
+        unsigned *out = slot.bits == 32 ? ZUL_Pixels32[index] + static_cast<std::size_t>(y) * newWidth : w.words;
+        if (DownFirst(oldHeight, newHeight, w.evenDown.count))
+            DownThenAcross(&w, old, y, oldWidth, newWidth, slot.bits, palette, out);
+        else
+            AcrossThenDown(&w, old, y, oldWidth, newWidth, slot.bits, palette, out);
+        if (slot.bits == 8) {
             unsigned char *to = ZUL_Pixels8[index] + y * stride8;
             for (int x = 0; x < newWidth; x++) to[x] = NearestIndex(w.nearest, w.words[x]);
         }
