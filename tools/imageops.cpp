@@ -410,6 +410,20 @@ void NearestRow(Pixel *to, const Pixel *from, const int *columns, int width, Pix
     for (int x = 0; x < width; x++) to[x] = static_cast<Pixel>(from[columns[x]] & mask);
 }
 
+#ifdef IMAGEOPS_SSE2
+// Colour words four at a time, cleared of the fourth byte in one step.
+IMAGEOPS_SSE2_TARGET void NearestRow(unsigned *to, const unsigned *from, const int *columns, int width, unsigned mask) {
+    const __m128i m = _mm_set1_epi32(static_cast<int>(mask));
+    int x = 0;
+    for (; x + 4 <= width; x += 4) {
+        const __m128i words = _mm_setr_epi32(static_cast<int>(from[columns[x]]), static_cast<int>(from[columns[x + 1]]),
+                                             static_cast<int>(from[columns[x + 2]]), static_cast<int>(from[columns[x + 3]]));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(to + x), _mm_and_si128(words, m));
+    }
+    for (; x < width; x++) to[x] = from[columns[x]] & mask;
+}
+#endif
+
 // Nearest, fast: the old column of every new column computed once; a new
 // row that takes the same old row as the one above it is a copy of it.
 int FillNearest(int index, const void *old, int oldWidth, int oldHeight) {
