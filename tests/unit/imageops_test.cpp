@@ -412,4 +412,22 @@ TEST(FastPaths, ScalingsMatchTheirDefinition) {
                 }
 }
 
+TEST(FastPaths, StrongShrinksMatchTheirDefinition) {
+    // Many old rows or columns to a new one: wide tap sets on either axis.
+    const int cases[][4] = {{200, 3, 1, 1}, {129, 150, 3, 2}, {33, 200, 7, 1}, {150, 9, 1, 7}, {200, 130, 2, 3}};
+    int palette[256];
+    for (int i = 0; i < 256; i++) palette[i] = i * 0x010203;
+    for (const auto &c : cases)
+        for (int bits : {32, 8}) {
+            const std::vector<unsigned> words = OldWords(c[0], c[1]);
+            const std::vector<unsigned char> bytes = LowBytes(words);
+            const void *old = bits == 32 ? static_cast<const void *>(words.data()) : bytes.data();
+            TestImage scaled(bits, c[2], c[3]);
+            const auto fast = MemoryAfter(scaled, [&] { ASSERT_EQ(FillScaled(scaled.index(), old, c[0], c[1], 1, palette), 0); });
+            const auto plain =
+                MemoryAfter(scaled, [&] { ASSERT_EQ(FillScaledPlain(scaled.index(), old, c[0], c[1], 1, palette), 0); });
+            EXPECT_EQ(fast, plain) << c[0] << "x" << c[1] << " to " << c[2] << "x" << c[3] << " bits " << bits;
+        }
+}
+
 }  // namespace
