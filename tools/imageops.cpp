@@ -537,7 +537,8 @@ struct EvenTaps {
     int *source;
     int *weight;
     // The same for new pixels 2p and 2p + 1 side by side: for tap k the two
-    // sources, and eight 16-bit weights (four of each) on 16 bytes.
+    // sources, and eight 16-bit weights on 16 bytes (each pixel's weight for
+    // its three colour bytes, 0 for the fourth).
     int *pairSource;
     short *pairWeight;
     void *pairWeightMemory;
@@ -564,7 +565,8 @@ int BuildPairTaps(EvenTaps *e, int newSize) {
             for (int half = 0; half < 2; half++) {
                 const std::size_t tap = static_cast<std::size_t>(2 * p + half) * n + k;
                 e->pairSource[2 * at + half] = e->source[tap];
-                for (int lane = 0; lane < 4; lane++) e->pairWeight[8 * at + 4 * half + lane] = static_cast<short>(e->weight[tap]);
+                for (int lane = 0; lane < 4; lane++)  // none for the fourth byte
+                    e->pairWeight[8 * at + 4 * half + lane] = static_cast<short>(lane < 3 ? e->weight[tap] : 0);
             }
         }
     return 0;
@@ -627,7 +629,7 @@ void DownScalar(unsigned short *const *rows, const int *weight, int n, int x0, i
 template <int N>
 IMAGEOPS_SSE2_TARGET void AcrossPairs(const unsigned *from, const EvenTaps &taps, int pairs, unsigned short *sums) {
     const int n = N > 0 ? N : taps.count;
-    const __m128i zero = _mm_setzero_si128(), colour = _mm_set1_epi32(0x00FFFFFF);
+    const __m128i zero = _mm_setzero_si128();
     const int *source = taps.pairSource;
     const __m128i *weights = reinterpret_cast<const __m128i *>(taps.pairWeight);
     for (int pair = 0; pair < pairs; pair++) {
@@ -635,7 +637,7 @@ IMAGEOPS_SSE2_TARGET void AcrossPairs(const unsigned *from, const EvenTaps &taps
         for (int k = 0; k < n; k++, source += 2, weights++) {
             __m128i pixels = _mm_unpacklo_epi32(_mm_cvtsi32_si128(static_cast<int>(from[source[0]])),
                                                 _mm_cvtsi32_si128(static_cast<int>(from[source[1]])));
-            pixels = _mm_unpacklo_epi8(_mm_and_si128(pixels, colour), zero);
+            pixels = _mm_unpacklo_epi8(pixels, zero);
             sum = _mm_add_epi16(sum, _mm_mullo_epi16(pixels, _mm_load_si128(weights)));
         }
         _mm_storeu_si128(reinterpret_cast<__m128i *>(sums + 8 * static_cast<std::size_t>(pair)), sum);
