@@ -247,15 +247,21 @@ TEST(ControlCommands, WindowInfoOpensTextWindow0WhenNoneIsCurrent)
 {
     gui::RunFramework(nullptr, nullptr, [] {
         ASSERT_FALSE(ZUL_TextSlots[0].used);
+        // The clipboard is read once it has changed: polling it would keep
+        // the report from opening it.
+        DWORD written = GetClipboardSequenceNumber();
         gui::RealKey(gui::ControlWindow(), 'W', VK_CONTROL);
         ASSERT_TRUE(gui::WaitFor([] { return ZUL_TextSlots[0].used != 0; }));
         EXPECT_EQ(CurrentOpenTextSlot(), 0);
         // The report's layout source reaches the clipboard.
-        EXPECT_TRUE(gui::WaitFor([] { return ClipboardText().find("ZUL_SetForeground(ZULMAINWINDOW);") != std::string::npos; }));
+        ASSERT_TRUE(gui::WaitFor([&] { return GetClipboardSequenceNumber() != written; }));
+        EXPECT_NE(ClipboardText().find("ZUL_SetForeground(ZULMAINWINDOW);"), std::string::npos);
         // From the menu too, now with text window 0 current.
         ASSERT_TRUE(EmptyTheClipboard());
+        written = GetClipboardSequenceNumber();
         ASSERT_TRUE(ChooseControlItem(POS_WINDOW_INFO));
-        EXPECT_TRUE(gui::WaitFor([] { return ClipboardText().find("ZUL_OpenTextWindow(0,") != std::string::npos; }));
+        ASSERT_TRUE(gui::WaitFor([&] { return GetClipboardSequenceNumber() != written; }));
+        EXPECT_NE(ClipboardText().find("ZUL_OpenTextWindow(0,"), std::string::npos);
     });
 }
 

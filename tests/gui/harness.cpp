@@ -121,6 +121,12 @@ void OnMainAsync(const std::function<void()> &fn)
     PostMessageW(mainAgentWindow, WM_RUN_ASYNC, 0, reinterpret_cast<LPARAM>(new std::function<void()>(fn)));
 }
 
+void WaitWorkerIdle()
+{
+    // A redraw of a slot number that names no image does nothing.
+    OnMain([] { PostRedrawImage(ZUL_MAX_IMAGES); });
+}
+
 bool WaitFor(const std::function<bool()> &cond, int timeoutMs)
 {
     DWORD start = GetTickCount();

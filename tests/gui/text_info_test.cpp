@@ -171,6 +171,7 @@ TEST(TextInfo, ReportListsTheLayoutAndPutsItsSourceOnTheClipboard)
         ASSERT_EQ(layout.image7.left, 10);
         ASSERT_EQ(layout.image7.top, 20);
         ASSERT_TRUE(SetClipboardAnsi("old"));
+        DWORD written = GetClipboardSequenceNumber();   // read once changed: polling would keep the report out
 
         KeyInto(TextHwnd(1), 'W', VK_CONTROL);
         const std::string report = ExpectedReport(layout);
@@ -178,7 +179,7 @@ TEST(TextInfo, ReportListsTheLayoutAndPutsItsSourceOnTheClipboard)
         EXPECT_EQ(LogContent(dir, 1).substr(0, Crlf(report).size()), Crlf(report));
         EXPECT_EQ(ZUL_CurrentTextWindow, 1);
         const std::string source = ExpectedSource(layout);
-        ASSERT_TRUE(gui::WaitFor([] { return ClipboardText() != "old"; }));
+        ASSERT_TRUE(gui::WaitFor([&] { return GetClipboardSequenceNumber() != written; }));
         EXPECT_EQ(ClipboardText(), source);
         WriteSourceForTheCompiler(ClipboardText());
 
@@ -278,13 +279,14 @@ TEST(TextInfo, WithoutImagesThereIsNoImageSection)
         OpenOnWorker(4, 30, 40, 200, 150);
         gui::OnWorker([] { ZUL_StartLog(4); });
         ASSERT_TRUE(SetClipboardAnsi("old"));
+        DWORD written = GetClipboardSequenceNumber();   // read once changed: polling would keep the report out
         ASSERT_TRUE(ChooseFromMenu(TextHwnd(4), 1045));
         RECT r = gui::WindowRect(TextHwnd(4));
         std::string report = "******* Window information *******\n[Text Window]\n" +
                              Fmt(" 4 X:%ld Y:%ld W:200 H:150\n", r.left, r.top) + "**********************************\n";
         ASSERT_TRUE(WaitLogHolds(dir, 4, report));
         // The clipboard is written after the report is printed.
-        ASSERT_TRUE(gui::WaitFor([] { return ClipboardText() != "old"; }));
+        ASSERT_TRUE(gui::WaitFor([&] { return GetClipboardSequenceNumber() != written; }));
         EXPECT_EQ(ClipboardText(), "\t// ZULKAN --- Automatic Source Generator\n\t// [Text Window]\n" +
                                        Fmt("\tZUL_OpenTextWindow(4,%ld,%ld,200,150);\n", r.left, r.top) +
                                        "\tZUL_SetForeground(ZULMAINWINDOW);\n");
@@ -298,10 +300,12 @@ TEST(TextInfo, ControlWindowRouteOpensTextWindowZero)
 {
     gui::RunFramework(nullptr, nullptr, [] {
         ASSERT_TRUE(SetClipboardAnsi("old"));
+        DWORD written = GetClipboardSequenceNumber();   // read once changed: polling would keep the report out
         ASSERT_EQ(ZUL_TextSlots[0].used, 0);
         gui::OnMain([] { ShowWindowInfo(); });
         ASSERT_TRUE(gui::WaitFor([] { return ZUL_TextSlots[0].used == 1; }));
-        EXPECT_TRUE(gui::WaitFor([] { return ClipboardText().find("\tZUL_OpenTextWindow(0,") != std::string::npos; }));
+        ASSERT_TRUE(gui::WaitFor([&] { return GetClipboardSequenceNumber() != written; }));
+        EXPECT_NE(ClipboardText().find("\tZUL_OpenTextWindow(0,"), std::string::npos);
         EXPECT_EQ(ZUL_CurrentTextWindow, 0);
     });
 }
@@ -351,7 +355,7 @@ TEST(TextInfo, BusyClipboardKeepsItsContent)
         ASSERT_TRUE(OpenClipboard(holder));
         gui::PostCommand(TextHwnd(0), 1045);
         EXPECT_TRUE(WaitLogHolds(dir, 0, "**********************************\n"));
-        gui::OnWorker([] {});
+        gui::WaitWorkerIdle();   // the report has tried the clipboard and returned
         CloseClipboard();
         DestroyWindow(holder);
         EXPECT_EQ(ClipboardText(), "old");
@@ -373,8 +377,9 @@ TEST(TextInfo, OverLongLineCutsTheSourceAtAWholeLine)
             ZUL_SelectTextWindow(0);
         });
         ASSERT_TRUE(SetClipboardAnsi("old"));
+        DWORD written = GetClipboardSequenceNumber();   // read once changed: polling would keep the report out
         gui::PostCommand(TextHwnd(0), 1045);
-        ASSERT_TRUE(gui::WaitFor([] { return ClipboardText() != "old"; }));
+        ASSERT_TRUE(gui::WaitFor([&] { return GetClipboardSequenceNumber() != written; }));
         std::string text = ClipboardText();
         RECT c;
         GetClientRect(ButtonBoxWindow(), &c);

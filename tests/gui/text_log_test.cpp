@@ -46,8 +46,10 @@ TEST(TextLog, StartPrintAndCopyThroughTheMenu)
         EXPECT_EQ(ReadFileBytes(file), "");      // the first start empties the file
         Print("abc\n");
         ASSERT_TRUE(SetClipboardAnsi("old"));
+        DWORD written = GetClipboardSequenceNumber();   // read once changed: polling would keep the copy out
         ASSERT_TRUE(ChooseFromMenu(TextHwnd(0), 1030));
-        EXPECT_TRUE(gui::WaitFor([] { return ClipboardText() == "abc\r\n"; }));
+        ASSERT_TRUE(gui::WaitFor([&] { return GetClipboardSequenceNumber() != written; }));
+        EXPECT_EQ(ClipboardText(), "abc\r\n");
         // Copying goes on logging into the same file.
         EXPECT_EQ(Slot(0).logState, 1);
         Print("def\n");

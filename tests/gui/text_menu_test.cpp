@@ -163,11 +163,13 @@ TEST(TextMenu, CtrlShortcutsPostTheirCommands)
 
         ASSERT_TRUE(SetClipboardAnsi("before"));
         KeyInto(w1, 'C', VK_CONTROL);
-        EXPECT_TRUE(gui::WaitFor([] { return ClipboardText() == ZUL_VERSION_TEXT "\r\n"; }));
+        ASSERT_TRUE(InputAndItsCommandsDone(w1));
+        EXPECT_EQ(ClipboardText(), ZUL_VERSION_TEXT "\r\n");
         EXPECT_EQ(ZUL_TextSlots[1].logState, 1);    // logging goes on
 
         KeyInto(w1, 'W', VK_CONTROL);
-        EXPECT_TRUE(gui::WaitFor([] { return ClipboardText().find("\tZUL_OpenTextWindow(1,") != std::string::npos; }));
+        ASSERT_TRUE(InputAndItsCommandsDone(w1));
+        EXPECT_NE(ClipboardText().find("\tZUL_OpenTextWindow(1,"), std::string::npos);
 
         // Ctrl+X is no shortcut and is not forwarded as X (which would exit).
         KeyInto(w1, 'X', VK_CONTROL);
