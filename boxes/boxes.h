@@ -12,6 +12,11 @@ LRESULT CALLBACK ButtonBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam
 // The open boxes' windows, or NULL.
 HWND InputBoxWindow();
 HWND ButtonBoxWindow();
+// Both boxes closed with their default sizes, as at process start.  A box
+// left open by an earlier run died with that run's worker thread, its state
+// still naming the dead window.  Main thread, before the worker starts.
+void InitInputBox();
+void InitButtonBox();
 void DestroyInputBox();
 void DestroyButtonBox();
 

@@ -15,6 +15,11 @@ HWND ButtonBoxWindow()
     return ButtonBox.window;
 }
 
+void InitButtonBox()
+{
+    ButtonBox = ButtonBoxState();
+}
+
 static bool IsButtonBoxButton(int button)
 {
     return ButtonBox.window != nullptr && button >= 0 && button < ButtonBox.buttonCount;

@@ -20,6 +20,11 @@ HWND InputBoxWindow()
     return InputBox.window;
 }
 
+void InitInputBox()
+{
+    InputBox = InputBoxState();
+}
+
 static bool IsInputBoxItem(int item)
 {
     return InputBox.window != nullptr && item >= 0 && item < InputBox.itemCount;

@@ -104,7 +104,8 @@ namespace {
 // (l + 3 Width view(l), k) of the work image the windowed composition would
 // resample, computed from the source where it is needed.
 void StreamGroupSamples(const unsigned *source, int sourceWidth, int sourceHeight, const ComposeSettings &s,
-                        int subImageWidth, double horizontalRatio, int k, const int *views, unsigned *samples)
+                        int subImageWidth, double horizontalRatio, const int *sourceColumns, int planes, int k,
+                        const int *views, unsigned *samples)
 {
     const int columns = 3 * s.width;
     if (s.aa) {
@@ -128,6 +129,16 @@ void StreamGroupSamples(const unsigned *source, int sourceWidth, int sourceHeigh
         return;
     }
     const unsigned *row = source + (size_t)sy * (size_t)sourceWidth;
+    if (sourceColumns) {
+        // Work column x of the views the table can name: its source column,
+        // or -1 outside the source.
+        for (int l = 0; l < columns; ++l) {
+            const int v = views[l];
+            const int sx = v < planes ? sourceColumns[l + (size_t)columns * v] : -1;
+            samples[l] = sx >= 0 ? row[sx] : 0u;
+        }
+        return;
+    }
     for (int l = 0; l < columns; ++l) {
         const int v = views[l];
         if (v >= s.picNum) {
@@ -137,6 +148,23 @@ void StreamGroupSamples(const unsigned *source, int sourceWidth, int sourceHeigh
         const double sx = std::trunc((double)(l + (long long)columns * v) * horizontalRatio);
         samples[l] = sx >= 0.0 && sx < (double)sourceWidth ? row[(size_t)sx] : 0u;
     }
+}
+
+// The source column of every work column of the first `planes` views (the
+// ones a view table can name and that lie inside the work row), -1 outside
+// the source.  nullptr when there is no room: the samples are then computed
+// column by column.
+int *SourceColumnTable(const ComposeSettings &s, int sourceWidth, double horizontalRatio, int planes)
+{
+    const long long count = 3LL * s.width * planes;
+    if (count <= 0 || count > (1LL << 24)) return nullptr;
+    int *table = static_cast<int *>(std::malloc(sizeof(int) * (size_t)count));
+    if (!table) return nullptr;
+    for (long long x = 0; x < count; ++x) {
+        const double sx = std::trunc((double)x * horizontalRatio);
+        table[x] = sx >= 0.0 && sx < (double)sourceWidth ? (int)sx : -1;
+    }
+    return table;
 }
 
 } // namespace
@@ -166,10 +194,12 @@ int ComposeStreamed(const unsigned *source, int sourceWidth, int sourceHeight, c
     const int subImageWidth = sourceWidth / s.picNum;
     const double horizontalRatio = subImageWidth / (3.0 * width);
     unsigned *samples = buffer + SAMPLES_OFFSET;
+    const int planes = s.picNum < s.viewNum ? s.picNum : s.viewNum;
+    int *sourceColumns = s.aa ? nullptr : SourceColumnTable(s, sourceWidth, horizontalRatio, planes);
     for (int j = 0; j < groups; ++j) {
         const int k = 3 * j;
-        StreamGroupSamples(source, sourceWidth, sourceHeight, s, subImageWidth, horizontalRatio, k,
-                           views + 3 * (groups - j), samples);
+        StreamGroupSamples(source, sourceWidth, sourceHeight, s, subImageWidth, horizontalRatio, sourceColumns, planes,
+                           k, views + 3 * (groups - j), samples);
         for (int r = 0; r < 3; ++r) {
             unsigned *row = out + (size_t)(k + r) * (size_t)width;
             for (int x = 0; x < width; ++x) row[x] = GroupPixel(samples, x, r);
@@ -178,6 +208,7 @@ int ComposeStreamed(const unsigned *source, int sourceWidth, int sourceHeight, c
     // The last Height mod 3 rows are not composed: black, as in a new output.
     std::memset(out + (size_t)3 * groups * (size_t)width, 0,
                 sizeof(unsigned) * (size_t)width * (size_t)(s.height - 3 * groups));
+    std::free(sourceColumns);
     std::free(views);
     std::free(buffer);
     return 0;

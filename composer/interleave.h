@@ -6,6 +6,13 @@
 
 #include <cmath>
 
+// The resample positions are double-precision products; keep them (and the
+// rest of the file that includes this) out of the x87 unit, whose wider
+// registers would round differently.
+#if defined(__GNUC__) && defined(__i386__) && !defined(__SSE2_MATH__)
+#pragma GCC target("sse2", "fpmath=sse")
+#endif
+
 // The samples buffer of a row group starts this many zero words early: they
 // stand for sub-pixel columns -2 and -1.
 enum { SAMPLES_OFFSET = 4 };

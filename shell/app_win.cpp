@@ -166,6 +166,8 @@ int ZUL_Run(HINSTANCE instance, ZUL_Routine setup, ZUL_Routine mainRoutine)
     InitSnapRectList();
     InitImageSlots();
     InitTextSlots();
+    InitInputBox();
+    InitButtonBox();
     ReadStartupDirectories();
     CreateTrueTypeTextFont();
     if (!RegisterWindowClasses()) {

@@ -46,8 +46,10 @@ void QueueTypedChar(WPARAM wParam);
 void OnLineInputKey(WPARAM key);
 
 // Text-window logs.  A slot's logFile holds a stdio stream (FILE *) opened in
-// text mode while logState is 1 or 2; logs are written, started, stopped,
-// copied and closed under one lock of their own.
+// text mode while logState is 1 or 2; the one exception is a paused log
+// whose file could not be reopened after a copy (logFile NULL until Start
+// Log reopens it).  Logs are written, started, stopped, copied and closed
+// under one lock of their own.
 void LockTextLogs();
 void UnlockTextLogs();
 inline FILE *LogStream(const TextSlot &slot) { return static_cast<FILE *>(slot.logFile); }

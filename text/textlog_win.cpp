@@ -125,45 +125,33 @@ int ZUL_StopLog(int window)
 }
 
 // Reads the whole open file into movable global memory with a terminating
-// zero and hands it to the (open, emptied) clipboard as CF_TEXT.  0 done,
-// 2 the file cannot be measured, 3 no memory.
-static int PutFileOnClipboard(FILE *file)
+// zero.  0 done (*memory set), 2 the file cannot be measured, 3 no memory.
+static int ReadFileForClipboard(FILE *file, HGLOBAL *memory)
 {
     if (fseek(file, 0, SEEK_END) != 0)
         return 2;
     long size = ftell(file);
     if (size < 0 || fseek(file, 0, SEEK_SET) != 0)
         return 2;
-    HGLOBAL memory = TextCalls.globalAlloc(GMEM_MOVEABLE | GMEM_DDESHARE, static_cast<SIZE_T>(size) + 1);
-    if (memory == nullptr)
-        return 3;
-    char *bytes = static_cast<char *>(GlobalLock(memory));
+    HGLOBAL block = TextCalls.globalAlloc(GMEM_MOVEABLE | GMEM_DDESHARE, static_cast<SIZE_T>(size) + 1);
+    char *bytes = block != nullptr ? static_cast<char *>(GlobalLock(block)) : nullptr;
     if (bytes == nullptr) {
-        GlobalFree(memory);
+        if (block != nullptr)
+            GlobalFree(block);
         return 3;
     }
     size_t got = fread(bytes, 1, static_cast<size_t>(size), file);
     bytes[got] = 0;
-    GlobalUnlock(memory);
-    if (SetClipboardData(CF_TEXT, memory) == nullptr)
-        GlobalFree(memory);
+    GlobalUnlock(block);
+    *memory = block;
     return 0;
 }
 
-/* Copies the log file of an open window to the clipboard as text (worker
- * thread).  An open log is closed first, so that everything written is on
- * disk, and reopened for appending afterwards in the same state; when it
- * cannot be reopened the log is left paused without a file and the next
- * ZUL_StartLog reopens it.  1 clipboard busy; 2 "Can't open LOG file!";
- * 3 "No enough memory (copy log)" (the clipboard has been emptied); 4 window
- * outside 0..255 or not open. */
-int ZUL_CopyLog(int window)
+// Closes the slot's open log so that everything written is on disk, reads
+// the file, and reopens the log for appending in the same state; when it
+// cannot be reopened the log is left paused without a file.  Logs locked.
+static int ReadLogForCopy(int window, HGLOBAL *memory)
 {
-    if (!OpenSlot(window))
-        return 4;
-    if (!OpenClipboard(nullptr))
-        return 1;
-    LockTextLogs();
     TextSlot &s = ZUL_TextSlots[window];
     if (s.logState != 0 && LogStream(s) != nullptr) {
         fclose(LogStream(s));
@@ -171,8 +159,7 @@ int ZUL_CopyLog(int window)
     }
     int result = 2;
     if (FILE *file = OpenTextLogFile(window, L"rb")) {
-        EmptyClipboard();
-        result = PutFileOnClipboard(file);
+        result = ReadFileForClipboard(file, memory);
         fclose(file);
     }
     if (s.logState != 0) {
@@ -180,7 +167,32 @@ int ZUL_CopyLog(int window)
         if (s.logFile == nullptr)
             s.logState = 2;
     }
+    return result;
+}
+
+/* Copies the log file of an open window to the clipboard as text (worker
+ * thread).  An open log is closed first, so that everything written is on
+ * disk, and reopened for appending afterwards in the same state; when it
+ * cannot be reopened the log is left paused without a file and the next
+ * ZUL_StartLog reopens it.  1 clipboard busy; 2 "Can't open LOG file!" (the
+ * clipboard keeps its content); 3 "No enough memory (copy log)" (the
+ * clipboard has been emptied); 4 window outside 0..255 or not open.  The
+ * clipboard is filled and the messages shown outside the lock: emptying the
+ * clipboard may wait for the thread of its owner. */
+int ZUL_CopyLog(int window)
+{
+    if (!OpenSlot(window))
+        return 4;
+    if (!OpenClipboard(nullptr))
+        return 1;
+    HGLOBAL memory = nullptr;
+    LockTextLogs();
+    int result = ReadLogForCopy(window, &memory);
     UnlockTextLogs();
+    if (result != 2)
+        EmptyClipboard();
+    if (memory != nullptr && SetClipboardData(CF_TEXT, memory) == nullptr)
+        GlobalFree(memory);
     CloseClipboard();
     if (result == 2)
         ZUL_Pause("Can't open LOG file!");

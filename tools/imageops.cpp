@@ -244,12 +244,6 @@ int BuildTaps(int oldSize, int newSize, AxisTaps *t) {
     return 0;
 }
 
-// Old pixel (x, y) of a packed copy as a colour word.
-inline unsigned OldColor(const void *old, int bits, std::size_t at, const int *palette) {
-    if (bits == 32) return static_cast<const unsigned *>(old)[at] & 0x00FFFFFFu;
-    return static_cast<unsigned>(palette[static_cast<const unsigned char *>(old)[at]]) & 0x00FFFFFFu;
-}
-
 // The table entry nearest to a colour (squared distance, first of equals),
 // remembered in a small cache because averaged colours repeat.
 struct NearestEntry {
@@ -302,46 +296,75 @@ int FillNearest(int index, const void *old, int oldWidth, int oldHeight) {
     return 0;
 }
 
-// Averaging: for each new row the weighted old rows are summed per channel,
-// then each new pixel sums its weighted columns of that sum.
+// True when new rows a and b take the same old rows with the same weights.
+bool SameTaps(const AxisTaps &t, int a, int b) {
+    if (t.first[a] != t.first[b] || t.count[a] != t.count[b]) return false;
+    return std::memcmp(t.weight + static_cast<std::size_t>(a) * t.maxCount,
+                       t.weight + static_cast<std::size_t>(b) * t.maxCount, sizeof(int) * t.count[a]) == 0;
+}
+
+// Averaging: for each new row the weighted old rows are summed, red and blue
+// packed in the two halves of one word (each sum stays below 65536 since the
+// weights add up to 256), green in another; then each new pixel sums its
+// weighted columns of those sums.  A new row with the same old rows and
+// weights as the one above it is a copy of it.
 int FillAveraged(int index, const void *old, int oldWidth, int oldHeight, const int *palette) {
     const ImageSlot &slot = ZUL_ImageSlots[index];
     AxisTaps across = {}, down = {};
-    unsigned *sums = static_cast<unsigned *>(std::malloc(sizeof(unsigned) * 3 * static_cast<std::size_t>(oldWidth)));
+    unsigned *sums = static_cast<unsigned *>(std::malloc(sizeof(unsigned) * 2 * static_cast<std::size_t>(oldWidth)));
     NearestEntry *nearest = slot.bits == 8 ? static_cast<NearestEntry *>(std::calloc(1, sizeof(NearestEntry))) : nullptr;
     int result = (!sums || (slot.bits == 8 && !nearest)) ? 3 : 0;
     if (result == 0) result = BuildTaps(oldWidth, slot.width, &across);
     if (result == 0) result = BuildTaps(oldHeight, slot.height, &down);
     if (nearest) nearest->palette = palette;
+    unsigned *redBlue = sums, *green = sums + oldWidth;
+    const std::size_t stride8 = Stride8(slot.width);
     for (int y = 0; result == 0 && y < slot.height; y++) {
-        std::memset(sums, 0, sizeof(unsigned) * 3 * static_cast<std::size_t>(oldWidth));
+        if (y > 0 && SameTaps(down, y, y - 1)) {
+            if (slot.bits == 32)
+                std::memcpy(ZUL_Pixels32[index] + static_cast<std::size_t>(y) * slot.width,
+                            ZUL_Pixels32[index] + static_cast<std::size_t>(y - 1) * slot.width, 4 * static_cast<std::size_t>(slot.width));
+            else
+                std::memcpy(ZUL_Pixels8[index] + y * stride8, ZUL_Pixels8[index] + (y - 1) * stride8, static_cast<std::size_t>(slot.width));
+            continue;
+        }
+        std::memset(sums, 0, sizeof(unsigned) * 2 * static_cast<std::size_t>(oldWidth));
         const int *wy = down.weight + static_cast<std::size_t>(y) * down.maxCount;
         for (int k = 0; k < down.count[y]; k++) {
             const std::size_t row = static_cast<std::size_t>(down.first[y] + k) * oldWidth;
             const unsigned weight = static_cast<unsigned>(wy[k]);
             if (weight == 0) continue;
-            for (int x = 0; x < oldWidth; x++) {
-                const unsigned c = OldColor(old, slot.bits, row + x, palette);
-                sums[3 * x] += ((c >> 16) & 0xFF) * weight;
-                sums[3 * x + 1] += ((c >> 8) & 0xFF) * weight;
-                sums[3 * x + 2] += (c & 0xFF) * weight;
+            if (slot.bits == 32) {
+                const unsigned *from = static_cast<const unsigned *>(old) + row;
+                for (int x = 0; x < oldWidth; x++) {
+                    redBlue[x] += (from[x] & 0x00FF00FFu) * weight;
+                    green[x] += ((from[x] >> 8) & 0xFFu) * weight;
+                }
+            } else {
+                const unsigned char *from = static_cast<const unsigned char *>(old) + row;
+                for (int x = 0; x < oldWidth; x++) {
+                    const unsigned c = static_cast<unsigned>(palette[from[x]]);
+                    redBlue[x] += (c & 0x00FF00FFu) * weight;
+                    green[x] += ((c >> 8) & 0xFFu) * weight;
+                }
             }
         }
         for (int x = 0; x < slot.width; x++) {
             const int *wx = across.weight + static_cast<std::size_t>(x) * across.maxCount;
-            const unsigned *s = sums + 3 * static_cast<std::size_t>(across.first[x]);
+            const int first = across.first[x];
             unsigned r = 32768, g = 32768, b = 32768;
-            for (int k = 0; k < across.count[x]; k++, s += 3) {
+            for (int k = 0; k < across.count[x]; k++) {
                 const unsigned weight = static_cast<unsigned>(wx[k]);
-                r += s[0] * weight;
-                g += s[1] * weight;
-                b += s[2] * weight;
+                const unsigned rb = redBlue[first + k];
+                r += (rb >> 16) * weight;
+                b += (rb & 0xFFFFu) * weight;
+                g += green[first + k] * weight;
             }
             const unsigned color = ((r >> 16) << 16) | ((g >> 16) << 8) | (b >> 16);
             if (slot.bits == 32)
                 ZUL_Pixels32[index][static_cast<std::size_t>(y) * slot.width + x] = color;
             else
-                ZUL_Pixels8[index][static_cast<std::size_t>(y) * Stride8(slot.width) + x] = NearestIndex(nearest, color);
+                ZUL_Pixels8[index][y * stride8 + x] = NearestIndex(nearest, color);
         }
     }
     FreeTaps(&across);

@@ -3,6 +3,7 @@
 // a second time at the same place restores the image exactly.
 #include "tools/pickrules.h"
 
+#include <climits>
 #include <cmath>
 
 #include "tools/tools.h"
@@ -37,17 +38,27 @@ void OrderCorners(int *x0, int *y0, int *x1, int *y1)
     }
 }
 
+// A frame coordinate as an int; beyond the int range (frames near 2^31
+// pixels) it is pinned to the range's end, outside every image.
+static int PinCoordinate(long long v)
+{
+    if (v < INT_MIN)
+        return INT_MIN;
+    if (v > INT_MAX)
+        return INT_MAX;
+    return static_cast<int>(v);
+}
+
 // The placement frame centred on the mouse, with its cross when it is large
 // enough to hold one.
 static void InvertPlacementBand(int x, int y, int w, int h)
 {
     long long left = static_cast<long long>(x) - w / 2, top = static_cast<long long>(y) - h / 2;
-    int x0 = static_cast<int>(left), y0 = static_cast<int>(top);
-    int x1 = static_cast<int>(left + w - 1), y1 = static_cast<int>(top + h - 1);
-    InvertFrame(x0, y0, x1, y1);
+    long long right = left + w - 1, bottom = top + h - 1;
+    InvertFrame(PinCoordinate(left), PinCoordinate(top), PinCoordinate(right), PinCoordinate(bottom));
     if (w > 8 && h > 8) {
-        InvertLine(x0 + 1, y0 + 1, x1 - 1, y1 - 1);
-        InvertLine(x1 - 1, y0 + 1, x0 + 1, y1 - 1);
+        InvertLine(PinCoordinate(left + 1), PinCoordinate(top + 1), PinCoordinate(right - 1), PinCoordinate(bottom - 1));
+        InvertLine(PinCoordinate(right - 1), PinCoordinate(top + 1), PinCoordinate(left + 1), PinCoordinate(bottom - 1));
     }
 }
 

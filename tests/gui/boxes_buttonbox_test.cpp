@@ -293,6 +293,34 @@ TEST(ButtonBoxCp932, RenamePromptShowsTheWholeDoubleByteLabel)
     });
 }
 
+// Boxes still open when a run ends die with its worker thread; the next run
+// in the same process starts with neither box and the default sizes, and
+// opens live boxes that answer the mouse.
+TEST(ButtonBox, BoxesLeftOpenByARunAreGoneInTheNextRun)
+{
+    gui::RunFramework(nullptr, nullptr, [] {
+        ASSERT_NE(OpenBox(0, 0, 2, 10), nullptr);
+        gui::OnWorker([] {
+            ZUL_ResizeButtonBox(308, 404);
+            ZUL_OpenInputBox(300, 0, 3);
+        });
+        ASSERT_NE(InputBoxWindow(), nullptr);
+    });
+    gui::RunFramework(nullptr, nullptr, [] {
+        EXPECT_EQ(ButtonBoxWindow(), nullptr);
+        EXPECT_EQ(InputBoxWindow(), nullptr);
+        HWND box = OpenBox(0, 0, 2, 10);
+        ASSERT_TRUE(IsWindow(box));
+        ExpectGrid(box, 2, 10, 98, 26);
+        gui::OnWorker([] { ZUL_OpenInputBox(300, 0, 3); });
+        EXPECT_TRUE(IsWindow(InputBoxWindow()));
+        EXPECT_EQ(InputBox.itemCount, 3);
+        PostMessageW(box, WM_LBUTTONDBLCLK, 0, MAKELPARAM(50, 10));
+        ASSERT_TRUE(boxtest::AnswerPrompt(L"cap"));
+        EXPECT_TRUE(gui::WaitFor([] { return gui::WindowText(Button(0)) == L"cap"; }));
+    });
+}
+
 TEST(ButtonBox, PopupMenusAreBuiltWithTheirCommands)
 {
     gui::RunFramework(nullptr, nullptr, [] {

@@ -1,7 +1,9 @@
 // The composer's "AA", "reverse", "gap-"/"gap+" and "pos-"/"pos+" in the real
 // framework: each button changes the output as the model of their meanings
 // says, the opposite button (or the toggle again) brings the default output
-// back, and the printout line of the value appears and goes.
+// back, and the printout line of the value appears and goes.  The buttons
+// are clicked with the real mouse.  A Pic_num whose work image cannot be
+// made is refused with a line and the run goes on.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -72,6 +74,11 @@ TEST(ComposerButtonsGui, EachOfTheFourButtonsComposesItsMeaningAndGoesBack)
         EXPECT_TRUE(gui::WaitFor([&] { return Differences(Take(), defaults) == 0; })) << "the default output";
         EXPECT_TRUE(gui::WaitFor(PrintoutHasFourLines));
 
+        // The values the composer holds after each press.
+        auto holds = [](const composermodel::Params &p) {
+            return [p] { return Composer.aa == p.aa && Composer.reverse == p.reverse && Composer.gap == p.gap &&
+                                Composer.pos == p.pos; };
+        };
         struct Case { const char *what; int away, back; composermodel::Params p; } cases[] = {
             {"AA", BUTTON_AA, BUTTON_AA, {17.33, 800, 480, 2, 2, 1, 0, 0, 0}},
             {"reverse", BUTTON_REVERSE, BUTTON_REVERSE, {17.33, 800, 480, 2, 2, 0, 1, 0, 0}},
@@ -83,14 +90,39 @@ TEST(ComposerButtonsGui, EachOfTheFourButtonsComposesItsMeaningAndGoesBack)
             SCOPED_TRACE(c.what);
             const std::vector<unsigned> expected = composermodel::ModelOutput(source, sw, sh, c.p);
             ASSERT_GT(Differences(Take(), expected), 0) << "the meaning changes the output";
-            Press(c.away);
+            ASSERT_TRUE(ClickButton(c.away, holds(c.p)));
             EXPECT_TRUE(gui::WaitFor([&] { return Differences(Take(), expected) == 0; }));
             EXPECT_TRUE(gui::WaitFor(PrintoutHasFifthLine)) << "its printout line appears";
-            Press(c.back);
+            ASSERT_TRUE(ClickButton(c.back, holds(base)));
             EXPECT_TRUE(gui::WaitFor([&] { return Differences(Take(), defaults) == 0; })) << "back to the default";
             EXPECT_TRUE(gui::WaitFor(PrintoutHasFourLines)) << "its printout line goes";
         }
         EXPECT_EQ(Composer.aa + Composer.reverse + Composer.gap + Composer.pos, 0);
+        Press(BUTTON_BREAK);
+        EXPECT_TRUE(gui::WaitFor([] { return RunActive.load() == 0; }, 30000));
+    });
+}
+
+TEST(ComposerButtonsGui, APicNumWhoseWorkImageCannotBeMadeIsRefusedAndTheRunGoesOn)
+{
+    std::wstring pair = MakePair("pair_refused.bmp");
+    gui::RunFramework(ComposerSetup, ComposerMain, [&] {
+        DropOnControlWindow({pair});
+        ASSERT_TRUE(StartRun());
+        const Snapshot before = Take();
+        // 3 x 100 x 800 columns: wider than any screen fit.
+        TypeIntoField(ITEM_PIC_NUM, L"100");
+        EXPECT_TRUE(gui::WaitFor([] { return FieldText(ITEM_PIC_NUM) == L"2"; })) << "the field shows 2 again";
+        EXPECT_TRUE(gui::WaitFor(PrintoutHasFifthLine)) << "a line says why";
+        Snapshot after = Take();
+        EXPECT_EQ(after.picNum, 2);
+        EXPECT_EQ(after.workWidth, 4800) << "nothing rebuilt";
+        EXPECT_EQ(after.out, before.out);
+        // The run goes on: a recomposition gives the same output.
+        Press(BUTTON_VIEW_PLUS);
+        EXPECT_TRUE(WaitForComposition([](const Snapshot &s) { return s.viewNum == 3; }));
+        Press(BUTTON_VIEW_MINUS);
+        EXPECT_TRUE(gui::WaitFor([&] { return Take().out == before.out; }));
         Press(BUTTON_BREAK);
         EXPECT_TRUE(gui::WaitFor([] { return RunActive.load() == 0; }, 30000));
     });

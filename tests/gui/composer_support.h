@@ -8,6 +8,7 @@
 #include <shlobj.h>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -133,6 +134,20 @@ inline HWND Field(int i) { return InputBox.fields[i]; }
 
 // A press of a composer button, as a click would make it.
 inline void Press(int button) { SendMessageW(Button(button), BM_CLICK, 0, 0); }
+
+// A real mouse click on a composer button, repeated only while the button
+// box has not taken it (neither counted nor acted on), then a wait for done.
+inline bool ClickButton(int button, const std::function<bool()> &done)
+{
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        RECT r;
+        GetClientRect(Button(button), &r);
+        gui::RealClick(Button(button), r.right / 2, r.bottom / 2);
+        if (gui::WaitFor([&] { return ButtonBox.pressCounters[button] > 0 || done(); }, 3000))
+            return gui::WaitFor(done, 10000);
+    }
+    return false;
+}
 
 // The user clicks into a field, types its new text and leaves it for the next
 // field; the box takes the value when the field loses the focus.

@@ -2,7 +2,9 @@
 // real menu choices, real Ctrl keys and answers typed at the prompts; files
 // dropped on it under either ANSI code page.
 #include <gtest/gtest.h>
+#include <atomic>
 #include "control_support.h"
+#include "text_menu_support.h"
 #include "composer_support.h"
 #include "boxes/boxes.h"
 #include "image/slots.h"
@@ -49,8 +51,11 @@ int CountImageWindows()
     return n;
 }
 
+std::atomic<int> sectionsRefused{0};
+
 HBITMAP WINAPI NoSection(HDC, const BITMAPINFO *, UINT, void **bits, HANDLE, DWORD)
 {
+    sectionsRefused++;
     if (bits != nullptr)
         *bits = nullptr;
     return nullptr;
@@ -147,7 +152,7 @@ TEST(ControlCommands, ImageWindowAnswered16MakesNothingAnd8MakesWindow000)
         gui::OnWorker([] { ImageCalls.createDIBSection = NoSection; });
         ASSERT_TRUE(ChooseControlItem(POS_IMAGE_WINDOW));
         ASSERT_TRUE(AnswerPrompts({L"640", L"480", L"8"}));
-        ASSERT_TRUE(MainQueueDrained());
+        ASSERT_TRUE(gui::WaitFor([] { return sectionsRefused.load() == 1; }));
         gui::OnWorker([] { ImageCalls.createDIBSection = CreateDIBSection; });
 
         // Answers are read as integers: blanks, a sign, digits up to the first other character.
@@ -228,40 +233,24 @@ TEST(ControlCommands, TextWindowOpensTheFirstFreeSlots)
     });
 }
 
-std::string ClipboardText()
-{
-    std::string text;
-    if (!OpenClipboard(nullptr))
-        return text;
-    HANDLE data = GetClipboardData(CF_TEXT);
-    const char *p = data != nullptr ? static_cast<const char *>(GlobalLock(data)) : nullptr;
-    if (p != nullptr) {
-        text.assign(p, strnlen(p, GlobalSize(data)));
-        GlobalUnlock(data);
-    }
-    CloseClipboard();
-    return text;
-}
-
 TEST(ControlCommands, WindowInfoOpensTextWindow0WhenNoneIsCurrent)
 {
     gui::RunFramework(nullptr, nullptr, [] {
         ASSERT_FALSE(ZUL_TextSlots[0].used);
-        // The clipboard is read once it has changed: polling it would keep
-        // the report from opening it.
-        DWORD written = GetClipboardSequenceNumber();
+        DWORD seq = GetClipboardSequenceNumber();
         gui::RealKey(gui::ControlWindow(), 'W', VK_CONTROL);
         ASSERT_TRUE(gui::WaitFor([] { return ZUL_TextSlots[0].used != 0; }));
         EXPECT_EQ(CurrentOpenTextSlot(), 0);
-        // The report's layout source reaches the clipboard.
-        ASSERT_TRUE(gui::WaitFor([&] { return GetClipboardSequenceNumber() != written; }));
-        EXPECT_NE(ClipboardText().find("ZUL_SetForeground(ZULMAINWINDOW);"), std::string::npos);
+        // The report's layout source reaches the clipboard; it is read once
+        // the worker has finished writing it.
+        ASSERT_TRUE(texttest::WaitWorkerClipboard(seq));
+        EXPECT_NE(texttest::ClipboardText().find("ZUL_SetForeground(ZULMAINWINDOW);"), std::string::npos);
         // From the menu too, now with text window 0 current.
         ASSERT_TRUE(EmptyTheClipboard());
-        written = GetClipboardSequenceNumber();
+        seq = GetClipboardSequenceNumber();
         ASSERT_TRUE(ChooseControlItem(POS_WINDOW_INFO));
-        ASSERT_TRUE(gui::WaitFor([&] { return GetClipboardSequenceNumber() != written; }));
-        EXPECT_NE(ClipboardText().find("ZUL_OpenTextWindow(0,"), std::string::npos);
+        ASSERT_TRUE(texttest::WaitWorkerClipboard(seq));
+        EXPECT_NE(texttest::ClipboardText().find("ZUL_OpenTextWindow(0,"), std::string::npos);
     });
 }
 
@@ -305,8 +294,10 @@ TEST(ControlCommands, PasteMakesAWindowInTheFirstFreeSlotAndKeepsTheCurrentImage
         // A window whose pixels cannot be made is not left behind.
         gui::OnWorker([] { ImageCalls.createDIBSection = NoSection; });
         ASSERT_TRUE(ChooseControlItem(POS_PASTE));
-        ASSERT_TRUE(ControlCommandsFinished());   // every slot tried, none taken
+        ASSERT_TRUE(gui::WaitFor([] { return sectionsRefused.load() == 1; }));
+        ASSERT_TRUE(ControlCommandsFinished());   // the command is over
         gui::OnWorker([] { ImageCalls.createDIBSection = CreateDIBSection; });
+        EXPECT_EQ(sectionsRefused.load(), 1) << "no slot after the first is tried";
         ASSERT_TRUE(ChooseControlItem(POS_PASTE));
         ASSERT_TRUE(gui::WaitFor([] { return ImageSlotUsed(2) != 0; }));
         EXPECT_FALSE(ImageSlotUsed(3));

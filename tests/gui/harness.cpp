@@ -1,7 +1,6 @@
 // The GUI test harness: runs the real framework with a test user program and
 // drives it from a thread of its own with real messages and real input.
 #include "harness.h"
-#include "boxes/boxes.h"
 #include "shell/shell.h"
 #include <gtest/gtest.h>
 #include <atomic>
@@ -75,11 +74,6 @@ static DWORD WINAPI DriverThread(LPVOID param)
 
 int RunFramework(ZUL_Routine setup, ZUL_Routine mainRoutine, const std::function<void()> &driver)
 {
-    // Tests of the code-page lane share one process: every run starts with
-    // the boxes closed, as in a process of its own (the windows of an
-    // earlier run went with its control window).
-    InputBox = InputBoxState();
-    ButtonBox = ButtonBoxState();
     testSetup = setup;
     agentWindow = nullptr;
     mainAgentWindow = CreateAgentWindow();
@@ -119,12 +113,6 @@ void OnMainAsync(const std::function<void()> &fn)
 {
     ASSERT_NE(mainAgentWindow, nullptr);
     PostMessageW(mainAgentWindow, WM_RUN_ASYNC, 0, reinterpret_cast<LPARAM>(new std::function<void()>(fn)));
-}
-
-void WaitWorkerIdle()
-{
-    // A redraw of a slot number that names no image does nothing.
-    OnMain([] { PostRedrawImage(ZUL_MAX_IMAGES); });
 }
 
 bool WaitFor(const std::function<bool()> &cond, int timeoutMs)

@@ -26,12 +26,6 @@ int RunFramework(ZUL_Routine setup, ZUL_Routine mainRoutine, const std::function
 void OnWorker(const std::function<void()> &fn);
 void OnWorkerAsync(const std::function<void()> &fn);
 
-// Returns once the worker thread is back in its idle loop, with whatever
-// command or message it was handling finished: a mailbox request, which only
-// that loop serves, is made from the main thread and waited for.  Not during
-// a run (requests wait for its end).
-void WaitWorkerIdle();
-
 // Waits until cond() holds or timeoutMs passes; returns cond()'s last value.
 // The same on the main thread (the control window's thread), e.g. for the
 // mailbox writers, which only the main thread calls.

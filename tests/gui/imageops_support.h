@@ -16,7 +16,22 @@
 namespace opstest {
 
 using imagetest::Slot;
-using tooltest::ChooseToolsCommand;
+
+// Chooses a command of an image's tools menu with real clicks along
+// positions.  A click the X server loses leaves the menu open or the
+// submenu shut: the menus are then closed and the whole choice is made
+// again (the command itself has not been chosen, as choosing closes them).
+inline bool ChooseToolsCommand(int index, const std::vector<int> &positions)
+{
+    for (int attempt = 0; attempt < 3; attempt++) {
+        HMENU menu = tooltest::OpenImageMenu(index, MOUSEEVENTF_MIDDLEDOWN);
+        if (menu != nullptr && tooltest::ChooseMenuPath(menu, positions))
+            return true;
+        PostMessageW(Slot(index).hwnd, WM_CANCELMODE, 0, 0);
+        tooltest::WaitNoMenuShown();
+    }
+    return false;
+}
 
 // Positions in the tools menu and its submenus.
 enum {

@@ -2,6 +2,7 @@
 // invert, flips, quarter turns, scalings and clipping, and what a resize or
 // an allocation that fails leaves behind.
 #include <gtest/gtest.h>
+#include <atomic>
 #include <vector>
 #include "imageops_support.h"
 #include "tools/imageops_win.h"
@@ -59,10 +60,13 @@ TEST(ImageOps, PatternsFromTheMenu)
             ZUL_SetPalette(colors, 256);
         });
         ASSERT_TRUE(ChooseToolsCommand(5, {TOOLS_PATTERN, 5}));
-        ASSERT_TRUE(gui::WaitFor([] { return Pixel8(5, 119, 39) == 255 - 119 * 255 / 120; }));
-        EXPECT_EQ(Pixel8(5, 60, 0), 60 * 255 / 120);
+        const bool drawn = gui::WaitFor([] { return Pixel8(5, 119, 39) == 255 - 119 * 255 / 120; });
         int colors[256];
         gui::OnWorker([&] { ZUL_GetPalette(colors); });
+        ASSERT_TRUE(drawn) << "pixel (119, 39) " << Pixel8(5, 119, 39) << ", (0, 0) " << Pixel8(5, 0, 0)
+                           << ", entry 1 " << std::hex << colors[1] << ", current image " << std::dec
+                           << ZUL_CurrentImage;
+        EXPECT_EQ(Pixel8(5, 60, 0), 60 * 255 / 120);
         for (int i = 0; i < 256; i++)
             ASSERT_EQ(colors[i], i * 0x010101) << i;
         // A colour pattern on an 8-bit image keeps the blue byte.
@@ -111,6 +115,48 @@ TEST(ImageOps, InvertAndFlipsGiveColourWords)
         EXPECT_EQ(Pixel8(4, 40, 29), 29);
         ASSERT_TRUE(Process(4, PROCESS_INVERT));
         ASSERT_TRUE(gui::WaitFor([] { return Pixel8(4, 0, 0) == 255 - 40 * 3; }));
+    });
+}
+
+// Whatever a loaded file leaves in the fourth byte, the operations give
+// colour words; the corners of the 7 x 5 file move as the operation says.
+TEST(ImageOps, OperationsOnALoadedFileGiveColourWords)
+{
+    gui::RunFramework(nullptr, nullptr, [] {
+        ASSERT_EQ(Create32(3, "file", 7, 5, 1000, 300, 100), 0);
+        const std::string path = gui::TestDataPath("pattern7x5.png");
+        ASSERT_EQ(OnWorkerResult([&] { return ZUL_LoadImage(path.c_str(), 0, 0); }), 0);
+        ASSERT_EQ(tooltest::Pixel32(3, 0, 0) & 0x00FFFFFFu, 0x00FF0000u);  // red top left
+        ASSERT_EQ(tooltest::Pixel32(3, 6, 0) & 0x00FFFFFFu, 0x000000FFu);  // blue top right
+        ASSERT_TRUE(Process(3, PROCESS_HORZ));
+        ASSERT_TRUE(gui::WaitFor([] { return tooltest::Pixel32(3, 0, 0) == 0x000000FFu; }));
+        EXPECT_EQ(WordsWithFourthByte(3), 0);
+        ASSERT_TRUE(Process(3, PROCESS_RIGHT));
+        ASSERT_TRUE(WaitSize(3, 5, 7));
+        gui::OnWorker([] {});
+        EXPECT_EQ(tooltest::Pixel32(3, 4, 0), 0x000000FFu);  // old (0, 0) goes to the top right
+        EXPECT_EQ(WordsWithFourthByte(3), 0);
+
+        ASSERT_EQ(Create32(4, "file", 7, 5, 1000, 300, 400), 0);
+        ASSERT_EQ(OnWorkerResult([&] { return ZUL_LoadImage(path.c_str(), 0, 0); }), 0);
+        ASSERT_TRUE(Process(4, PROCESS_SIZE_200));
+        ASSERT_TRUE(WaitSize(4, 14, 10));
+        gui::OnWorker([] {});
+        EXPECT_EQ(tooltest::Pixel32(4, 13, 9), 0x00FFFFFFu);  // white bottom right
+        EXPECT_EQ(WordsWithFourthByte(4), 0);
+
+        ASSERT_EQ(Create32(5, "file", 7, 5, 1000, 800, 100), 0);
+        ASSERT_EQ(OnWorkerResult([&] { return ZUL_LoadImage(path.c_str(), 0, 0); }), 0);
+        ASSERT_TRUE(ChooseToolsCommand(5, {TOOLS_CLIPPING}));
+        ASSERT_TRUE(ClickTwoPoints(5, {0, 3}, {2, 4}));
+        ASSERT_TRUE(WaitSize(0, 3, 2));
+        gui::OnWorker([] {});
+        EXPECT_EQ(Name(0), "(0,3)-(2,4)");
+        EXPECT_EQ(tooltest::Pixel32(0, 0, 1), 0x0000FF00u);  // green bottom left
+        EXPECT_EQ(WordsWithFourthByte(0), 0);
+        ASSERT_TRUE(Process(5, PROCESS_INVERT));
+        ASSERT_TRUE(gui::WaitFor([] { return tooltest::Pixel32(5, 6, 4) == 0u; }));  // white inverted
+        EXPECT_EQ(WordsWithFourthByte(5), 0);
     });
 }
 
@@ -174,7 +220,14 @@ TEST(ImageOps, TurnThatCannotBeShownKeepsTheImage)
     });
 }
 
-void *NoMemory(size_t) { return nullptr; }
+// An allocation that always fails and counts the attempts, so a test can
+// wait until a command has tried.
+std::atomic<int> RefusedAllocations{0};
+void *NoMemory(size_t)
+{
+    RefusedAllocations++;
+    return nullptr;
+}
 
 TEST(ImageOps, AllocationFailuresLeaveTheImageUnchanged)
 {
@@ -191,12 +244,13 @@ TEST(ImageOps, AllocationFailuresLeaveTheImageUnchanged)
         });
         EXPECT_EQ(rotate, 3);
         EXPECT_EQ(scale, 3);
-        // The same through the menu.
+        EXPECT_EQ(RefusedAllocations.load(), 2);
+        // The same through the menu, each command seen trying.
         ASSERT_TRUE(Process(3, PROCESS_RIGHT));
+        ASSERT_TRUE(gui::WaitFor([] { return RefusedAllocations.load() == 3; }));
         ASSERT_TRUE(Process(3, PROCESS_SIZE_200));
-        gui::OnWorker([] {
-            ImageOpsCalls.allocate = malloc;
-        });
+        ASSERT_TRUE(gui::WaitFor([] { return RefusedAllocations.load() == 4; }));
+        gui::OnWorker([] { ImageOpsCalls.allocate = malloc; });
         EXPECT_EQ(Slot(3).hwnd, window);
         EXPECT_EQ(Slot(3).width, 40);
         EXPECT_EQ(Slot(3).height, 30);
@@ -253,6 +307,21 @@ TEST(ImageOps, HalftoneScalingAverages)
             between += (w & 0xFF) > 0x40 && (w & 0xFF) < 0xC0;
         EXPECT_GT(between, static_cast<int>(words.size()) * 9 / 10);
         EXPECT_EQ(WordsWithFourthByte(3), 0);
+
+        // An 8-bit image averages through its colour table and maps back.
+        ASSERT_EQ(imagetest::Create8(4, "grey checks", 100, 50, 100, 300, 400), 0);
+        gui::OnWorker([] {
+            for (int y = 0; y < 50; y++)
+                for (int x = 0; x < 100; x++)
+                    ZUL_Pixels8[4][x + y * 100] = (x + y) % 2 ? 255 : 0;
+            ZUL_SetStretchMode(4, HALFTONE);
+        });
+        ASSERT_TRUE(Process(4, PROCESS_SIZE_50));
+        ASSERT_TRUE(WaitSize(4, 50, 25));
+        gui::OnWorker([] {});
+        for (int y = 0; y < 25; y += 6)
+            for (int x = 0; x < 50; x += 7)
+                EXPECT_EQ(Pixel8(4, x, y), 128) << x << "," << y;
     });
 }
 

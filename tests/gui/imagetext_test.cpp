@@ -138,6 +138,43 @@ TEST(ImageText, TrueTypeControlCodesLeadBytesAndNewLines)
     });
 }
 
+// Under code page 932, lead byte 130 and trail byte 160 are one full-width
+// character, drawn once and advancing by its full width.  Runs in the
+// code-page 932 lane.
+TEST(ImageTextCp932, DoubleByteCharacterIsDrawnAsOne)
+{
+    if (GetACP() != 932)
+        GTEST_SKIP() << "needs the Japanese ANSI code page";
+    gui::RunFramework(nullptr, nullptr, [] {
+        ASSERT_EQ(Create32(3, "tt", 200, 80, 100, 500, 200), 0);
+        int full = 0, half = 0, lone = 0, expected = -1;
+        gui::OnWorker([&] {
+            App.textCursorX = App.textCursorLeft = 4;
+            App.textCursorY = 30;
+            TtDrawString("\x82\xA0");
+            full = App.textCursorX - 4;
+            App.textCursorX = 4;
+            TtDrawString("A");
+            half = App.textCursorX - 4;
+            App.textCursorX = 4;
+            TtDrawString("A\x82");
+            lone = App.textCursorX - 4;
+            // The advance of U+3042 in the text-tool font.
+            HDC dc = CreateCompatibleDC(nullptr);
+            HGDIOBJ old = SelectObject(dc, App.trueTypeFont);
+            ABC abc;
+            if (GetCharABCWidthsW(dc, 0x3042, 0x3042, &abc))
+                expected = abc.abcA + static_cast<int>(abc.abcB) + abc.abcC;
+            SelectObject(dc, old);
+            DeleteDC(dc);
+        });
+        EXPECT_GT(half, 0);
+        EXPECT_EQ(full, expected);  // one character, U+3042
+        EXPECT_EQ(lone, half);
+        EXPECT_FALSE(PixelsOf(3, 0xFFFFFF).empty());
+    });
+}
+
 // The font dialog of the image window, once it shows with its face and
 // style lists filled.
 HWND WaitFontDialog(HWND owner)

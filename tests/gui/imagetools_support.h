@@ -284,16 +284,32 @@ inline HMENU OpenImageMenu(int index, DWORD button, bool control = false, int x 
     return nullptr;
 }
 
-// Clicks item pos of a shown popup menu with the real mouse.
+inline bool MenuItemHighlighted(HMENU menu, int pos)
+{
+    MENUITEMINFOW info = {};
+    info.cbSize = sizeof info;
+    info.fMask = MIIM_STATE;
+    return GetMenuItemInfoW(menu, pos, TRUE, &info) && (info.fState & MFS_HILITE) != 0;
+}
+
+// Clicks item pos of a shown popup menu with the real mouse, once the menu
+// has taken the pointer's move onto the item (it is highlighted then), so
+// the press is not taken for one outside the menu.
 inline bool ClickMenuItem(HMENU menu, int pos)
 {
     RECT r;
     if (!GetMenuItemRect(nullptr, menu, pos, &r))
         return false;
     int x = (r.left + r.right) / 2, y = (r.top + r.bottom) / 2;
-    gui::SendMouse(kAt, x, y);
-    gui::SendMouse(kAt | MOUSEEVENTF_LEFTDOWN, x, y);
-    gui::SendMouse(kAt | MOUSEEVENTF_LEFTUP, x, y);
+    bool highlighted = false;
+    for (int attempt = 0; attempt < 5 && !highlighted; attempt++) {
+        gui::SendMouse(kAt, x, y + (attempt % 2));
+        highlighted = gui::WaitFor([&] { return MenuItemHighlighted(menu, pos); }, 1000);
+    }
+    if (!highlighted)
+        return false;
+    gui::SendMouse(MOUSEEVENTF_LEFTDOWN);
+    gui::SendMouse(MOUSEEVENTF_LEFTUP);
     return true;
 }
 

@@ -17,7 +17,7 @@ TEST(Inspect, PixelReportOfAColourAndOfAnEightBitPixel)
     gui::RunFramework(nullptr, nullptr, [] {
         const std::string log = "inspect_pixel_report.log";
         OpenLoggedTextWindow(log);
-        ASSERT_EQ(Create32(3, "colour", 120, 80, 100, 300, 200), 0);
+        ASSERT_EQ(Create32(3, "colour", 120, 80, 100, 500, 200), 0);
         gui::OnWorker([] { ZUL_Pixels32[3][3 + 4 * 120] = 0x000A141E; });
         ASSERT_TRUE(ChooseToolsCommand(3, {TOOLS_INFORMATION, INFO_PIXEL}));
         ASSERT_TRUE(ClickPoint(3, 3, 4));
@@ -26,7 +26,7 @@ TEST(Inspect, PixelReportOfAColourAndOfAnEightBitPixel)
             "(Y,u,v)=(18,6,-6)\n(Y,I,Q)=(18,-8,1)\n\n";
         EXPECT_TRUE(gui::WaitFor([&] { return LogText(log) == colourReport; })) << LogText(log);
 
-        ASSERT_EQ(Create8(4, "grey", 120, 80, 100, 700, 200), 0);
+        ASSERT_EQ(Create8(4, "grey", 120, 80, 100, 800, 200), 0);
         gui::OnWorker([] {
             int colors[256];
             for (int i = 0; i < 256; i++)
@@ -150,7 +150,7 @@ TEST(Inspect, NoFreeSlotLeavesTheProfileCommandsSilent)
     gui::RunFramework(nullptr, nullptr, [] {
         const std::string log = "inspect_no_slot.log";
         OpenLoggedTextWindow(log);
-        ASSERT_EQ(Create32(0, "source", 120, 80, 100, 300, 300), 0);
+        ASSERT_EQ(Create32(0, "source", 120, 80, 100, 500, 400), 0);
         gui::OnWorker([] {
             for (int i = 1; i < ZUL_MAX_IMAGES; i++)
                 ZUL_CreateImage(i, "filler", 1000, 0, 4, 4, 100);

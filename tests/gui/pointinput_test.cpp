@@ -297,3 +297,47 @@ TEST(PointInput, MousePositionsAtZoom200)
 }
 
 }  // namespace
+
+namespace {
+
+// Keys of the image window that reach the point input or the run control:
+// Ctrl+R starts the clipping's rectangle input, during which keys are
+// ignored; Esc and X, forwarded to the control window, end the program.
+TEST(ImageKeys, CtrlRStartsTheClippingInput)
+{
+    gui::RunFramework(nullptr, nullptr, [] {
+        ASSERT_EQ(Create32(3, "keys", 200, 160, 100, 300, 200), 0);
+        HWND w = Slot(3).hwnd;
+        gui::RealKey(w, 'R', VK_CONTROL);
+        ASSERT_TRUE(gui::WaitFor([] { return ZUL_PointInput.active == 1 && ZUL_PointInput.image == 3; }));
+        EXPECT_TRUE(WaitStatus("Click the first point"));
+        // Ignored while it waits: a second Ctrl+R and the zoom key.
+        gui::RealKey(w, 'R', VK_CONTROL);
+        gui::RealKey(w, VK_ADD, VK_CONTROL);
+        ASSERT_TRUE(gui::WaitRealInputHandled(w));
+        EXPECT_EQ(Slot(3).zoom, 100);
+        PressAtPixel(3, 10, 10, MOUSEEVENTF_RIGHTDOWN);
+        ASSERT_TRUE(gui::WaitFor([] { return ZUL_PointInput.active == 0; }));
+        EXPECT_TRUE(WaitStatus(DepthStatus()));
+        EXPECT_EQ(ImageSlotUsed(4), 0) << "a cancelled clipping makes no image";
+        // Keys work again afterwards.
+        gui::RealKey(w, VK_ADD, VK_CONTROL);
+        EXPECT_TRUE(gui::WaitFor([] { return ImageSlotUsed(3) && Slot(3).zoom > 100; }));
+    });
+}
+
+class ImageExitKeys : public testing::TestWithParam<UINT> {};
+
+TEST_P(ImageExitKeys, EndTheProgramThroughTheControlWindow)
+{
+    int code = gui::RunFramework(nullptr, nullptr, [] {
+        ASSERT_EQ(Create32(3, "exit", 200, 160, 100, 300, 200), 0);
+        gui::RealKey(Slot(3).hwnd, GetParam());
+        EXPECT_TRUE(gui::WaitFor([] { return QuitState.load() != 0; }));
+    });
+    EXPECT_EQ(code, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(EscapeAndX, ImageExitKeys, testing::Values(static_cast<UINT>(VK_ESCAPE), static_cast<UINT>('X')));
+
+}  // namespace

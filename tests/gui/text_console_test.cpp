@@ -106,15 +106,18 @@ TEST(TextConsole, StartRunsTheUserProgram)
 {
     runs = 0;
     gui::RunFramework(nullptr, CountRun, [] {
+        std::string dir = UseOwnLogDir("text_console_start");
         OpenOnWorker(0, 0, 0, 300, 200);
+        gui::OnWorker([] { ZUL_StartLog(0); });
         ASSERT_TRUE(RunConsoleLine(0, L"start"));
         EXPECT_TRUE(gui::WaitFor([] { return runs.load() == 1; }));
         // "Start" with a capital does not.
         ASSERT_TRUE(RunConsoleLine(0, L"Start"));
-        gui::OnMain([] {});
-        gui::OnWorker([] {});
+        ASSERT_TRUE(WaitLogHolds(dir, 0, "Cmd>start\nCmd>Start\nInvalid command\n"));
+        ASSERT_TRUE(MainThreadCaughtUp());
         EXPECT_EQ(StartRequest.load(), 0);
         EXPECT_EQ(runs.load(), 1);
+        gui::OnWorker([] { ZUL_CloseLogs(); });
     });
 }
 

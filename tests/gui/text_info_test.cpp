@@ -171,7 +171,7 @@ TEST(TextInfo, ReportListsTheLayoutAndPutsItsSourceOnTheClipboard)
         ASSERT_EQ(layout.image7.left, 10);
         ASSERT_EQ(layout.image7.top, 20);
         ASSERT_TRUE(SetClipboardAnsi("old"));
-        DWORD written = GetClipboardSequenceNumber();   // read once changed: polling would keep the report out
+        const DWORD seq = GetClipboardSequenceNumber();
 
         KeyInto(TextHwnd(1), 'W', VK_CONTROL);
         const std::string report = ExpectedReport(layout);
@@ -179,18 +179,19 @@ TEST(TextInfo, ReportListsTheLayoutAndPutsItsSourceOnTheClipboard)
         EXPECT_EQ(LogContent(dir, 1).substr(0, Crlf(report).size()), Crlf(report));
         EXPECT_EQ(ZUL_CurrentTextWindow, 1);
         const std::string source = ExpectedSource(layout);
-        ASSERT_TRUE(gui::WaitFor([&] { return GetClipboardSequenceNumber() != written; }));
+        ASSERT_TRUE(WaitWorkerClipboard(seq));
         EXPECT_EQ(ClipboardText(), source);
         WriteSourceForTheCompiler(ClipboardText());
 
-        // The window's colours are those it had before.
-        gui::OnWorker([] {});
-        EXPECT_EQ(Slot(1).textColor, 0x00FFFF);
-        EXPECT_EQ(Slot(1).backColor, 0x400000);
+        // Once the confirmation is printed, the window's colours are those it
+        // had before.
+        ASSERT_TRUE(gui::WaitFor([] { return Slot(1).cursorY == 13 * Slot(1).cellHeight; }));
+        EXPECT_TRUE(gui::WaitFor([] { return Slot(1).textColor == 0x00FFFF && Slot(1).backColor == 0x400000; }))
+            << std::hex << Slot(1).textColor << " on " << Slot(1).backColor;
         EXPECT_EQ(Slot(1).textColorStack[0], 0xFFFFFF);
+        EXPECT_EQ(Slot(1).backColorStack[0], 0x000000);
 
         // Colours of the printed report.
-        ASSERT_TRUE(gui::WaitFor([] { return Slot(1).cursorY == 13 * Slot(1).cellHeight; }));
         Snapshot snap = BackBuffer(1);
         const uint32_t yellow = 0xFFFF00, green = 0x00FF00, white = 0xFFFFFF;
         EXPECT_TRUE(OnlyIn(snap, CellAt(1, 0, 0), yellow));
@@ -279,14 +280,14 @@ TEST(TextInfo, WithoutImagesThereIsNoImageSection)
         OpenOnWorker(4, 30, 40, 200, 150);
         gui::OnWorker([] { ZUL_StartLog(4); });
         ASSERT_TRUE(SetClipboardAnsi("old"));
-        DWORD written = GetClipboardSequenceNumber();   // read once changed: polling would keep the report out
+        const DWORD seq = GetClipboardSequenceNumber();
         ASSERT_TRUE(ChooseFromMenu(TextHwnd(4), 1045));
         RECT r = gui::WindowRect(TextHwnd(4));
         std::string report = "******* Window information *******\n[Text Window]\n" +
                              Fmt(" 4 X:%ld Y:%ld W:200 H:150\n", r.left, r.top) + "**********************************\n";
         ASSERT_TRUE(WaitLogHolds(dir, 4, report));
         // The clipboard is written after the report is printed.
-        ASSERT_TRUE(gui::WaitFor([&] { return GetClipboardSequenceNumber() != written; }));
+        ASSERT_TRUE(WaitWorkerClipboard(seq));
         EXPECT_EQ(ClipboardText(), "\t// ZULKAN --- Automatic Source Generator\n\t// [Text Window]\n" +
                                        Fmt("\tZUL_OpenTextWindow(4,%ld,%ld,200,150);\n", r.left, r.top) +
                                        "\tZUL_SetForeground(ZULMAINWINDOW);\n");
@@ -300,13 +301,31 @@ TEST(TextInfo, ControlWindowRouteOpensTextWindowZero)
 {
     gui::RunFramework(nullptr, nullptr, [] {
         ASSERT_TRUE(SetClipboardAnsi("old"));
-        DWORD written = GetClipboardSequenceNumber();   // read once changed: polling would keep the report out
+        const DWORD seq = GetClipboardSequenceNumber();
         ASSERT_EQ(ZUL_TextSlots[0].used, 0);
         gui::OnMain([] { ShowWindowInfo(); });
         ASSERT_TRUE(gui::WaitFor([] { return ZUL_TextSlots[0].used == 1; }));
-        ASSERT_TRUE(gui::WaitFor([&] { return GetClipboardSequenceNumber() != written; }));
+        ASSERT_TRUE(WaitWorkerClipboard(seq));
         EXPECT_NE(ClipboardText().find("\tZUL_OpenTextWindow(0,"), std::string::npos);
         EXPECT_EQ(ZUL_CurrentTextWindow, 0);
+    });
+}
+
+// Ctrl+W in the control window reports in the current text window.
+TEST(TextInfo, ControlWindowCtrlWReportsInTheCurrentTextWindow)
+{
+    gui::RunFramework(nullptr, nullptr, [] {
+        std::string dir = UseOwnLogDir("text_info_control");
+        OpenOnWorker(0, 0, 0, 300, 200);
+        OpenOnWorker(2, 320, 0, 300, 200);
+        gui::OnWorker([] { ZUL_StartLog(2); });
+        ASSERT_TRUE(SetClipboardAnsi("old"));
+        const DWORD seq = GetClipboardSequenceNumber();
+        KeyInto(gui::ControlWindow(), 'W', VK_CONTROL);
+        EXPECT_TRUE(WaitLogHolds(dir, 2, "******* Window information *******\n[Text Window]\n 0 X:0 Y:0 W:300 H:200\n"));
+        ASSERT_TRUE(WaitWorkerClipboard(seq));
+        EXPECT_NE(ClipboardText().find("\tZUL_OpenTextWindow(2,320,0,300,200);\n"), std::string::npos);
+        gui::OnWorker([] { ZUL_CloseLogs(); });
     });
 }
 
@@ -346,7 +365,12 @@ TEST(TextInfo, BusyClipboardKeepsItsContent)
     gui::RunFramework(nullptr, nullptr, [] {
         std::string dir = UseOwnLogDir("text_info_busy");
         OpenOnWorker(0, 0, 0, 400, 200);
-        gui::OnWorker([] { ZUL_StartLog(0); });
+        // Colours of the window's own: when they are back, the report,
+        // clipboard attempt included, is over.
+        gui::OnWorker([] {
+            ZUL_StartLog(0);
+            ZUL_PushTextColor(0x00FFFF, 0x400000);
+        });
         ASSERT_TRUE(SetClipboardAnsi("old"));
         // Held by a window of the test thread (the clipboard tells its users
         // apart by their windows).
@@ -355,7 +379,7 @@ TEST(TextInfo, BusyClipboardKeepsItsContent)
         ASSERT_TRUE(OpenClipboard(holder));
         gui::PostCommand(TextHwnd(0), 1045);
         EXPECT_TRUE(WaitLogHolds(dir, 0, "**********************************\n"));
-        gui::WaitWorkerIdle();   // the report has tried the clipboard and returned
+        EXPECT_TRUE(gui::WaitFor([] { return Slot(0).textColor == 0x00FFFF && Slot(0).backColor == 0x400000; }));
         CloseClipboard();
         DestroyWindow(holder);
         EXPECT_EQ(ClipboardText(), "old");
@@ -377,9 +401,9 @@ TEST(TextInfo, OverLongLineCutsTheSourceAtAWholeLine)
             ZUL_SelectTextWindow(0);
         });
         ASSERT_TRUE(SetClipboardAnsi("old"));
-        DWORD written = GetClipboardSequenceNumber();   // read once changed: polling would keep the report out
+        const DWORD seq = GetClipboardSequenceNumber();
         gui::PostCommand(TextHwnd(0), 1045);
-        ASSERT_TRUE(gui::WaitFor([&] { return GetClipboardSequenceNumber() != written; }));
+        ASSERT_TRUE(WaitWorkerClipboard(seq));
         std::string text = ClipboardText();
         RECT c;
         GetClientRect(ButtonBoxWindow(), &c);

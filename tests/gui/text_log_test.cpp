@@ -46,9 +46,9 @@ TEST(TextLog, StartPrintAndCopyThroughTheMenu)
         EXPECT_EQ(ReadFileBytes(file), "");      // the first start empties the file
         Print("abc\n");
         ASSERT_TRUE(SetClipboardAnsi("old"));
-        DWORD written = GetClipboardSequenceNumber();   // read once changed: polling would keep the copy out
+        const DWORD seq = GetClipboardSequenceNumber();
         ASSERT_TRUE(ChooseFromMenu(TextHwnd(0), 1030));
-        ASSERT_TRUE(gui::WaitFor([&] { return GetClipboardSequenceNumber() != written; }));
+        ASSERT_TRUE(WaitWorkerClipboard(seq));
         EXPECT_EQ(ClipboardText(), "abc\r\n");
         // Copying goes on logging into the same file.
         EXPECT_EQ(Slot(0).logState, 1);
@@ -108,15 +108,18 @@ TEST(TextLog, TypedLinesFollowTheirPrompt)
         gui::SendChars(TextHwnd(0), L"\b\bob");
         ASSERT_TRUE(TypeLine(TextHwnd(0), L""));
         EXPECT_STREQ(line, "bob");
+        static std::atomic<int> returned{0};
         gui::OnWorkerAsync([] {
             ZUL_Printf("Again? ");
             ZUL_Input(line);
+            returned = 1;
         });
         ASSERT_TRUE(WaitInputIn(0));
         gui::SendChars(TextHwnd(0), L"zz");
+        ASSERT_TRUE(gui::WaitFor([] { return Slot(0).cursorX == 9 * Slot(0).cellWidth; }));
         gui::OnWorker([] { CancelLineInput(); });
-        ASSERT_TRUE(gui::WaitFor([] { return LineInputMark.load() == 0; }));
-        gui::OnWorker([] {});
+        ASSERT_TRUE(gui::WaitFor([] { return returned.load() == 1; }));
+        EXPECT_STREQ(line, "");
         EXPECT_EQ(LogContent(dir, 0), "Name? bob\r\nAgain? ");
         EXPECT_EQ(ReadFileBytes(dir + "ZULKAN01.LOG", nullptr), "");
         gui::OnWorker([] { ZUL_CloseLogs(); });
@@ -216,8 +219,10 @@ TEST(TextLog, LogThatCannotBeReopenedAfterACopyIsLeftPaused)
             ZUL_Printf("one\n");
             TextCalls.openFile = NoAppend;
         });
+        const DWORD seq = GetClipboardSequenceNumber();
         KeyInto(TextHwnd(0), 'C', VK_CONTROL);
-        ASSERT_TRUE(gui::WaitFor([] { return Slot(0).logState == 2; }));
+        ASSERT_TRUE(WaitWorkerClipboard(seq));
+        ASSERT_EQ(Slot(0).logState, 2);
         EXPECT_EQ(Slot(0).logFile, nullptr);
         EXPECT_EQ(ClipboardText(), "one\r\n");
         ASSERT_TRUE(RightClickMenu(TextHwnd(0)));
@@ -286,6 +291,39 @@ TEST(TextLog, CopyFailuresLeaveTheLogGoing)
         Print("b\n");
         EXPECT_EQ(LogContent(dir, 0), "a\r\nb\r\n");
         gui::OnWorker([] { ZUL_CloseLogs(); });
+    });
+}
+
+// The exit closes the logs on the main thread while the worker may still
+// print: the lock keeps every print whole, before or after the close.
+TEST(TextLog, ClosingFromTheMainThreadWhileTheWorkerPrints)
+{
+    gui::RunFramework(nullptr, nullptr, [] {
+        std::string dir = UseOwnLogDir("text_log_close_race");
+        OpenOnWorker(0, 0, 0, 300, 200);
+        gui::OnWorker([] { ZUL_StartLog(0); });
+        static std::atomic<int> printed{0};
+        static std::atomic<int> finished{0};
+        gui::OnWorkerAsync([] {
+            for (int i = 0; i < 2000; i++) {
+                ZUL_Printf("line %04d of the worker\n", i);
+                printed = i + 1;
+            }
+            finished = 1;
+        });
+        ASSERT_TRUE(gui::WaitFor([] { return printed.load() >= 50; }));
+        gui::OnMain([] { ZUL_CloseLogs(); });
+        ASSERT_TRUE(gui::WaitFor([] { return finished.load() == 1; }, 20000));
+        EXPECT_EQ(Slot(0).logState, 0);
+        std::string log = ReadFileBytes(dir + "ZULKAN00.LOG");
+        std::string expected;
+        char line[64];
+        for (int i = 0; expected.size() < log.size(); i++) {
+            snprintf(line, sizeof line, "line %04d of the worker\r\n", i);
+            expected += line;
+        }
+        EXPECT_EQ(log, expected);
+        EXPECT_GE(log.size(), 50u * 25);
     });
 }
 

@@ -5,6 +5,7 @@
 
 #include <windows.h>
 #include <gtest/gtest.h>
+#include <atomic>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -105,31 +106,28 @@ inline bool KeyInto(HWND hwnd, UINT vk, UINT modifier = 0)
     return false;
 }
 
-// Returns once the window has taken the real input sent to it and the
-// worker has run the commands that input posted: two idle-loop passes, so
-// that a command posted just before the first is dispatched before the
-// second.  A clipboard check then reads the clipboard once instead of
-// polling it, which would keep the command from opening it.
-inline bool InputAndItsCommandsDone(HWND hwnd)
-{
-    if (!gui::WaitRealInputHandled(hwnd))
-        return false;
-    gui::WaitWorkerIdle();
-    gui::WaitWorkerIdle();
-    return true;
-}
-
 // A real right click in the middle of a text window; true when its menu
-// came up.  A click whose input the window's thread has not taken is sent
-// again.
+// came up and stays up.  The button is released up and to the left of the
+// press, outside the menu that opens down and to the right of it, so that
+// the release cannot choose an item under the pointer.  A press whose input
+// the window's thread has not taken is sent again.
 inline bool RightClickMenu(HWND text)
 {
     RECT r;
     GetClientRect(text, &r);
+    POINT p = {r.right / 2, r.bottom / 2};
+    ClientToScreen(text, &p);
+    const DWORD at = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
     for (int attempt = 0; attempt < 3; attempt++) {
-        gui::RealClick(text, r.right / 2, r.bottom / 2, true);
-        if (gui::WaitFor([] { return VisibleMenu() != nullptr; }, 3000))
-            return true;
+        gui::Activate(text);
+        gui::SendMouse(at, p.x, p.y);
+        gui::SendMouse(at | MOUSEEVENTF_RIGHTDOWN, p.x, p.y);
+        bool shown = gui::WaitFor([] { return VisibleMenu() != nullptr; }, 3000);
+        gui::SendMouse(at, p.x - 12, p.y - 12);
+        gui::SendMouse(at | MOUSEEVENTF_RIGHTUP, p.x - 12, p.y - 12);
+        if (!shown)
+            continue;
+        return gui::WaitRealInputHandled(text) && VisibleMenu() != nullptr;
     }
     return false;
 }
@@ -297,6 +295,36 @@ inline bool SetClipboardAnsi(const std::string &text)
     bool ok = SetClipboardData(CF_TEXT, mem) != nullptr;
     CloseClipboard();
     return ok;
+}
+
+// Waits until the main thread has handled every message posted to its
+// windows before now (posted messages are taken in order; a sent one would
+// overtake them).
+inline bool MainThreadCaughtUp()
+{
+    static std::atomic<int> done{0};
+    done = 0;
+    gui::OnMainAsync([] { done = 1; });
+    return gui::WaitFor([] { return done.load() == 1; });
+}
+
+// Waits until the worker has handled every message posted to its windows
+// before now, unless it is inside a message pump of its own.
+inline bool WorkerCaughtUp()
+{
+    static std::atomic<int> done{0};
+    done = 0;
+    gui::OnWorkerAsync([] { done = 1; });
+    return gui::WaitFor([] { return done.load() == 1; });
+}
+
+// Waits until the worker has written the clipboard (its sequence number has
+// moved on from before) and ended the session that did it.  Reading the
+// clipboard while the worker writes it would disturb that session: two
+// openers without a window are not told apart.
+inline bool WaitWorkerClipboard(DWORD before)
+{
+    return gui::WaitFor([&] { return GetClipboardSequenceNumber() != before; }) && WorkerCaughtUp();
 }
 
 // Waits for a line input in text window slot.

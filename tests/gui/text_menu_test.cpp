@@ -162,13 +162,15 @@ TEST(TextMenu, CtrlShortcutsPostTheirCommands)
         EXPECT_TRUE(WaitLogHolds(dir, 1, ZUL_VERSION_TEXT "\n"));
 
         ASSERT_TRUE(SetClipboardAnsi("before"));
+        DWORD seq = GetClipboardSequenceNumber();
         KeyInto(w1, 'C', VK_CONTROL);
-        ASSERT_TRUE(InputAndItsCommandsDone(w1));
+        ASSERT_TRUE(WaitWorkerClipboard(seq));
         EXPECT_EQ(ClipboardText(), ZUL_VERSION_TEXT "\r\n");
         EXPECT_EQ(ZUL_TextSlots[1].logState, 1);    // logging goes on
 
+        seq = GetClipboardSequenceNumber();
         KeyInto(w1, 'W', VK_CONTROL);
-        ASSERT_TRUE(InputAndItsCommandsDone(w1));
+        ASSERT_TRUE(WaitWorkerClipboard(seq));
         EXPECT_NE(ClipboardText().find("\tZUL_OpenTextWindow(1,"), std::string::npos);
 
         // Ctrl+X is no shortcut and is not forwarded as X (which would exit).
@@ -216,8 +218,7 @@ TEST(TextMenu, SAndCReachTheControlWindowButNotAtAPrompt)
         EXPECT_STREQ(line, "s");
         // The control window did not see that S: no second run starts.
         ASSERT_TRUE(gui::WaitRealInputHandled(w0));
-        gui::OnMain([] {});
-        gui::OnWorker([] {});
+        ASSERT_TRUE(MainThreadCaughtUp());
         EXPECT_EQ(StartRequest.load(), 0);
         EXPECT_EQ(runs.load(), 1);
     });

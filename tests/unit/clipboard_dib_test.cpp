@@ -120,6 +120,11 @@ TEST(ClipboardDib, CraftedHeadersAreTakenInOrRefused)
             EXPECT_LE(layout.pixelOffset + layout.pixelBytes, c.bytes) << c.what;
             EXPECT_LE(layout.colorOffset + size_t(layout.colorCount) * 4, c.bytes) << c.what;
             EXPECT_EQ(layout.pixelBytes, layout.rowBytes * size_t(layout.height)) << c.what;
+            // Rebuilding the header reads only checked parts (the sanitizer
+            // sees any read past the exactly sized block).
+            unsigned char info[DIB_HEADER_BYTES + DIB_TABLE_BYTES];
+            size_t n = WriteNormalizedDibInfo(block.data(), layout, info);
+            EXPECT_LE(n, sizeof info) << c.what;
         }
     }
 }

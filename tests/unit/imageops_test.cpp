@@ -1,5 +1,7 @@
 // Test patterns, inversion, flips, rotation index maps and scaled sizes.
 #include <gtest/gtest.h>
+#include <algorithm>
+#include <cstdlib>
 #include <vector>
 #include "tests/unit/tools_image.h"
 #include "tools/imageops.h"
@@ -272,6 +274,58 @@ TEST(Scaling, EightBitImagesMapAveragesBackToTheirTable) {
         for (int x = 0; x < 5; x++) EXPECT_EQ(odd.At(x, y), checks[(2 * x + 1) * 8 / 10 + ((2 * y + 1) * 4 / 4) * 8]);
     EXPECT_EQ(odd.memory()[5], 0x77);
     EXPECT_EQ(FillScaled(half.index(), checks.data(), 8, 4, 1, nullptr), 1);
+}
+
+}  // namespace
+
+namespace {
+
+// Area average of the old pixels under new pixel (x, y), in double
+// precision, as the definition of the averaging mode.
+unsigned ReferenceAverage(const std::vector<unsigned> &old, int ow, int oh, int nw, int nh, int x, int y) {
+    double sum[3] = {0, 0, 0};
+    const double x0 = static_cast<double>(x) * ow / nw, x1 = static_cast<double>(x + 1) * ow / nw;
+    const double y0 = static_cast<double>(y) * oh / nh, y1 = static_cast<double>(y + 1) * oh / nh;
+    for (int sy = static_cast<int>(y0); sy < oh && sy < y1; sy++)
+        for (int sx = static_cast<int>(x0); sx < ow && sx < x1; sx++) {
+            const double cover = (std::min<double>(sx + 1, x1) - std::max<double>(sx, x0)) *
+                                 (std::min<double>(sy + 1, y1) - std::max<double>(sy, y0));
+            const unsigned c = old[static_cast<size_t>(sy) * ow + sx];
+            sum[0] += cover * ((c >> 16) & 0xFF);
+            sum[1] += cover * ((c >> 8) & 0xFF);
+            sum[2] += cover * (c & 0xFF);
+        }
+    const double area = (x1 - x0) * (y1 - y0);
+    unsigned out = 0;
+    for (int k = 0; k < 3; k++) out = (out << 8) | static_cast<unsigned>(sum[k] / area + 0.5);
+    return out;
+}
+
+TEST(Scaling, AveragingFollowsTheAreaMeanAtEveryFactor) {
+    const int ow = 37, oh = 23;
+    std::vector<unsigned> old(static_cast<size_t>(ow) * oh);
+    unsigned seed = 12345;
+    for (auto &c : old) {
+        seed = seed * 1103515245u + 12345u;
+        c = (seed >> 8) & 0x00FFFFFFu;
+    }
+    for (int permille : {500, 707, 1414, 2000, 333}) {
+        const int nw = ScaledSize(ow, permille), nh = ScaledSize(oh, permille);
+        TestImage out(32, nw, nh);
+        ASSERT_EQ(FillScaled(out.index(), old.data(), ow, oh, 1, nullptr), 0);
+        int worst = 0;
+        for (int y = 0; y < nh; y++)
+            for (int x = 0; x < nw; x++) {
+                const unsigned got = out.At(x, y), want = ReferenceAverage(old, ow, oh, nw, nh, x, y);
+                for (int shift : {0, 8, 16}) {
+                    const int d = std::abs(static_cast<int>((got >> shift) & 0xFF) - static_cast<int>((want >> shift) & 0xFF));
+                    worst = std::max(worst, d);
+                }
+                EXPECT_EQ(got >> 24, 0u);
+            }
+        // Weights in 256ths of each axis: within one level of the exact mean.
+        EXPECT_LE(worst, 1) << permille;
+    }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The point input's rules without a window: the flags of ZUL_PointInput fed
 // pass by pass, against the outputs, bands and prompts they must give.
 #include <gtest/gtest.h>
+#include <climits>
 #include "tests/unit/tools_image.h"
 #include "tools/pickrules.h"
 
@@ -168,6 +169,27 @@ TEST(PickRules, BandsAreTheInvertedShapes)
         EXPECT_FALSE(image.PixelsEqualTo(inverted).empty());
         FinishPick(&s, &in, 1);
         EXPECT_EQ(image.Snapshot(), before);
+    }
+}
+
+// Frames of any size at any mouse position stay within int arithmetic and
+// leave the image as it was once removed.
+TEST(PickRules, PlacementFramesOfExtremeSizes)
+{
+    TestImage image(32, 16, 12);
+    image.FillDistinct();
+    const std::vector<unsigned char> before = image.Snapshot();
+    struct Case { int w, h, x, y; };
+    const Case cases[] = {
+        {INT_MAX, INT_MAX, 0, 0}, {INT_MAX, 9, INT_MAX, INT_MIN}, {9, INT_MAX, INT_MIN, INT_MAX},
+        {20, 20, 8, 6}, {1, 1, 3, 3}, {0, 0, 3, 3},
+    };
+    for (const Case &c : cases) {
+        ZUL_PointInputRecord in = {1, image.index(), 0, c.x, c.y, 0, 0, 0, 0};
+        PickSession s;
+        BeginPick(&s, PICK_PLACEMENT, c.w, c.h, &in);
+        FinishPick(&s, &in, 1);
+        EXPECT_EQ(image.Snapshot(), before) << c.w << " x " << c.h << " at " << c.x << ", " << c.y;
     }
 }
 

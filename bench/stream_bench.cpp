@@ -1,0 +1,68 @@
+// The console composer's streamed composition (no work image) at a 100
+// megapixel output, 12000 x 8334 from a 2 x 4000 x 2778 stereo pair, with
+// the nearest sample and with AA.  Reports megapixels per second (items),
+// "vs_memcpy" (its time over a memcpy of the output's bytes in the same run)
+// and the memory it needs beyond the source and the output: "extra_MB", the
+// peak resident size during the loop over the resident size before it.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "bench/bandwidth.h"
+#include "composer/compose.h"
+
+namespace {
+
+const int kOutWidth = 12000, kOutHeight = 8334;
+const int kPictureWidth = 4000, kPictureHeight = 2778;
+
+// A /proc/self/status figure in kB ("VmRSS", "VmHWM"); -1 when unknown.
+long StatusKb(const char *field)
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.compare(0, std::strlen(field), field) == 0 && line[std::strlen(field)] == ':')
+            return std::stol(line.substr(std::strlen(field) + 1));
+    return -1;
+}
+
+// Starts a new peak of the resident size (Linux: VmHWM back to VmRSS).
+void ResetPeakResident()
+{
+    std::FILE *f = std::fopen("/proc/self/clear_refs", "w");
+    if (f) {
+        std::fputs("5", f);
+        std::fclose(f);
+    }
+}
+
+void StreamedComposition(benchmark::State &state)
+{
+    const int sw = 2 * kPictureWidth, sh = kPictureHeight;
+    std::vector<unsigned> source((size_t)sw * sh);
+    for (int y = 0; y < sh; ++y)
+        for (int x = 0; x < sw; ++x) source[(size_t)x + (size_t)y * sw] = (unsigned)(x * 2654435761u ^ y * 40503u) & 0xFFFFFFu;
+    std::vector<unsigned> out((size_t)kOutWidth * kOutHeight, 1u);
+    ComposeSettings s = {17.33, kOutWidth, kOutHeight, 2, 2, (int)state.range(0), 0, 0, 0};
+    const long before = StatusKb("VmRSS");
+    ResetPeakResident();
+    auto start = BenchClock::now();
+    for (auto _ : state) {
+        if (ComposeStreamed(source.data(), sw, sh, s, out.data()) != 0) state.SkipWithError("composition refused");
+        benchmark::DoNotOptimize(out.data());
+        benchmark::ClobberMemory();
+    }
+    const long peak = StatusKb("VmHWM");
+    ReportPixelWork(state, (long long)kOutWidth * kOutHeight, (long long)kOutWidth * kOutHeight * 4, start);
+    if (before > 0 && peak > 0) state.counters["extra_MB"] = (peak - before) / 1024.0;
+    state.counters["output_MB"] = (double)out.size() * 4 / (1024.0 * 1024.0);
+}
+
+} // namespace
+
+BENCHMARK(StreamedComposition)->Arg(0)->Arg(1)->ArgName("aa")->Unit(benchmark::kMillisecond)->Iterations(3);

@@ -1,0 +1,312 @@
+#!/usr/bin/env python3
+"""Runs zulcompose.exe through the emulator and checks it from outside:
+its help, every kind of bad input (one line on standard error, its exit
+code, no OUT left behind), its output read back by an independent decoder
+(ImageMagick) against a model of the composition written here from its
+definition, the pitch of an lpi/dpi run and the resolution it records, and a
+pitch test whose bands are measured for their pitch.
+
+Usage: zulcompose_check.py EMULATOR ZULCOMPOSE_EXE WORK_FOLDER
+Exits 0 when every check holds, 1 otherwise."""
+import math
+import os
+import shutil
+import struct
+import subprocess
+import sys
+
+FAILURES = []
+
+
+def fail(text):
+    FAILURES.append(text)
+    print("FAIL: " + text)
+
+
+def run(emulator, exe, args, cwd):
+    result = subprocess.run([emulator, exe] + args, cwd=cwd, capture_output=True, text=True, timeout=240)
+    lines = [line for line in result.stderr.splitlines() if line.strip()]
+    return result.returncode, lines, result.stdout
+
+
+def pair_color(x, y, width):
+    """A pair whose channels all vary, different in its two halves."""
+    half = width // 2
+    view = 1 if x >= half else 0
+    vx = x - view * half
+    r = (vx * 37 + y * 11 + view * 90) & 255
+    g = (vx * 5 + y * 53 + 17) & 255
+    b = (vx * vx + 3 * y * y + 91 + view * 40) & 255
+    return r, g, b
+
+
+def write_bmp(path, width, height, color):
+    stride = (width * 3 + 3) & ~3
+    data = bytearray()
+    for y in range(height - 1, -1, -1):
+        row = bytearray()
+        for x in range(width):
+            r, g, b = color(x, y)
+            row += bytes((b, g, r))
+        row += b"\0" * (stride - width * 3)
+        data += row
+    header = struct.pack("<2sIHHI", b"BM", 54 + len(data), 0, 0, 54)
+    info = struct.pack("<IiiHHIIiiII", 40, width, height, 1, 24, 0, len(data), 2835, 2835, 0, 0)
+    with open(path, "wb") as f:
+        f.write(header + info + data)
+
+
+def decode(path):
+    """(width, height, [(r, g, b)...]) read by ImageMagick, or None."""
+    try:
+        size = subprocess.run(["identify", "-format", "%w %h\n", path + "[0]"], capture_output=True, check=True,
+                              text=True).stdout.split()
+        raw = subprocess.run(["convert", path + "[0]", "-depth", "8", "rgb:-"], capture_output=True,
+                             check=True).stdout
+    except (OSError, subprocess.CalledProcessError) as error:
+        fail(f"cannot decode {path}: {error}")
+        return None
+    w, h = int(size[0]), int(size[1])
+    return w, h, [tuple(raw[i:i + 3]) for i in range(0, len(raw), 3)]
+
+
+def model(src, sw, sh, width, height, pitch, pictures=2, views=2, reverse=0, gap=0, pos=0):
+    """The composition from its definition: the view table step by step, the
+    nearest-neighbour work image, three rows per row group, one sub-pixel of
+    slant per row; pos reads the table further on, gap blackens the start of
+    each run, reverse turns the view order round."""
+    groups = height // 3
+    p = max(1, math.trunc(pitch))
+    e = pos % p
+    n = 3 * width + 3 * groups + e + 400
+    dt = pitch / views
+    acc, v, table = dt, 0, []
+    for j in range(n):
+        table.append(v)
+        if j >= math.trunc(acc):
+            v += 1
+            acc += dt
+            if v == views:
+                v = 0
+    start = [0] * n
+    for j in range(1, n):
+        start[j] = start[j - 1] if table[j] == table[j - 1] else j
+    end = [n - 1] * n
+    for j in range(n - 2, -1, -1):
+        end[j] = end[j + 1] if table[j] == table[j + 1] else j
+    sub = sw // pictures
+    hr, vr = sub / (3.0 * width), sh / height
+    out = [(0, 0, 0)] * (width * height)
+    for r in range(3 * groups):
+        row = 3 * (r // 3)
+        sy = math.trunc(row * vr)
+        for x in range(width):
+            pixel = [0, 0, 0]
+            for c in range(3):
+                l = 3 * x + c - r % 3
+                if l < 0:
+                    continue
+                m = 3 * x + c + 3 * groups - r + e
+                if m - start[m] < min(gap, end[m] - start[m]):
+                    continue
+                view = views - 1 - table[m] if reverse else table[m]
+                if view >= pictures:
+                    continue
+                sx = math.trunc((l + 3 * width * view) * hr)
+                if 0 <= sx < sw and 0 <= sy < sh:
+                    pixel[c] = src[sy * sw + sx][c]
+            out[r * width + x] = tuple(pixel)
+    return out
+
+
+def check_help(emulator, exe, work):
+    code, err, out = run(emulator, exe, ["--help"], work)
+    if code != 0 or err:
+        fail(f"--help: exit {code}, stderr {err}")
+    for word in ["PAIR OUT", "--width", "--height", "--pictures", "--views", "--pitch", "--reverse", "--pos",
+                 "--gap", "--aa", "--lpi", "--dpi", "--pitch-test", "--from", "--to", "--step", "Exit codes"]:
+        if word not in out:
+            fail(f"--help does not list {word}")
+
+
+def check_bad_inputs(emulator, exe, work):
+    with open(os.path.join(work, "notimage.bmp"), "w") as f:
+        f.write("this is not an image\n")
+    os.makedirs(os.path.join(work, "taken.png"), exist_ok=True)   # a folder where OUT should go
+    with open(os.path.join(work, "keep.png"), "wb") as f:
+        f.write(b"old contents")
+    cases = [
+        (["missing.bmp", "o1.png"], 2, "zulcompose: cannot read missing.bmp as an image", "o1.png"),
+        (["notimage.bmp", "o2.png"], 2, "zulcompose: cannot read notimage.bmp as an image", "o2.png"),
+        (["pair.bmp", "o3.png", "--bogus"], 1, "zulcompose: unknown option --bogus (see --help)", "o3.png"),
+        (["pair.bmp", "o4.png", "--width", "0"], 1, "zulcompose: --width must be positive, not 0", "o4.png"),
+        (["pair.bmp", "o5.png", "--views", "-2"], 1, "zulcompose: --views must be positive, not -2", "o5.png"),
+        (["pair.bmp", "o6.png", "--pitch", "-1"], 1, "zulcompose: --pitch must be positive, not -1", "o6.png"),
+        (["pair.bmp", "o7.png", "--gap", "x"], 1, "zulcompose: x is not a whole number", "o7.png"),
+        (["pair.bmp", "o8.webp"], 1, "zulcompose: o8.webp must end in .bmp, .jpg, .gif, .png or .tif", "o8.webp"),
+        (["pair.bmp"], 1, "zulcompose: needs PAIR and OUT (see --help)", None),
+        (["pair.bmp", "nofolder\\o9.png"], 3, "zulcompose: cannot write nofolder\\o9.png", "nofolder"),
+        (["pair.bmp", "taken.png"], 3, "zulcompose: cannot write taken.png", None),
+        (["pair.bmp", "o10.png", "--width", "200000", "--height", "200000"], 4,
+         "zulcompose: a 200000 x 200000 output (152587 MB) is more than this process can hold", "o10.png"),
+        (["missing.bmp", "keep.png"], 2, "zulcompose: cannot read missing.bmp as an image", None),
+    ]
+    for args, code, message, absent in cases:
+        got, err, _ = run(emulator, exe, args, work)
+        if got != code or err != [message]:
+            fail(f"{args}: exit {got} (want {code}), stderr {err} (want [{message!r}])")
+        if absent and os.path.exists(os.path.join(work, absent)):
+            fail(f"{args}: {absent} was left behind")
+    leftovers = [name for name in os.listdir(work) if "part" in name]
+    if leftovers:
+        fail(f"temporary files left: {leftovers}")
+    if not os.path.isdir(os.path.join(work, "taken.png")):
+        fail("the folder in OUT's place was touched")
+    with open(os.path.join(work, "keep.png"), "rb") as f:
+        if f.read() != b"old contents":
+            fail("a failed run changed an existing OUT")
+
+
+def compare(name, got, want_w, want_h, want):
+    if got is None:
+        return
+    w, h, pixels = got
+    if (w, h) != (want_w, want_h):
+        fail(f"{name}: {w} x {h}, want {want_w} x {want_h}")
+        return
+    bad = sum(1 for a, b in zip(pixels, want) if a != b)
+    if bad:
+        first = next(i for i, (a, b) in enumerate(zip(pixels, want)) if a != b)
+        fail(f"{name}: {bad} pixels differ from the model, first at ({first % w}, {first // w}): "
+             f"{pixels[first]} vs {want[first]}")
+
+
+def check_compositions(emulator, exe, work, src, sw, sh):
+    cases = [
+        ("plain.png", [], dict(width=120, height=46, pitch=17.33)),
+        ("plain.bmp", ["--width", "97", "--height", "31", "--pitch", "7.3"], dict(width=97, height=31, pitch=7.3)),
+        ("meanings.tif", ["--width", "90", "--height", "33", "--pitch", "11.5", "--views", "3", "--reverse",
+                          "--gap", "2", "--pos", "-4"],
+         dict(width=90, height=33, pitch=11.5, views=3, reverse=1, gap=2, pos=-4)),
+        ("lpi.png", ["--width", "100", "--height", "30", "--lpi", "60", "--dpi", "600"],
+         dict(width=100, height=30, pitch=30.0)),
+    ]
+    for name, options, params in cases:
+        args = ["pair.bmp", name] + options
+        if not options:
+            args += ["--width", "120", "--height", "46"]
+        code, err, _ = run(emulator, exe, args, work)
+        if code != 0 or err:
+            fail(f"{args}: exit {code}, stderr {err}")
+            continue
+        compare(name, decode(os.path.join(work, name)), params["width"], params["height"],
+                model(src, sw, sh, **params))
+    # The lpi/dpi run records 600 dots per inch (the decoder may report it
+    # per centimetre).
+    for name in ["lpi.png"]:
+        got = subprocess.run(["identify", "-format", "%x %U", os.path.join(work, name)], capture_output=True,
+                             text=True).stdout.split()
+        if len(got) < 2:
+            fail(f"{name}: no resolution read")
+            continue
+        value, unit = float(got[0]), got[1]
+        dpi = value * 2.54 if "Centimeter" in unit else value
+        if abs(dpi - 600) > 0.5:
+            fail(f"{name}: resolution {got}, want 600 dpi")
+    for extension in ["bmp", "jpg", "tif"]:
+        name = "dpi." + extension
+        code, err, _ = run(emulator, exe, ["pair.bmp", name, "--width", "50", "--height", "12", "--lpi", "50",
+                                           "--dpi", "300"], work)
+        got = subprocess.run(["identify", "-format", "%x %U", os.path.join(work, name)], capture_output=True,
+                             text=True).stdout.split()
+        if code != 0 or len(got) < 2:
+            fail(f"{name}: exit {code}, {err}, resolution {got}")
+            continue
+        dpi = float(got[0]) * (2.54 if "Centimeter" in got[1] else 1)
+        if abs(dpi - 300) > 0.5:
+            fail(f"{name}: resolution {got}, want 300 dpi")
+
+
+def measured_pitch(pixels, width, row, from_x):
+    """Mean distance in sub-pixels between the rising edges of white along
+    one row's sub-pixels (each channel of each pixel one sub-pixel)."""
+    bits = []
+    for x in range(from_x, width):
+        bits += [1 if channel > 127 else 0 for channel in pixels[row * width + x]]
+    edges = [i for i in range(1, len(bits)) if bits[i] and not bits[i - 1]]
+    if len(edges) < 3:
+        return None
+    return (edges[-1] - edges[0]) / (len(edges) - 1)
+
+
+def check_pitch_test(emulator, exe, work):
+    start, stop, step, width, height = 15.0, 18.0, 0.5, 720, 280
+    args = ["--pitch-test", "pitch.png", "--from", str(start), "--to", str(stop), "--step", str(step),
+            "--width", str(width), "--height", str(height)]
+    code, err, _ = run(emulator, exe, args, work)
+    if code != 0 or err:
+        fail(f"pitch test: exit {code}, stderr {err}")
+        return
+    got = decode(os.path.join(work, "pitch.png"))
+    if got is None:
+        return
+    w, h, pixels = got
+    if (w, h) != (width, height):
+        fail(f"pitch test: {w} x {h}")
+        return
+    bands = 7
+    for band in range(bands):
+        top, bottom = band * height // bands, (band + 1) * height // bands
+        want = start + band * step
+        label = f"{want:.1f}"
+        label_right = 2 + 8 * len(label) + 4
+        # The label box: white with black glyph pixels, in the band's middle.
+        box_top = top + (bottom - top - 16) // 2
+        box = [pixels[y * w + x] for y in range(box_top, box_top + 16) for x in range(2, label_right)]
+        whites = sum(1 for p in box if p == (255, 255, 255))
+        blacks = sum(1 for p in box if p == (0, 0, 0))
+        if whites + blacks != len(box) or blacks < 20 * len(label) // 2 or whites < len(box) // 2:
+            fail(f"band {band}: label box holds {whites} white, {blacks} black of {len(box)}")
+        # Each of the band's first rows of a row group shows its pitch.
+        for row in (top, top + 3, bottom - 3 - (bottom - top) % 3):
+            pitch = measured_pitch(pixels, w, row, label_right + 8)
+            if pitch is None or abs(pitch - want) > 0.03:
+                fail(f"band {band} row {row}: pitch {pitch}, want {want}")
+
+
+def check_large_print(emulator, exe, work):
+    """100 megapixels in the 32-bit program, far beyond the screen."""
+    name = os.path.join(work, "large.png")
+    code, err, _ = run(emulator, exe, ["pair.bmp", "large.png", "--width", "12000", "--height", "8334"], work)
+    if code != 0 or err:
+        fail(f"100 megapixels: exit {code}, stderr {err}")
+        return
+    size = subprocess.run(["identify", "-format", "%w %h", name], capture_output=True, text=True).stdout.split()
+    if size != ["12000", "8334"]:
+        fail(f"100 megapixels: decoded size {size}")
+    # The last composed row group and the row below it (8334 = 3 x 2778).
+    row = subprocess.run(["convert", name, "-crop", "12000x1+0+8333", "-depth", "8", "rgb:-"], capture_output=True,
+                         check=False).stdout
+    if len(row) != 36000 or max(row) == 0:
+        fail("100 megapixels: the last row is not composed")
+    os.remove(name)
+
+
+def main():
+    emulator, exe, work = sys.argv[1:4]
+    shutil.rmtree(work, ignore_errors=True)
+    os.makedirs(work)
+    sw, sh = 301, 40
+    write_bmp(os.path.join(work, "pair.bmp"), sw, sh, lambda x, y: pair_color(x, y, sw))
+    src = [pair_color(x, y, sw) for y in range(sh) for x in range(sw)]
+    check_help(emulator, exe, work)
+    check_bad_inputs(emulator, exe, work)
+    check_compositions(emulator, exe, work, src, sw, sh)
+    check_pitch_test(emulator, exe, work)
+    check_large_print(emulator, exe, work)
+    print(f"{len(FAILURES)} failures")
+    return 1 if FAILURES else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
