@@ -542,6 +542,10 @@ struct EvenTaps {
     int *pairSource;
     short *pairWeight;
     void *pairWeightMemory;
+    // For the signed multiply-add of taps k and k + 1 (k even) of the same
+    // pair: per pixel four 32-bit lanes weight[k] | weight[k + 1] << 16.
+    int *pairMadd;
+    void *pairMaddMemory;
 };
 
 void FreeEvenTaps(EvenTaps *e) {
@@ -549,6 +553,7 @@ void FreeEvenTaps(EvenTaps *e) {
     std::free(e->weight);
     std::free(e->pairSource);
     std::free(e->pairWeightMemory);
+    std::free(e->pairMaddMemory);
 }
 
 // The pair tables of taps e over newSize new pixels; 0 when there.
@@ -556,9 +561,21 @@ int BuildPairTaps(EvenTaps *e, int newSize) {
     const int n = e->count, pairs = newSize / 2;
     e->pairSource = static_cast<int *>(std::malloc(sizeof(int) * (2 * static_cast<std::size_t>(pairs) * n + 1)));
     e->pairWeightMemory = std::malloc(sizeof(short) * 8 * (static_cast<std::size_t>(pairs) * n + 2));
-    if (!e->pairSource || !e->pairWeightMemory) return 3;
+    const int steps = (n + 1) / 2;
+    e->pairMaddMemory = std::malloc(sizeof(int) * 8 * (static_cast<std::size_t>(pairs) * steps + 1));
+    if (!e->pairSource || !e->pairWeightMemory || !e->pairMaddMemory) return 3;
     const std::size_t misalign = reinterpret_cast<std::size_t>(e->pairWeightMemory) & 15;
     e->pairWeight = reinterpret_cast<short *>(static_cast<char *>(e->pairWeightMemory) + (misalign ? 16 - misalign : 0));
+    const std::size_t maddMisalign = reinterpret_cast<std::size_t>(e->pairMaddMemory) & 15;
+    e->pairMadd = reinterpret_cast<int *>(static_cast<char *>(e->pairMaddMemory) + (maddMisalign ? 16 - maddMisalign : 0));
+    for (int p = 0; p < pairs; p++)
+        for (int step = 0; step < steps; step++)
+            for (int half = 0; half < 2; half++) {
+                const std::size_t tap = static_cast<std::size_t>(2 * p + half) * n + 2 * step;
+                const int both = e->weight[tap] | (2 * step + 1 < n ? e->weight[tap + 1] << 16 : 0);
+                for (int lane = 0; lane < 4; lane++)
+                    e->pairMadd[8 * (static_cast<std::size_t>(p) * steps + step) + 4 * half + lane] = both;
+            }
     for (int p = 0; p < pairs; p++)
         for (int k = 0; k < n; k++) {
             const std::size_t at = static_cast<std::size_t>(p) * n + k;
@@ -745,26 +762,22 @@ IMAGEOPS_SSE2_TARGET void AcrossSumsPairs(const unsigned short *sums, const Even
     const __m128i flip = _mm_set1_epi16(static_cast<short>(0x8000)), back = _mm_set1_epi32(256 * 32768 + 32768);
     for (int pair = 0; pair < pairs; pair++) {
         const int *source = taps.pairSource + 2 * static_cast<std::size_t>(pair) * n;
-        const int *weightA = taps.weight + static_cast<std::size_t>(2 * pair) * n, *weightB = weightA + n;
+        const __m128i *madd = reinterpret_cast<const __m128i *>(taps.pairMadd) + 2 * static_cast<std::size_t>(pair) * ((n + 1) / 2);
         __m128i low = back, high = back;
-        for (int k = 0; k < n; k += 2) {
+        for (int k = 0; k < n; k += 2, madd += 2) {
             const __m128i first = _mm_xor_si128(
                 _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(sums + 4 * static_cast<std::size_t>(source[2 * k]))),
                                    _mm_loadl_epi64(reinterpret_cast<const __m128i *>(sums + 4 * static_cast<std::size_t>(source[2 * k + 1])))),
                 flip);
             __m128i second = first;
-            int wa = weightA[k], wb = weightB[k];
-            if (k + 1 < n) {
+            if (k + 1 < n)
                 second = _mm_xor_si128(
                     _mm_unpacklo_epi64(
                         _mm_loadl_epi64(reinterpret_cast<const __m128i *>(sums + 4 * static_cast<std::size_t>(source[2 * k + 2]))),
                         _mm_loadl_epi64(reinterpret_cast<const __m128i *>(sums + 4 * static_cast<std::size_t>(source[2 * k + 3])))),
                     flip);
-                wa |= weightA[k + 1] << 16;
-                wb |= weightB[k + 1] << 16;
-            }
-            low = _mm_add_epi32(low, _mm_madd_epi16(_mm_unpacklo_epi16(first, second), _mm_set1_epi32(wa)));
-            high = _mm_add_epi32(high, _mm_madd_epi16(_mm_unpackhi_epi16(first, second), _mm_set1_epi32(wb)));
+            low = _mm_add_epi32(low, _mm_madd_epi16(_mm_unpacklo_epi16(first, second), _mm_load_si128(madd)));
+            high = _mm_add_epi32(high, _mm_madd_epi16(_mm_unpackhi_epi16(first, second), _mm_load_si128(madd + 1)));
         }
         const __m128i words = _mm_packs_epi32(_mm_srli_epi32(low, 16), _mm_srli_epi32(high, 16));
         _mm_storel_epi64(reinterpret_cast<__m128i *>(out + 2 * static_cast<std::size_t>(pair)), _mm_packus_epi16(words, words));
