@@ -1,4 +1,6 @@
-// Test patterns, inversion, flips and rotation on the image tables.
+// Test patterns, inversion, flips, quarter turns and scaling on the image
+// tables.  Each turn and resampler has its plain loop, the definition, and
+// the fast path beside it that the tests hold against it bit for bit.
 #include "tools/imageops.h"
 #include <algorithm>
 #include <cmath>
@@ -7,9 +9,9 @@
 #include <cstring>
 #include "tools/tools.h"
 
-// The quarter turns transpose blocks in SSE2 registers.  The 32-bit program
-// is built for SSE2 processors (as the composer is) and turns it on for
-// those functions alone.
+// The fast paths work in SSE2 registers.  The 32-bit program is built for
+// SSE2 processors (as the composer is) and turns it on for those functions
+// alone; without SSE2 the fast paths fall back to their scalar loops.
 #if defined(__SSE2__) || defined(_M_X64) || (defined(__GNUC__) && defined(__i386__))
 #define IMAGEOPS_SSE2 1
 #include <emmintrin.h>
