@@ -470,6 +470,52 @@ bool SetClipboardUnicode(const std::wstring &text)
     return ok;
 }
 
+// ---- Popup menus --------------------------------------------------------
+
+std::vector<MenuEntry> ReadMenuItems(HMENU menu)
+{
+    std::vector<MenuEntry> items;
+    int count = GetMenuItemCount(menu);
+    for (int i = 0; i < count; i++) {
+        MENUITEMINFOW info = {};
+        info.cbSize = sizeof info;
+        info.fMask = MIIM_FTYPE | MIIM_ID | MIIM_STATE | MIIM_STRING | MIIM_SUBMENU;
+        // Asked once without a buffer for the text's length, so no text is cut.
+        GetMenuItemInfoW(menu, static_cast<UINT>(i), TRUE, &info);
+        std::vector<wchar_t> text(info.cch + 1, L'\0');
+        info.dwTypeData = text.data();
+        info.cch = static_cast<UINT>(text.size());
+        GetMenuItemInfoW(menu, static_cast<UINT>(i), TRUE, &info);
+        items.push_back({text.data(), info.wID, info.fState, info.fType, info.hSubMenu});
+    }
+    return items;
+}
+
+bool IsSeparator(const MenuEntry &item)
+{
+    return (item.type & MFT_SEPARATOR) != 0;
+}
+
+HWND ShownMenuWindow(HMENU *menu, const std::vector<HMENU> &skip)
+{
+    HWND found = nullptr;
+    HWND w = nullptr;
+    while ((w = FindWindowExW(nullptr, w, L"#32768", nullptr)) != nullptr) {
+        if (!IsWindowVisible(w))
+            continue;
+        HMENU m = reinterpret_cast<HMENU>(SendMessageW(w, MN_GETHMENU, 0, 0));
+        bool skipped = false;
+        for (HMENU s : skip)
+            skipped = skipped || s == m;
+        if (m != nullptr && !skipped) {
+            found = w;
+            if (menu != nullptr)
+                *menu = m;
+        }
+    }
+    return found;
+}
+
 // ---- Processes ----------------------------------------------------------
 
 std::string CurrentDirectory()
