@@ -6,12 +6,6 @@
 #include "shell/shell.h"
 #include "text/text.h"
 
-
-static bool ControlKeyHeld()
-{
-    return GetKeyState(VK_CONTROL) < 0;
-}
-
 static void OnImagePaint(HWND hwnd)
 {
     PAINTSTRUCT ps;
@@ -81,18 +75,10 @@ static void OnImageKeyDown(HWND hwnd, WPARAM key)
         return;
     if (ControlKeyHeld() && OnImageControlKey(hwnd, key))
         return;
-    switch (key) {
-    case 'S':
-    case 'C':
-    case 'X':
-    case VK_ESCAPE:
-        // Run control belongs to the control window.
-        PostMessageW(App.controlWindow, WM_KEYDOWN, key, 0);
-        break;
-    case VK_TAB:
+    if (PassRunControlKey(key, 0))
+        return;
+    if (key == VK_TAB)
         ToggleImageStretchMode(ImageSlotOfWindow(hwnd));
-        break;
-    }
 }
 
 // One step per message: toward the user zooms in, away zooms out.
@@ -182,8 +168,7 @@ static void OnImageMenuButton(HWND hwnd, int index, bool tools, LPARAM lParam)
     }
     if (LineInputMark.load() != 0)
         return;
-    POINT at = {static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
-    ClientToScreen(hwnd, &at);
+    POINT at = ClientPointToScreen(hwnd, lParam);
     TrackImageMenu(hwnd, tools ? BuildImageToolsMenu(index) : BuildImageMainMenu(index), at.x, at.y);
 }
 
