@@ -124,6 +124,16 @@ static void RecordMouse(int index, WPARAM keys, LPARAM lParam)
     ZUL_Mouse.control = (keys & MK_CONTROL) != 0;
 }
 
+// The slot of the image window a mouse message came to, its event recorded
+// in ZUL_Mouse; -1 for a window that is no longer an image's.
+static int RecordImageMouse(HWND hwnd, WPARAM keys, LPARAM lParam)
+{
+    int index = ImageSlotOfWindow(hwnd);
+    if (index >= 0)
+        RecordMouse(index, keys, lParam);
+    return index;
+}
+
 // True when a point input waits for this image's window.
 static bool AwaitedByPointInput(int index)
 {
@@ -132,11 +142,8 @@ static bool AwaitedByPointInput(int index)
 
 static void OnImageMouseMove(HWND hwnd, WPARAM keys, LPARAM lParam)
 {
-    int index = ImageSlotOfWindow(hwnd);
-    if (index < 0)
-        return;
-    RecordMouse(index, keys, lParam);
-    if (!AwaitedByPointInput(index))
+    int index = RecordImageMouse(hwnd, keys, lParam);
+    if (index < 0 || !AwaitedByPointInput(index))
         return;
     ZUL_PointInput.moveX = EventImageX(lParam, index);
     ZUL_PointInput.moveY = EventImageY(lParam, index);
@@ -145,11 +152,8 @@ static void OnImageMouseMove(HWND hwnd, WPARAM keys, LPARAM lParam)
 
 static void OnImageLeftButtonDown(HWND hwnd, WPARAM keys, LPARAM lParam)
 {
-    int index = ImageSlotOfWindow(hwnd);
-    if (index < 0)
-        return;
-    RecordMouse(index, keys, lParam);
-    if (!AwaitedByPointInput(index))
+    int index = RecordImageMouse(hwnd, keys, lParam);
+    if (index < 0 || !AwaitedByPointInput(index))
         return;
     ZUL_PointInput.clickX = EventImageX(lParam, index);
     ZUL_PointInput.clickY = EventImageY(lParam, index);
@@ -181,11 +185,9 @@ static void OnImageRightButtonDown(HWND hwnd, WPARAM keys, LPARAM lParam)
 
 static void OnImageMiddleButtonDown(HWND hwnd, WPARAM keys, LPARAM lParam)
 {
-    int index = ImageSlotOfWindow(hwnd);
-    if (index < 0)
-        return;
-    RecordMouse(index, keys, lParam);
-    OnImageMenuButton(hwnd, index, true, lParam);
+    int index = RecordImageMouse(hwnd, keys, lParam);
+    if (index >= 0)
+        OnImageMenuButton(hwnd, index, true, lParam);
 }
 
 static void OnImageCommand(HWND hwnd, int command)
