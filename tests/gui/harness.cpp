@@ -470,6 +470,25 @@ bool SetClipboardUnicode(const std::wstring &text)
     return ok;
 }
 
+bool PutClipboardData(UINT format, const void *data, size_t size)
+{
+    if (!WaitFor([] { return OpenClipboard(nullptr) != FALSE; }))
+        return false;
+    EmptyClipboard();
+    HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, size);
+    bool ok = false;
+    if (memory != nullptr) {
+        if (size > 0)
+            memcpy(GlobalLock(memory), data, size);
+        GlobalUnlock(memory);
+        ok = SetClipboardData(format, memory) != nullptr;
+        if (!ok)
+            GlobalFree(memory);
+    }
+    CloseClipboard();
+    return ok;
+}
+
 // ---- Popup menus --------------------------------------------------------
 
 std::vector<MenuEntry> ReadMenuItems(HMENU menu)

@@ -101,6 +101,9 @@ bool SaveScreenshot(HWND hwnd, const std::wstring &path);
 
 // Clipboard helpers.
 bool SetClipboardUnicode(const std::wstring &text);
+// Replaces the clipboard's content with size bytes of data in format,
+// waiting while another opener holds the clipboard; true when it was set.
+bool PutClipboardData(UINT format, const void *data, size_t size);
 
 // ---- Popup menus ----
 // One item of a menu as GetMenuItemInfoW reports it: its whole text, command

@@ -209,15 +209,7 @@ inline std::string ClipboardText(bool *present = nullptr)
 
 inline bool SetClipboardAnsi(const std::string &text)
 {
-    if (!OpenClipboard(nullptr))
-        return false;
-    EmptyClipboard();
-    HGLOBAL mem = GlobalAlloc(GMEM_MOVEABLE, text.size() + 1);
-    memcpy(GlobalLock(mem), text.c_str(), text.size() + 1);
-    GlobalUnlock(mem);
-    bool ok = SetClipboardData(CF_TEXT, mem) != nullptr;
-    CloseClipboard();
-    return ok;
+    return gui::PutClipboardData(CF_TEXT, text.c_str(), text.size() + 1);
 }
 
 // Waits until the main thread has handled every message posted to its
