@@ -13,9 +13,10 @@ namespace {
 
 // ---- the window's frame -------------------------------------------------------
 
-// Drags the window by its caption so that its top-left corner is proposed
-// at (left, top), with or without the real Ctrl key held.
-void DragCaptionTo(HWND w, int left, int top, bool control)
+// One drag by the caption; true when the real Ctrl key, if asked for, was
+// still held once the moving loop had ended (Wine may resynchronise the
+// injected key with the X server's keyboard, which never saw it pressed).
+bool DragCaptionOnce(HWND w, int left, int top, bool control)
 {
     EXPECT_TRUE(gui::Activate(w));
     RECT r = gui::WindowRect(w);
@@ -30,9 +31,27 @@ void DragCaptionTo(HWND w, int left, int top, bool control)
         Sleep(10);  // lets the moving loop see separate moves
     }
     gui::SendMouse(MOUSEEVENTF_LEFTUP);
+    EXPECT_TRUE(gui::WaitRealInputHandled(w));  // the moving loop has ended
+    bool held = false;
+    gui::OnWorker([&] { held = GetKeyState(VK_CONTROL) < 0; });
     if (control)
         EXPECT_TRUE(gui::SetRealKeyState(VK_CONTROL, false));
-    EXPECT_TRUE(gui::WaitRealInputHandled(w));  // the moving loop has ended
+    return !control || held;
+}
+
+// Drags the window by its caption so that its top-left corner is proposed
+// at (left, top), with or without the real Ctrl key held; a drag that lost
+// the Ctrl key on the way is made again from where it started.
+void DragCaptionTo(HWND w, int left, int top, bool control)
+{
+    RECT start = gui::WindowRect(w);
+    for (int attempt = 0; attempt < 3; attempt++) {
+        if (attempt > 0)
+            gui::OnWorker([&] { SetWindowPos(w, nullptr, start.left, start.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER); });
+        if (DragCaptionOnce(w, left, top, control))
+            return;
+    }
+    ADD_FAILURE() << "the Ctrl key was lost in every drag";
 }
 
 // Under Xvfb without a window manager, Wine delivers real mouse input to its

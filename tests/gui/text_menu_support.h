@@ -85,27 +85,56 @@ inline bool RightClickMenu(HWND text)
     return false;
 }
 
+// Position of the highlighted item of a menu, -1 when none is.
+inline int HighlightedPosition(HMENU menu)
+{
+    for (int i = 0, n = GetMenuItemCount(menu); i < n; i++) {
+        MENUITEMINFOW info = {};
+        info.cbSize = sizeof info;
+        info.fMask = MIIM_STATE;
+        if (GetMenuItemInfoW(menu, static_cast<UINT>(i), TRUE, &info) && (info.fState & MFS_HILITE))
+            return i;
+    }
+    return -1;
+}
+
+// The highlighted position once a move under way has ended (-1 only when
+// nothing has been highlighted yet).
+inline int SettledHighlight(HMENU menu)
+{
+    int now = -1;
+    gui::WaitFor([&] { return (now = HighlightedPosition(menu)) >= 0; }, 200);
+    return now;
+}
+
 // Chooses the item with the command id in the menu on screen with the
 // arrow keys and Enter (the menu's loop reads the worker's queue, so keys
-// posted to the owner reach it); true once the menu has gone.
+// posted to the owner reach it); true once the menu has gone.  Each Down is
+// sent once the highlight has followed the one before, and Enter only when
+// the item is highlighted, so a key the loop has not taken yet never
+// chooses another item.
 inline bool ChooseShown(HWND owner, UINT id)
 {
-    std::vector<gui::MenuEntry> items = ShownMenu();
-    int downs = 0;
-    bool found = false;
-    for (const gui::MenuEntry &m : items) {
-        if (gui::IsSeparator(m))
-            continue;
-        downs++;
-        if (m.id == id) {
-            found = true;
-            break;
-        }
-    }
-    if (!found)
+    HMENU menu = nullptr;
+    if (gui::ShownMenuWindow(&menu) == nullptr)
         return false;
-    for (int i = 0; i < downs; i++)
+    int target = -1;
+    for (int i = 0, n = GetMenuItemCount(menu); i < n; i++)
+        if (GetMenuItemID(menu, i) == id)
+            target = i;
+    if (target < 0)
+        return false;
+    for (int step = 0; step < 64 && SettledHighlight(menu) != target; step++) {
+        int before = SettledHighlight(menu);
         gui::PostKey(owner, VK_DOWN);
+        // A move shows no highlight for a moment between the two items.
+        gui::WaitFor([&] {
+            int now = HighlightedPosition(menu);
+            return now != before && now >= 0;
+        }, 3000);
+    }
+    if (SettledHighlight(menu) != target)
+        return false;
     gui::PostKey(owner, VK_RETURN);
     return gui::WaitFor([] { return gui::ShownMenuWindow() == nullptr; });
 }
