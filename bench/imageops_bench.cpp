@@ -1,12 +1,22 @@
-// Whole-image operations on a 1920 x 1080 32-bit image next to a memcpy of
-// the same bytes: invert, the two flips, a quarter turn (the pixel copy out
-// and the turned fill) and the scalings (copy out and resample) in both
-// stretch modes.  "vs_memcpy" is each one's time over memcpy's for the
-// image's bytes (bench/bandwidth.h).
+// Whole-image operations on a 1920 x 1080 image next to memcpy in the same
+// run.  "vs_memcpy" is each one's time per iteration over the time memcpy
+// takes to move the same amount of memory (bench/bandwidth.h), counted as
+// below; 1 is memcpy speed.
+//
+// - Invert and the flips read and write the image once, in place: one
+//   memcpy of the image's bytes.
+// - A quarter turn's fill reads the packed copy and writes the new image of
+//   the same size: one memcpy of the image's bytes.  The command (copy out,
+//   then fill) moves the image twice: two such memcpys.
+// - A scaling's fill reads the old image (in bytes) and writes the new one
+//   (out bytes).  A memcpy of n bytes reads n and writes n, so the same
+//   traffic is one memcpy of (in + out) / 2 bytes.  The command adds the copy
+//   out: a memcpy of in bytes besides.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
 #include <cstring>
+#include <initializer_list>
 #include <vector>
 
 #include "bench/bandwidth.h"
@@ -20,9 +30,28 @@ constexpr int kHeight = 1080;
 constexpr std::int64_t kPixels = static_cast<std::int64_t>(kWidth) * kHeight;
 constexpr std::int64_t kBytes = kPixels * 4;
 
-void FillWords(TestImage &image) {
-    unsigned *words = reinterpret_cast<unsigned *>(image.memory());
-    for (std::size_t i = 0; i < image.bytes() / 4; ++i) words[i] = static_cast<unsigned>(i * 2654435761u) & 0x00FFFFFFu;
+void FillPixels(TestImage &image, int bits) {
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const unsigned i = static_cast<unsigned>(y * image.width() + x);
+            image.Set(x, y, bits == 32 ? (i * 2654435761u) & 0x00FFFFFFu : (i * 2654435761u) >> 24);
+        }
+}
+
+// Items, bytes and "vs_memcpy" against the sum of memcpys of the given
+// sizes (each timed alone, best of several, by MemcpyReferenceSeconds).
+void Report(benchmark::State &state, std::int64_t pixels, BenchClock::time_point loopStart,
+            std::initializer_list<std::int64_t> memcpyBytes) {
+    const double loopSeconds = std::chrono::duration<double>(BenchClock::now() - loopStart).count();
+    std::int64_t bytes = 0;
+    double reference = 0;
+    for (std::int64_t n : memcpyBytes) {
+        bytes += n;
+        reference += MemcpyReferenceSeconds(static_cast<std::size_t>(n));
+    }
+    ReportPixelWork(state, pixels, bytes, loopStart);
+    const double iterations = static_cast<double>(state.iterations());
+    if (iterations > 0 && reference > 0) state.counters["vs_memcpy"] = loopSeconds / iterations / reference;
 }
 
 void BM_OpsMemcpyFullHd(benchmark::State &state) {
@@ -32,25 +61,42 @@ void BM_OpsMemcpyFullHd(benchmark::State &state) {
         std::memcpy(to.data(), from.data(), kBytes);
         benchmark::ClobberMemory();
     }
-    ReportPixelWork(state, kPixels, kBytes, loopStart);
+    Report(state, kPixels, loopStart, {kBytes});
 }
 BENCHMARK(BM_OpsMemcpyFullHd);
 
-// In-place operations on image 250.
+// In-place operations on 32-bit image 250.
 template <int (*Operation)(int)>
 void BM_InPlace(benchmark::State &state) {
     TestImage image(32, kWidth, kHeight, 250);
-    FillWords(image);
+    FillPixels(image, 32);
     auto loopStart = BenchClock::now();
     for (auto _ : state) {
         Operation(image.index());
         benchmark::ClobberMemory();
     }
-    ReportPixelWork(state, kPixels, kBytes, loopStart);
+    Report(state, kPixels, loopStart, {kBytes});
 }
 BENCHMARK_TEMPLATE(BM_InPlace, InvertImage)->Name("BM_Invert");
 BENCHMARK_TEMPLATE(BM_InPlace, FlipImageHorizontal)->Name("BM_FlipHorizontal");
 BENCHMARK_TEMPLATE(BM_InPlace, FlipImageVertical)->Name("BM_FlipVertical");
+
+std::int64_t ImageBytes(int bits) { return bits == 32 ? kBytes : kPixels; }
+
+// The turned image filled from a packed copy, clockwise.  Argument: bits.
+void BM_RotateFill(benchmark::State &state) {
+    const int bits = static_cast<int>(state.range(0));
+    TestImage turned(bits, kHeight, kWidth, 251);
+    std::vector<unsigned> copy(static_cast<std::size_t>(kPixels));
+    for (std::size_t i = 0; i < copy.size(); ++i) copy[i] = static_cast<unsigned>(i * 2654435761u) & 0x00FFFFFFu;
+    auto loopStart = BenchClock::now();
+    for (auto _ : state) {
+        FillRotated(turned.index(), copy.data(), kWidth, kHeight, 1);
+        benchmark::ClobberMemory();
+    }
+    Report(state, kPixels, loopStart, {ImageBytes(bits)});
+}
+BENCHMARK(BM_RotateFill)->ArgName("bits")->Arg(32)->Arg(8);
 
 // A quarter turn as the command makes it: the pixels copied out of the image
 // and the turned image filled from the copy (the window's re-creation
@@ -58,7 +104,7 @@ BENCHMARK_TEMPLATE(BM_InPlace, FlipImageVertical)->Name("BM_FlipVertical");
 void BM_RotateRight(benchmark::State &state) {
     TestImage turned(32, kHeight, kWidth, 251);
     TestImage image(32, kWidth, kHeight, 250);
-    FillWords(image);
+    FillPixels(image, 32);
     std::vector<unsigned> copy(static_cast<std::size_t>(kPixels));
     auto loopStart = BenchClock::now();
     for (auto _ : state) {
@@ -66,9 +112,29 @@ void BM_RotateRight(benchmark::State &state) {
         FillRotated(turned.index(), copy.data(), kWidth, kHeight, 1);
         benchmark::ClobberMemory();
     }
-    ReportPixelWork(state, kPixels, kBytes, loopStart);
+    Report(state, kPixels, loopStart, {kBytes, kBytes});
 }
 BENCHMARK(BM_RotateRight);
+
+std::int64_t ScaledBytes(int permille) {
+    return static_cast<std::int64_t>(ScaledSize(kWidth, permille)) * ScaledSize(kHeight, permille) * 4;
+}
+
+// The resample alone, from a packed copy into the image of the new size.
+// Arguments: per mille, averaging.
+void BM_ScaleFill(benchmark::State &state) {
+    const int permille = static_cast<int>(state.range(0));
+    TestImage scaled(32, ScaledSize(kWidth, permille), ScaledSize(kHeight, permille), 251);
+    std::vector<unsigned> copy(static_cast<std::size_t>(kPixels));
+    for (std::size_t i = 0; i < copy.size(); ++i) copy[i] = static_cast<unsigned>(i * 2654435761u) & 0x00FFFFFFu;
+    auto loopStart = BenchClock::now();
+    for (auto _ : state) {
+        FillScaled(scaled.index(), copy.data(), kWidth, kHeight, static_cast<int>(state.range(1)), nullptr);
+        benchmark::ClobberMemory();
+    }
+    Report(state, kPixels, loopStart, {(kBytes + ScaledBytes(permille)) / 2});
+}
+BENCHMARK(BM_ScaleFill)->ArgNames({"permille", "halftone"})->ArgsProduct({{500, 707, 1414, 2000}, {0, 1}});
 
 // A scaling as the command makes it: copy out, then resample into the image
 // of the new size.  Arguments: per mille, averaging.
@@ -76,7 +142,7 @@ void BM_Scale(benchmark::State &state) {
     const int permille = static_cast<int>(state.range(0));
     TestImage scaled(32, ScaledSize(kWidth, permille), ScaledSize(kHeight, permille), 251);
     TestImage image(32, kWidth, kHeight, 250);
-    FillWords(image);
+    FillPixels(image, 32);
     std::vector<unsigned> copy(static_cast<std::size_t>(kPixels));
     auto loopStart = BenchClock::now();
     for (auto _ : state) {
@@ -84,7 +150,7 @@ void BM_Scale(benchmark::State &state) {
         FillScaled(scaled.index(), copy.data(), kWidth, kHeight, static_cast<int>(state.range(1)), nullptr);
         benchmark::ClobberMemory();
     }
-    ReportPixelWork(state, kPixels, kBytes, loopStart);
+    Report(state, kPixels, loopStart, {kBytes, (kBytes + ScaledBytes(permille)) / 2});
 }
 BENCHMARK(BM_Scale)->ArgNames({"permille", "halftone"})->ArgsProduct({{500, 707, 1414, 2000}, {0, 1}});
 

@@ -7,6 +7,20 @@
 #include <cstring>
 #include "tools/tools.h"
 
+// The quarter turns transpose blocks in SSE2 registers.  The 32-bit program
+// is built for SSE2 processors (as the composer is) and turns it on for
+// those functions alone.
+#if defined(__SSE2__) || defined(_M_X64) || (defined(__GNUC__) && defined(__i386__))
+#define IMAGEOPS_SSE2 1
+#include <emmintrin.h>
+#if defined(__GNUC__) && !defined(__SSE2__)
+#define IMAGEOPS_SSE2_TARGET __attribute__((target("sse2")))
+#endif
+#endif
+#ifndef IMAGEOPS_SSE2_TARGET
+#define IMAGEOPS_SSE2_TARGET
+#endif
+
 namespace {
 
 bool LiveSlot(int index) {
@@ -159,43 +173,138 @@ void ClearFourthBytes(int index) {
 
 namespace {
 
-// Tiles keep both the rows read and the rows written in the cache.
-const int kTile = 128;
+// The definition of a quarter turn on the new pixels x0 <= x < x1, y0 <= y <
+// y1, one at a time; the new image is oldHeight wide and oldWidth high.
+template <typename Pixel>
+void RotateRect(Pixel *dst, std::size_t dstStride, const Pixel *src, int oldWidth, int oldHeight, bool clockwise,
+                Pixel mask, int x0, int x1, int y0, int y1) {
+    for (int y = y0; y < y1; y++)
+        for (int x = x0; x < x1; x++) {
+            const std::size_t from = clockwise ? static_cast<std::size_t>(oldHeight - 1 - x) * oldWidth + y
+                                               : static_cast<std::size_t>(x) * oldWidth + (oldWidth - 1 - y);
+            dst[static_cast<std::size_t>(y) * dstStride + x] = static_cast<Pixel>(src[from] & mask);
+        }
+}
 
 template <typename Pixel>
-void RotateTiles(Pixel *dst, std::size_t dstStride, const Pixel *src, int oldWidth, int oldHeight, bool clockwise,
+void RotatePlain(Pixel *dst, std::size_t dstStride, const Pixel *src, int oldWidth, int oldHeight, bool clockwise,
                  Pixel mask) {
-    // Old row r becomes new column (clockwise: oldHeight - 1 - r, read from
-    // the top; counter-clockwise: r, read from the bottom).  Each tile reads
-    // kTile old rows along and writes kTile new rows.
-    for (int r0 = 0; r0 < oldHeight; r0 += kTile)
-        for (int c0 = 0; c0 < oldWidth; c0 += kTile) {
-            const int rEnd = std::min(r0 + kTile, oldHeight), cEnd = std::min(c0 + kTile, oldWidth);
-            for (int r = r0; r < rEnd; r++) {
-                const Pixel *row = src + static_cast<std::size_t>(r) * oldWidth;
-                if (clockwise) {
-                    Pixel *out = dst + (oldHeight - 1 - r);
-                    for (int c = c0; c < cEnd; c++) out[static_cast<std::size_t>(c) * dstStride] = static_cast<Pixel>(row[c] & mask);
-                } else {
-                    Pixel *out = dst + r;
-                    for (int c = c0; c < cEnd; c++)
-                        out[static_cast<std::size_t>(oldWidth - 1 - c) * dstStride] = static_cast<Pixel>(row[c] & mask);
-                }
+    RotateRect(dst, dstStride, src, oldWidth, oldHeight, clockwise, mask, 0, oldHeight, 0, oldWidth);
+}
+
+#ifdef IMAGEOPS_SSE2
+// Square blocks of new pixels, turned in registers: kBlock old row pieces
+// are loaded, transposed and stored as kBlock new row pieces.  Block (x0,
+// y0) reads, clockwise, old rows oldHeight - 1 - x0 - i at column y0 (piece
+// i is new column x0 + i, top to bottom); counter-clockwise, old rows x0 + i
+// at column oldWidth - kBlock - y0, whose piece holds new rows bottom up.
+struct Words4 {
+    typedef unsigned int Pixel;
+    enum { kBlock = 4 };
+    IMAGEOPS_SSE2_TARGET static void Turn(__m128i r[4], Pixel mask) {
+        const __m128i m = _mm_set1_epi32(static_cast<int>(mask));
+        const __m128i t0 = _mm_unpacklo_epi32(r[0], r[1]), t1 = _mm_unpacklo_epi32(r[2], r[3]);
+        const __m128i t2 = _mm_unpackhi_epi32(r[0], r[1]), t3 = _mm_unpackhi_epi32(r[2], r[3]);
+        r[0] = _mm_and_si128(_mm_unpacklo_epi64(t0, t1), m);
+        r[1] = _mm_and_si128(_mm_unpackhi_epi64(t0, t1), m);
+        r[2] = _mm_and_si128(_mm_unpacklo_epi64(t2, t3), m);
+        r[3] = _mm_and_si128(_mm_unpackhi_epi64(t2, t3), m);
+    }
+};
+
+// Four rounds of interleaving row i with row i + 8 move bit k of the row
+// number into the column number one place at a time: a 16 x 16 transpose.
+struct Bytes16 {
+    typedef unsigned char Pixel;
+    enum { kBlock = 16 };
+    IMAGEOPS_SSE2_TARGET static void Turn(__m128i r[16], Pixel) {
+        for (int round = 0; round < 4; round++) {
+            __m128i n[16];
+            for (int i = 0; i < 8; i++) {
+                n[2 * i] = _mm_unpacklo_epi8(r[i], r[i + 8]);
+                n[2 * i + 1] = _mm_unpackhi_epi8(r[i], r[i + 8]);
             }
+            for (int i = 0; i < 16; i++) r[i] = n[i];
         }
+    }
+};
+
+// Tiles of kTile new pixels a side keep the old rows read and the new rows
+// written in the first level cache; the strips right of and below the last
+// whole blocks go pixel by pixel.
+template <typename Kernel, int kTile>
+IMAGEOPS_SSE2_TARGET void RotateBlocks(typename Kernel::Pixel *dst, std::size_t dstStride,
+                                       const typename Kernel::Pixel *src, int oldWidth, int oldHeight, bool clockwise,
+                                       typename Kernel::Pixel mask) {
+    const int b = Kernel::kBlock;
+    const int newWidth = oldHeight, newHeight = oldWidth;
+    const int wholeX = newWidth / b * b, wholeY = newHeight / b * b;
+    for (int ty = 0; ty < wholeY; ty += kTile)
+        for (int tx = 0; tx < wholeX; tx += kTile)
+            for (int y0 = ty; y0 < std::min(ty + kTile, wholeY); y0 += b)
+                for (int x0 = tx; x0 < std::min(tx + kTile, wholeX); x0 += b) {
+                    __m128i r[Kernel::kBlock];
+                    for (int i = 0; i < b; i++) {
+                        const std::size_t at = clockwise
+                                                   ? static_cast<std::size_t>(oldHeight - 1 - x0 - i) * oldWidth + y0
+                                                   : static_cast<std::size_t>(x0 + i) * oldWidth + (oldWidth - b - y0);
+                        r[i] = _mm_loadu_si128(reinterpret_cast<const __m128i *>(src + at));
+                    }
+                    Kernel::Turn(r, mask);
+                    for (int j = 0; j < b; j++) {
+                        const int y = clockwise ? y0 + j : y0 + b - 1 - j;
+                        _mm_storeu_si128(reinterpret_cast<__m128i *>(dst + static_cast<std::size_t>(y) * dstStride + x0),
+                                         r[j]);
+                    }
+                }
+    RotateRect(dst, dstStride, src, oldWidth, oldHeight, clockwise, mask, wholeX, newWidth, 0, newHeight);
+    RotateRect(dst, dstStride, src, oldWidth, oldHeight, clockwise, mask, 0, wholeX, wholeY, newHeight);
+}
+
+void RotateFast(unsigned int *dst, std::size_t dstStride, const unsigned int *src, int oldWidth, int oldHeight,
+                bool clockwise, unsigned int mask) {
+    RotateBlocks<Words4, 64>(dst, dstStride, src, oldWidth, oldHeight, clockwise, mask);
+}
+void RotateFast(unsigned char *dst, std::size_t dstStride, const unsigned char *src, int oldWidth, int oldHeight,
+                bool clockwise, unsigned char mask) {
+    RotateBlocks<Bytes16, 64>(dst, dstStride, src, oldWidth, oldHeight, clockwise, mask);
+}
+#else
+template <typename Pixel>
+void RotateFast(Pixel *dst, std::size_t dstStride, const Pixel *src, int oldWidth, int oldHeight, bool clockwise,
+                Pixel mask) {
+    RotatePlain(dst, dstStride, src, oldWidth, oldHeight, clockwise, mask);
+}
+#endif
+
+int CheckRotation(int index, const void *oldPixels, int oldWidth, int oldHeight) {
+    if (!LiveSlot(index) || oldPixels == nullptr) return 1;
+    const ImageSlot &slot = ZUL_ImageSlots[index];
+    return slot.width != oldHeight || slot.height != oldWidth ? 1 : 0;
 }
 
 }  // namespace
 
 int FillRotated(int index, const void *oldPixels, int oldWidth, int oldHeight, int clockwise) {
-    if (!LiveSlot(index) || oldPixels == nullptr) return 1;
+    if (CheckRotation(index, oldPixels, oldWidth, oldHeight) != 0) return 1;
     const ImageSlot &slot = ZUL_ImageSlots[index];
-    if (slot.width != oldHeight || slot.height != oldWidth) return 1;
     if (slot.bits == 32)
-        RotateTiles(ZUL_Pixels32[index], static_cast<std::size_t>(slot.width),
+        RotateFast(ZUL_Pixels32[index], static_cast<std::size_t>(slot.width),
                     static_cast<const unsigned int *>(oldPixels), oldWidth, oldHeight, clockwise != 0, 0x00FFFFFFu);
     else
-        RotateTiles(ZUL_Pixels8[index], Stride8(slot.width), static_cast<const unsigned char *>(oldPixels), oldWidth,
+        RotateFast(ZUL_Pixels8[index], Stride8(slot.width), static_cast<const unsigned char *>(oldPixels), oldWidth,
+                    oldHeight, clockwise != 0, static_cast<unsigned char>(0xFF));
+    return 0;
+}
+
+int FillRotatedPlain(int index, const void *oldPixels, int oldWidth, int oldHeight, int clockwise) {
+    if (CheckRotation(index, oldPixels, oldWidth, oldHeight) != 0) return 1;
+    const ImageSlot &slot = ZUL_ImageSlots[index];
+    if (slot.bits == 32)
+        RotatePlain(ZUL_Pixels32[index], static_cast<std::size_t>(slot.width),
+                    static_cast<const unsigned int *>(oldPixels), oldWidth, oldHeight, clockwise != 0, 0x00FFFFFFu);
+    else
+        RotatePlain(ZUL_Pixels8[index], Stride8(slot.width), static_cast<const unsigned char *>(oldPixels), oldWidth,
                     oldHeight, clockwise != 0, static_cast<unsigned char>(0xFF));
     return 0;
 }
@@ -273,24 +382,70 @@ unsigned char NearestIndex(NearestEntry *n, unsigned color) {
     return static_cast<unsigned char>(best);
 }
 
-// Nearest: the old pixel under the centre of each new one.
+// The old column or row under the centre of new pixel d of newSize.
+int NearestSource(int d, int oldSize, int newSize) {
+    return static_cast<int>((2LL * d + 1) * oldSize / (2LL * newSize));
+}
+
+// Nearest, the definition: the old pixel under the centre of each new one.
+int NearestPlain(int index, const void *old, int oldWidth, int oldHeight) {
+    const ImageSlot &slot = ZUL_ImageSlots[index];
+    for (int y = 0; y < slot.height; y++)
+        for (int x = 0; x < slot.width; x++) {
+            const std::size_t from = static_cast<std::size_t>(NearestSource(y, oldHeight, slot.height)) * oldWidth +
+                                     NearestSource(x, oldWidth, slot.width);
+            if (slot.bits == 32)
+                ZUL_Pixels32[index][static_cast<std::size_t>(y) * slot.width + x] =
+                    static_cast<const unsigned *>(old)[from] & 0x00FFFFFFu;
+            else
+                ZUL_Pixels8[index][static_cast<std::size_t>(y) * Stride8(slot.width) + x] =
+                    static_cast<const unsigned char *>(old)[from];
+        }
+    return 0;
+}
+
+// One new row from old row `from` through the column table.
+template <typename Pixel>
+void NearestRow(Pixel *to, const Pixel *from, const int *columns, int width, Pixel mask) {
+    for (int x = 0; x < width; x++) to[x] = static_cast<Pixel>(from[columns[x]] & mask);
+}
+
+#ifdef IMAGEOPS_SSE2
+// Colour words four at a time, cleared of the fourth byte in one step.
+IMAGEOPS_SSE2_TARGET void NearestRow(unsigned *to, const unsigned *from, const int *columns, int width, unsigned mask) {
+    const __m128i m = _mm_set1_epi32(static_cast<int>(mask));
+    int x = 0;
+    for (; x + 4 <= width; x += 4) {
+        const __m128i words = _mm_setr_epi32(static_cast<int>(from[columns[x]]), static_cast<int>(from[columns[x + 1]]),
+                                             static_cast<int>(from[columns[x + 2]]), static_cast<int>(from[columns[x + 3]]));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(to + x), _mm_and_si128(words, m));
+    }
+    for (; x < width; x++) to[x] = from[columns[x]] & mask;
+}
+#endif
+
+// Nearest, fast: the old column of every new column computed once; a new
+// row that takes the same old row as the one above it is a copy of it.
 int FillNearest(int index, const void *old, int oldWidth, int oldHeight) {
     const ImageSlot &slot = ZUL_ImageSlots[index];
     int *columns = static_cast<int *>(std::malloc(sizeof(int) * static_cast<std::size_t>(slot.width)));
     if (!columns) return 3;
-    for (int x = 0; x < slot.width; x++)
-        columns[x] = static_cast<int>((2LL * x + 1) * oldWidth / (2LL * slot.width));
+    for (int x = 0; x < slot.width; x++) columns[x] = NearestSource(x, oldWidth, slot.width);
+    const std::size_t rowBytes = slot.bits == 32 ? 4 * static_cast<std::size_t>(slot.width) : Stride8(slot.width);
+    unsigned char *base = slot.bits == 32 ? reinterpret_cast<unsigned char *>(ZUL_Pixels32[index]) : ZUL_Pixels8[index];
+    int previous = -1;
     for (int y = 0; y < slot.height; y++) {
-        const std::size_t row = static_cast<std::size_t>((2LL * y + 1) * oldHeight / (2LL * slot.height)) * oldWidth;
-        if (slot.bits == 32) {
-            const unsigned *from = static_cast<const unsigned *>(old) + row;
-            unsigned *to = ZUL_Pixels32[index] + static_cast<std::size_t>(y) * slot.width;
-            for (int x = 0; x < slot.width; x++) to[x] = from[columns[x]] & 0x00FFFFFFu;
-        } else {
-            const unsigned char *from = static_cast<const unsigned char *>(old) + row;
-            unsigned char *to = ZUL_Pixels8[index] + static_cast<std::size_t>(y) * Stride8(slot.width);
-            for (int x = 0; x < slot.width; x++) to[x] = from[columns[x]];
-        }
+        const int source = NearestSource(y, oldHeight, slot.height);
+        unsigned char *to = base + static_cast<std::size_t>(y) * rowBytes;
+        if (source == previous)
+            std::memcpy(to, to - rowBytes, slot.bits == 32 ? rowBytes : static_cast<std::size_t>(slot.width));
+        else if (slot.bits == 32)
+            NearestRow(reinterpret_cast<unsigned *>(to), static_cast<const unsigned *>(old) + static_cast<std::size_t>(source) * oldWidth,
+                       columns, slot.width, 0x00FFFFFFu);
+        else
+            NearestRow(to, static_cast<const unsigned char *>(old) + static_cast<std::size_t>(source) * oldWidth, columns,
+                       slot.width, static_cast<unsigned char>(0xFF));
+        previous = source;
     }
     std::free(columns);
     return 0;
@@ -308,7 +463,7 @@ bool SameTaps(const AxisTaps &t, int a, int b) {
 // weights add up to 256), green in another; then each new pixel sums its
 // weighted columns of those sums.  A new row with the same old rows and
 // weights as the one above it is a copy of it.
-int FillAveraged(int index, const void *old, int oldWidth, int oldHeight, const int *palette) {
+int AveragedPlain(int index, const void *old, int oldWidth, int oldHeight, const int *palette) {
     const ImageSlot &slot = ZUL_ImageSlots[index];
     AxisTaps across = {}, down = {};
     unsigned *sums = static_cast<unsigned *>(std::malloc(sizeof(unsigned) * 2 * static_cast<std::size_t>(oldWidth)));
@@ -374,6 +529,446 @@ int FillAveraged(int index, const void *old, int oldWidth, int oldHeight, const 
     return result;
 }
 
+// The taps of one axis with the same count for every new pixel, the
+// largest; the missing ones weigh 0 on the pixel's first old pixel.  Old
+// pixel k of new pixel d is source[d * count + k], weight weight[...].
+struct EvenTaps {
+    int count;
+    int *source;
+    int *weight;
+    // The same for new pixels 2p and 2p + 1 side by side: for tap k the two
+    // sources, and eight 16-bit weights on 16 bytes (each pixel's weight for
+    // its three colour bytes, 0 for the fourth).
+    int *pairSource;
+    short *pairWeight;
+    void *pairWeightMemory;
+};
+
+void FreeEvenTaps(EvenTaps *e) {
+    std::free(e->source);
+    std::free(e->weight);
+    std::free(e->pairSource);
+    std::free(e->pairWeightMemory);
+}
+
+// The pair tables of taps e over newSize new pixels; 0 when there.
+int BuildPairTaps(EvenTaps *e, int newSize) {
+    const int n = e->count, pairs = newSize / 2;
+    e->pairSource = static_cast<int *>(std::malloc(sizeof(int) * (2 * static_cast<std::size_t>(pairs) * n + 1)));
+    e->pairWeightMemory = std::malloc(sizeof(short) * 8 * (static_cast<std::size_t>(pairs) * n + 2));
+    if (!e->pairSource || !e->pairWeightMemory) return 3;
+    const std::size_t misalign = reinterpret_cast<std::size_t>(e->pairWeightMemory) & 15;
+    e->pairWeight = reinterpret_cast<short *>(static_cast<char *>(e->pairWeightMemory) + (misalign ? 16 - misalign : 0));
+    for (int p = 0; p < pairs; p++)
+        for (int k = 0; k < n; k++) {
+            const std::size_t at = static_cast<std::size_t>(p) * n + k;
+            for (int half = 0; half < 2; half++) {
+                const std::size_t tap = static_cast<std::size_t>(2 * p + half) * n + k;
+                e->pairSource[2 * at + half] = e->source[tap];
+                for (int lane = 0; lane < 4; lane++)  // none for the fourth byte
+                    e->pairWeight[8 * at + 4 * half + lane] = static_cast<short>(lane < 3 ? e->weight[tap] : 0);
+            }
+        }
+    return 0;
+}
+
+int BuildEvenTaps(const AxisTaps &t, int newSize, EvenTaps *e) {
+    int n = 1;
+    for (int d = 0; d < newSize; d++) n = std::max(n, t.count[d]);
+    e->count = n;
+    e->source = static_cast<int *>(std::malloc(sizeof(int) * static_cast<std::size_t>(newSize) * n));
+    e->weight = static_cast<int *>(std::malloc(sizeof(int) * static_cast<std::size_t>(newSize) * n));
+    if (!e->source || !e->weight) return 3;
+    for (int d = 0; d < newSize; d++)
+        for (int k = 0; k < n; k++) {
+            const std::size_t at = static_cast<std::size_t>(d) * n + k;
+            e->source[at] = t.first[d] + (k < t.count[d] ? k : 0);
+            e->weight[at] = k < t.count[d] ? t.weight[static_cast<std::size_t>(d) * t.maxCount + k] : 0;
+        }
+    return 0;
+}
+
+// The channel sums of a row averaged across: for each new pixel four 16-bit
+// values, blue, green, red and 0, each the sum of weight * channel over the
+// pixel's taps, at most 255 * 256.
+//
+// Across, new pixels x0 <= x < x1 from one old row of colour words.
+void AcrossScalar(const unsigned *from, const EvenTaps &taps, int x0, int x1, unsigned short *sums) {
+    const int n = taps.count;
+    for (int x = x0; x < x1; x++) {
+        unsigned sum[3] = {0, 0, 0};
+        for (int k = 0; k < n; k++) {
+            const std::size_t at = static_cast<std::size_t>(x) * n + k;
+            const unsigned c = from[taps.source[at]], w = static_cast<unsigned>(taps.weight[at]);
+            for (int ch = 0; ch < 3; ch++) sum[ch] += ((c >> (8 * ch)) & 0xFFu) * w;
+        }
+        for (int ch = 0; ch < 3; ch++) sums[4 * static_cast<std::size_t>(x) + ch] = static_cast<unsigned short>(sum[ch]);
+        sums[4 * static_cast<std::size_t>(x) + 3] = 0;
+    }
+}
+
+// Down, new pixels x0 <= x < x1 of a new row from the sums of its n old rows,
+// rounded as the definition: (sum of weight products + 32768) / 65536.
+void DownScalar(unsigned short *const *rows, const int *weight, int n, int x0, int x1, unsigned *out) {
+    for (int x = x0; x < x1; x++) {
+        unsigned color = 0;
+        for (int ch = 2; ch >= 0; ch--) {
+            unsigned sum = 32768;
+            for (int k = 0; k < n; k++) sum += rows[k][4 * static_cast<std::size_t>(x) + ch] * static_cast<unsigned>(weight[k]);
+            color = (color << 8) | (sum >> 16);
+        }
+        out[x] = color;
+    }
+}
+
+#ifdef IMAGEOPS_SSE2
+// Across, two new pixels at a time: each old pixel's bytes widened to 16
+// bits and multiplied by its weight (a product fits 16 bits, and so does
+// the sum, the weights adding up to 256).
+// N taps when N > 0, else taps.count.
+template <int N>
+IMAGEOPS_SSE2_TARGET void AcrossPairs(const unsigned *from, const EvenTaps &taps, int pairs, unsigned short *sums) {
+    const int n = N > 0 ? N : taps.count;
+    const __m128i zero = _mm_setzero_si128();
+    const int *source = taps.pairSource;
+    const __m128i *weights = reinterpret_cast<const __m128i *>(taps.pairWeight);
+    for (int pair = 0; pair < pairs; pair++) {
+        __m128i sum = zero;
+        for (int k = 0; k < n; k++, source += 2, weights++) {
+            __m128i pixels = _mm_unpacklo_epi32(_mm_cvtsi32_si128(static_cast<int>(from[source[0]])),
+                                                _mm_cvtsi32_si128(static_cast<int>(from[source[1]])));
+            pixels = _mm_unpacklo_epi8(pixels, zero);
+            sum = _mm_add_epi16(sum, _mm_mullo_epi16(pixels, _mm_load_si128(weights)));
+        }
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(sums + 8 * static_cast<std::size_t>(pair)), sum);
+    }
+}
+
+// Down, two new pixels at a time.  A sum s less 32768 fits a signed 16-bit
+// lane (s ^ 0x8000), so two rows go through one multiply-add against their
+// two weights; since the weights add up to 256 the 32768s come back as
+// 256 * 32768, added with the rounding.
+IMAGEOPS_SSE2_TARGET void DownPairs(unsigned short *const *rows, const int *weight, int n, int pairs, unsigned *out) {
+    const __m128i flip = _mm_set1_epi16(static_cast<short>(0x8000)), back = _mm_set1_epi32(256 * 32768 + 32768);
+    __m128i weights[8];
+    const int steps = (n + 1) / 2;
+    if (steps > 8) return DownScalar(rows, weight, n, 0, 2 * pairs, out);
+    for (int k = 0; k < n; k += 2) weights[k / 2] = _mm_set1_epi32(weight[k] | ((k + 1 < n ? weight[k + 1] : 0) << 16));
+    for (int pair = 0; pair < pairs; pair++) {
+        const std::size_t at = 8 * static_cast<std::size_t>(pair);
+        __m128i low = back, high = back;
+        for (int step = 0; step < steps; step++) {
+            const int k = 2 * step;
+            const __m128i first = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i *>(rows[k] + at)), flip);
+            const __m128i second =
+                k + 1 < n ? _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i *>(rows[k + 1] + at)), flip) : first;
+            low = _mm_add_epi32(low, _mm_madd_epi16(_mm_unpacklo_epi16(first, second), weights[step]));
+            high = _mm_add_epi32(high, _mm_madd_epi16(_mm_unpackhi_epi16(first, second), weights[step]));
+        }
+        const __m128i words = _mm_packs_epi32(_mm_srli_epi32(low, 16), _mm_srli_epi32(high, 16));
+        _mm_storel_epi64(reinterpret_cast<__m128i *>(out + 2 * static_cast<std::size_t>(pair)), _mm_packus_epi16(words, words));
+    }
+}
+
+// Down from one old row of weight 256: (256 * s + 32768) / 65536 is
+// (s + 128) / 256, four new pixels at a time.
+IMAGEOPS_SSE2_TARGET void DownOneRow(const unsigned short *row, int quads, unsigned *out) {
+    const __m128i half = _mm_set1_epi16(128);
+    for (int q = 0; q < quads; q++) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i *>(row + 16 * static_cast<std::size_t>(q)));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(row + 16 * static_cast<std::size_t>(q) + 8));
+        const __m128i bytes = _mm_packus_epi16(_mm_srli_epi16(_mm_add_epi16(a, half), 8), _mm_srli_epi16(_mm_add_epi16(b, half), 8));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(out + 4 * static_cast<std::size_t>(q)), bytes);
+    }
+}
+#endif
+
+// Down first, for fewer new rows than old: the sums of one new row's n old
+// rows (colour words), old pixels x0 <= x < x1, in the same four 16-bit
+// lanes (sums holds 4 * oldWidth).
+void DownSumsScalar(const unsigned *const *from, const int *weight, int n, int x0, int x1, unsigned short *sums) {
+    for (int x = x0; x < x1; x++)
+        for (int ch = 0; ch < 4; ch++) {
+            unsigned sum = 0;
+            for (int k = 0; ch < 3 && k < n; k++) sum += ((from[k][x] >> (8 * ch)) & 0xFFu) * static_cast<unsigned>(weight[k]);
+            sums[4 * static_cast<std::size_t>(x) + ch] = static_cast<unsigned short>(sum);
+        }
+}
+
+// Then across, new pixels x0 <= x < x1 from those sums, rounded as the
+// definition.
+void AcrossSumsScalar(const unsigned short *sums, const EvenTaps &taps, int x0, int x1, unsigned *out) {
+    const int n = taps.count;
+    for (int x = x0; x < x1; x++) {
+        unsigned color = 0;
+        for (int ch = 2; ch >= 0; ch--) {
+            unsigned sum = 32768;
+            for (int k = 0; k < n; k++) {
+                const std::size_t at = static_cast<std::size_t>(x) * n + k;
+                sum += sums[4 * static_cast<std::size_t>(taps.source[at]) + ch] * static_cast<unsigned>(taps.weight[at]);
+            }
+            color = (color << 8) | (sum >> 16);
+        }
+        out[x] = color;
+    }
+}
+
+#ifdef IMAGEOPS_SSE2
+// Four old pixels at a time; returns how many were done.
+IMAGEOPS_SSE2_TARGET int DownSumsQuads(const unsigned *const *from, const int *weight, int n, int oldWidth,
+                                       unsigned short *sums) {
+    const __m128i zero = _mm_setzero_si128(), colour = _mm_set1_epi32(0x00FFFFFF);
+    __m128i w[8];
+    if (n > 8) return 0;
+    for (int k = 0; k < n; k++) w[k] = _mm_set1_epi16(static_cast<short>(weight[k]));
+    const int quads = oldWidth / 4;
+    for (int q = 0; q < quads; q++) {
+        __m128i low = zero, high = zero;
+        for (int k = 0; k < n; k++) {
+            const __m128i pixels =
+                _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i *>(from[k] + 4 * static_cast<std::size_t>(q))), colour);
+            low = _mm_add_epi16(low, _mm_mullo_epi16(_mm_unpacklo_epi8(pixels, zero), w[k]));
+            high = _mm_add_epi16(high, _mm_mullo_epi16(_mm_unpackhi_epi8(pixels, zero), w[k]));
+        }
+        __m128i *at = reinterpret_cast<__m128i *>(sums + 16 * static_cast<std::size_t>(q));
+        _mm_storeu_si128(at, low);
+        _mm_storeu_si128(at + 1, high);
+    }
+    return 4 * quads;
+}
+
+// Across the down sums, two new pixels at a time, with the signed
+// multiply-add of DownPairs on the two pixels' lanes of taps k and k + 1.
+template <int N>
+IMAGEOPS_SSE2_TARGET void AcrossSumsPairs(const unsigned short *sums, const EvenTaps &taps, int pairs, unsigned *out) {
+    const int n = N > 0 ? N : taps.count;
+    const __m128i flip = _mm_set1_epi16(static_cast<short>(0x8000)), back = _mm_set1_epi32(256 * 32768 + 32768);
+    for (int pair = 0; pair < pairs; pair++) {
+        const int *source = taps.pairSource + 2 * static_cast<std::size_t>(pair) * n;
+        const int *weightA = taps.weight + static_cast<std::size_t>(2 * pair) * n, *weightB = weightA + n;
+        __m128i low = back, high = back;
+        for (int k = 0; k < n; k += 2) {
+            const __m128i first = _mm_xor_si128(
+                _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(sums + 4 * static_cast<std::size_t>(source[2 * k]))),
+                                   _mm_loadl_epi64(reinterpret_cast<const __m128i *>(sums + 4 * static_cast<std::size_t>(source[2 * k + 1])))),
+                flip);
+            __m128i second = first;
+            int wa = weightA[k], wb = weightB[k];
+            if (k + 1 < n) {
+                second = _mm_xor_si128(
+                    _mm_unpacklo_epi64(
+                        _mm_loadl_epi64(reinterpret_cast<const __m128i *>(sums + 4 * static_cast<std::size_t>(source[2 * k + 2]))),
+                        _mm_loadl_epi64(reinterpret_cast<const __m128i *>(sums + 4 * static_cast<std::size_t>(source[2 * k + 3])))),
+                    flip);
+                wa |= weightA[k + 1] << 16;
+                wb |= weightB[k + 1] << 16;
+            }
+            low = _mm_add_epi32(low, _mm_madd_epi16(_mm_unpacklo_epi16(first, second), _mm_set1_epi32(wa)));
+            high = _mm_add_epi32(high, _mm_madd_epi16(_mm_unpackhi_epi16(first, second), _mm_set1_epi32(wb)));
+        }
+        const __m128i words = _mm_packs_epi32(_mm_srli_epi32(low, 16), _mm_srli_epi32(high, 16));
+        _mm_storel_epi64(reinterpret_cast<__m128i *>(out + 2 * static_cast<std::size_t>(pair)), _mm_packus_epi16(words, words));
+    }
+}
+#endif
+
+void DownSumsRow(const unsigned *const *from, const int *weight, int n, int oldWidth, unsigned short *sums) {
+    int done = 0;
+#ifdef IMAGEOPS_SSE2
+    done = DownSumsQuads(from, weight, n, oldWidth, sums);
+#endif
+    DownSumsScalar(from, weight, n, done, oldWidth, sums);
+}
+
+void AcrossSumsRow(const unsigned short *sums, const EvenTaps &taps, int newWidth, unsigned *out) {
+    int done = 0;
+#ifdef IMAGEOPS_SSE2
+    switch (taps.count) {
+    case 1: AcrossSumsPairs<1>(sums, taps, newWidth / 2, out); break;
+    case 2: AcrossSumsPairs<2>(sums, taps, newWidth / 2, out); break;
+    case 3: AcrossSumsPairs<3>(sums, taps, newWidth / 2, out); break;
+    default: AcrossSumsPairs<0>(sums, taps, newWidth / 2, out); break;
+    }
+    done = newWidth / 2 * 2;
+#endif
+    AcrossSumsScalar(sums, taps, done, newWidth, out);
+}
+
+void AverageAcrossRow(const unsigned *from, const EvenTaps &taps, int newWidth, unsigned short *sums) {
+    int done = 0;
+#ifdef IMAGEOPS_SSE2
+    switch (taps.count) {
+    case 1: AcrossPairs<1>(from, taps, newWidth / 2, sums); break;
+    case 2: AcrossPairs<2>(from, taps, newWidth / 2, sums); break;
+    case 3: AcrossPairs<3>(from, taps, newWidth / 2, sums); break;
+    default: AcrossPairs<0>(from, taps, newWidth / 2, sums); break;
+    }
+    done = newWidth / 2 * 2;
+#endif
+    AcrossScalar(from, taps, done, newWidth, sums);
+}
+
+void AverageDownRow(unsigned short *const *rows, const int *weight, int n, int newWidth, unsigned *out) {
+    int done = 0;
+#ifdef IMAGEOPS_SSE2
+    if (weight[0] == 256) {
+        DownOneRow(rows[0], newWidth / 4, out);
+        done = newWidth / 4 * 4;
+    } else {
+        DownPairs(rows, weight, n, newWidth / 2, out);
+        done = newWidth / 2 * 2;
+    }
+#endif
+    DownScalar(rows, weight, n, done, newWidth, out);
+}
+
+// The work memory of the fast averaging: both axes' taps, a ring of old
+// rows averaged across (old row s in place s % ring), the rows of the
+// current new row's taps, the row of colour words of an 8-bit old row or
+// new row.
+struct AverageWork {
+    AxisTaps across, down;
+    EvenTaps evenAcross, evenDown;
+    unsigned short *ring;
+    int *ringRow;
+    unsigned short **rows;
+    unsigned *words;
+    unsigned short *downSums;  // 4 * old width, when down goes first
+    unsigned *downWords;       // taps * old width, when down goes first in an 8-bit image
+    NearestEntry *nearest;
+};
+
+void FreeAverageWork(AverageWork *w) {
+    FreeTaps(&w->across);
+    FreeTaps(&w->down);
+    FreeEvenTaps(&w->evenAcross);
+    FreeEvenTaps(&w->evenDown);
+    std::free(w->ring);
+    std::free(w->ringRow);
+    std::free(w->rows);
+    std::free(w->words);
+    std::free(w->downSums);
+    std::free(w->downWords);
+    std::free(w->nearest);
+}
+
+// Whether a new row sums its old rows down first (fewer new rows than old,
+// and few enough old rows per new row to take together).
+bool DownFirst(int oldHeight, int newHeight, int taps) { return oldHeight > newHeight && taps <= 64; }
+
+int ReserveAverageWork(AverageWork *w, int oldWidth, int oldHeight, int newWidth, int newHeight, int bits) {
+    if (BuildTaps(oldWidth, newWidth, &w->across) || BuildTaps(oldHeight, newHeight, &w->down)) return 3;
+    if (BuildEvenTaps(w->across, newWidth, &w->evenAcross) || BuildEvenTaps(w->down, newHeight, &w->evenDown)) return 3;
+    if (BuildPairTaps(&w->evenAcross, newWidth)) return 3;
+    const std::size_t ring = static_cast<std::size_t>(w->evenDown.count);
+    w->ring = static_cast<unsigned short *>(std::malloc(sizeof(unsigned short) * 4 * ring * newWidth));
+    w->ringRow = static_cast<int *>(std::malloc(sizeof(int) * ring));
+    w->rows = static_cast<unsigned short **>(std::malloc(sizeof(unsigned short *) * ring));
+    w->words = static_cast<unsigned *>(std::malloc(sizeof(unsigned) * static_cast<std::size_t>(std::max(oldWidth, newWidth))));
+    if (bits == 8) w->nearest = static_cast<NearestEntry *>(std::calloc(1, sizeof(NearestEntry)));
+    // Down first takes the old rows of a new row together: at most 64 (a
+    // shrink to less than a 62nd goes across first).
+    const bool downFirst = DownFirst(oldHeight, newHeight, w->evenDown.count);
+    if (downFirst) {
+        w->downSums = static_cast<unsigned short *>(std::malloc(sizeof(unsigned short) * 4 * static_cast<std::size_t>(oldWidth)));
+        if (bits == 8)
+            w->downWords = static_cast<unsigned *>(std::malloc(sizeof(unsigned) * ring * static_cast<std::size_t>(oldWidth)));
+    }
+    if (!w->ring || !w->ringRow || !w->rows || !w->words || (bits == 8 && !w->nearest) ||
+        (downFirst && (!w->downSums || (bits == 8 && !w->downWords))))
+        return 3;
+    for (std::size_t i = 0; i < ring; i++) w->ringRow[i] = -1;
+    return 0;
+}
+
+// The channel sums of old row s, from the ring or averaged across into it.
+unsigned short *AcrossRow(AverageWork *w, const void *old, int s, int oldWidth, int newWidth, int bits,
+                          const int *palette) {
+    const int place = s % w->evenDown.count;
+    unsigned short *row = w->ring + static_cast<std::size_t>(place) * 4 * newWidth;
+    if (w->ringRow[place] == s) return row;
+    const unsigned *from;
+    if (bits == 32) {
+        from = static_cast<const unsigned *>(old) + static_cast<std::size_t>(s) * oldWidth;
+    } else {
+        const unsigned char *bytes = static_cast<const unsigned char *>(old) + static_cast<std::size_t>(s) * oldWidth;
+        for (int x = 0; x < oldWidth; x++) w->words[x] = static_cast<unsigned>(palette[bytes[x]]);
+        from = w->words;
+    }
+    AverageAcrossRow(from, w->evenAcross, newWidth, row);
+    w->ringRow[place] = s;
+    return row;
+}
+
+// One new row, across first: the old rows from the ring, then down.
+void AcrossThenDown(AverageWork *w, const void *old, int y, int oldWidth, int newWidth, int bits, const int *palette,
+                    unsigned *out) {
+    const int n = w->evenDown.count;
+    for (int k = 0; k < n; k++)
+        w->rows[k] = AcrossRow(w, old, w->evenDown.source[static_cast<std::size_t>(y) * n + k], oldWidth, newWidth, bits,
+                               palette);
+    AverageDownRow(w->rows, w->evenDown.weight + static_cast<std::size_t>(y) * n, n, newWidth, out);
+}
+
+// One new row, down first: its old rows summed at the old width, then
+// across (fewer pixels to gather across than old rows would give).  An
+// 8-bit image's old rows go through its table into downWords first.
+void DownThenAcross(AverageWork *w, const void *old, int y, int oldWidth, int newWidth, int bits, const int *palette,
+                    unsigned *out) {
+    const int n = w->evenDown.count;
+    const unsigned *from[64];
+    int weight[64], used = 0;
+    for (int k = 0; k < n && k < 64; k++) {
+        const std::size_t at = static_cast<std::size_t>(y) * n + k;
+        if (w->evenDown.weight[at] == 0 && !(k == n - 1 && used == 0)) continue;  // adds nothing
+        const std::size_t s = static_cast<std::size_t>(w->evenDown.source[at]);
+        if (bits == 32) {
+            from[used] = static_cast<const unsigned *>(old) + s * oldWidth;
+        } else {
+            unsigned *words = w->downWords + static_cast<std::size_t>(used) * oldWidth;
+            const unsigned char *bytes = static_cast<const unsigned char *>(old) + s * oldWidth;
+            for (int x = 0; x < oldWidth; x++) words[x] = static_cast<unsigned>(palette[bytes[x]]);
+            from[used] = words;
+        }
+        weight[used++] = w->evenDown.weight[at];
+    }
+    DownSumsRow(from, weight, used, oldWidth, w->downSums);
+    AcrossSumsRow(w->downSums, w->evenAcross, newWidth, out);
+}
+
+// Averaging, fast: each old row is averaged across once (into the ring),
+// then each new row averages its old rows' sums down.  The same sums of
+// weight products as the definition, so the same results.
+int FillAveraged(int index, const void *old, int oldWidth, int oldHeight, const int *palette) {
+    const ImageSlot &slot = ZUL_ImageSlots[index];
+    const int newWidth = slot.width, newHeight = slot.height;
+    AverageWork w = {};
+    int result = ReserveAverageWork(&w, oldWidth, oldHeight, newWidth, newHeight, slot.bits);
+    if (w.nearest) w.nearest->palette = palette;
+    const std::size_t stride8 = Stride8(newWidth);
+    for (int y = 0; result == 0 && y < newHeight; y++) {
+        if (y > 0 && SameTaps(w.down, y, y - 1)) {
+            if (slot.bits == 32)
+                std::memcpy(ZUL_Pixels32[index] + static_cast<std::size_t>(y) * newWidth,
+                            ZUL_Pixels32[index] + static_cast<std::size_t>(y - 1) * newWidth, 4 * static_cast<std::size_t>(newWidth));
+            else
+                std::memcpy(ZUL_Pixels8[index] + y * stride8, ZUL_Pixels8[index] + (y - 1) * stride8, static_cast<std::size_t>(newWidth));
+            continue;
+        }
+        unsigned *out = slot.bits == 32 ? ZUL_Pixels32[index] + static_cast<std::size_t>(y) * newWidth : w.words;
+        if (DownFirst(oldHeight, newHeight, w.evenDown.count))
+            DownThenAcross(&w, old, y, oldWidth, newWidth, slot.bits, palette, out);
+        else
+            AcrossThenDown(&w, old, y, oldWidth, newWidth, slot.bits, palette, out);
+        if (slot.bits == 8) {
+            unsigned char *to = ZUL_Pixels8[index] + y * stride8;
+            for (int x = 0; x < newWidth; x++) to[x] = NearestIndex(w.nearest, w.words[x]);
+        }
+    }
+    FreeAverageWork(&w);
+    return result;
+}
+
 }  // namespace
 
 int FillScaled(int index, const void *oldPixels, int oldWidth, int oldHeight, int averaging, const int *palette) {
@@ -381,6 +976,13 @@ int FillScaled(int index, const void *oldPixels, int oldWidth, int oldHeight, in
     if (ZUL_ImageSlots[index].bits == 8 && averaging && palette == nullptr) return 1;
     if (averaging) return FillAveraged(index, oldPixels, oldWidth, oldHeight, palette);
     return FillNearest(index, oldPixels, oldWidth, oldHeight);
+}
+
+int FillScaledPlain(int index, const void *oldPixels, int oldWidth, int oldHeight, int averaging, const int *palette) {
+    if (!LiveSlot(index) || oldPixels == nullptr || oldWidth <= 0 || oldHeight <= 0) return 1;
+    if (ZUL_ImageSlots[index].bits == 8 && averaging && palette == nullptr) return 1;
+    if (averaging) return AveragedPlain(index, oldPixels, oldWidth, oldHeight, palette);
+    return NearestPlain(index, oldPixels, oldWidth, oldHeight);
 }
 
 int CopyWholeImage(int index, void *out) {

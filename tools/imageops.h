@@ -37,6 +37,9 @@ void ClearFourthBytes(int index);
 // oldHeight - 1 - x); counter-clockwise, new (x, y) = old (oldWidth - 1 - y,
 // x).  1 when the image is not live or not of that size, else 0.
 int FillRotated(int index, const void *oldPixels, int oldWidth, int oldHeight, int clockwise);
+// The same result as FillRotated, by the plain pixel-by-pixel loop that
+// defines it; the tests hold the tiled FillRotated against it.
+int FillRotatedPlain(int index, const void *oldPixels, int oldWidth, int oldHeight, int clockwise);
 
 // Fills image index (its new size) from the packed copy of the old image
 // (oldWidth x oldHeight, words or bytes as FillRotated), in one of the two
@@ -47,6 +50,10 @@ int FillRotated(int index, const void *oldPixels, int oldWidth, int oldHeight, i
 // 0 done, 1 not a live image or no palette for an 8-bit one, 3 no memory for
 // the work rows (the image is left as it is).
 int FillScaled(int index, const void *oldPixels, int oldWidth, int oldHeight, int averaging, const int *palette);
+// The same result as FillScaled by the loops that define it: nearest pixel
+// by pixel, averaging with the weights in 256ths of each axis.  The tests
+// hold FillScaled against it.
+int FillScaledPlain(int index, const void *oldPixels, int oldWidth, int oldHeight, int averaging, const int *palette);
 
 // Copies every pixel of image index, packed (words, or bytes for an 8-bit
 // image without the row padding), into out; what ZUL_GetImageArea gives for

@@ -329,3 +329,105 @@ TEST(Scaling, AveragingFollowsTheAreaMeanAtEveryFactor) {
 }
 
 }  // namespace
+
+namespace {
+
+// Old image sizes for the fast paths against their definitions: single
+// pixels, single rows and columns, sizes inside one block, one off the
+// block and tile sizes, 8-bit rows with every amount of padding.
+const int kOddSizes[][2] = {{1, 1}, {1, 9}, {9, 1}, {1, 40}, {40, 1}, {3, 2}, {4, 4}, {15, 17},
+                            {16, 16}, {17, 15}, {33, 65}, {65, 33}, {70, 37}, {129, 66}, {200, 3}};
+
+// A packed old image of distinct-looking values (the fourth byte set, as a
+// loaded file leaves it) as words, and its low bytes.
+std::vector<unsigned> OldWords(int w, int h) {
+    std::vector<unsigned> v(static_cast<size_t>(w) * h);
+    unsigned seed = 777u + static_cast<unsigned>(w * 31 + h);
+    for (auto &c : v) {
+        seed = seed * 1103515245u + 12345u;
+        c = seed ^ (seed >> 13);
+    }
+    return v;
+}
+
+std::vector<unsigned char> LowBytes(const std::vector<unsigned> &words) {
+    std::vector<unsigned char> v(words.size());
+    for (size_t i = 0; i < words.size(); i++) v[i] = static_cast<unsigned char>(words[i]);
+    return v;
+}
+
+// The whole memory of image `into`, padding included, after `fill`, which
+// first sees the memory set to 0xA5 everywhere.
+template <typename Fill>
+std::vector<unsigned char> MemoryAfter(TestImage &into, Fill fill) {
+    std::memset(into.memory(), 0xA5, into.bytes());
+    fill();
+    return into.Snapshot();
+}
+
+TEST(FastPaths, QuarterTurnsMatchTheirDefinition) {
+    for (const auto &size : kOddSizes)
+        for (int bits : {32, 8})
+            for (int clockwise : {1, 0}) {
+                const int w = size[0], h = size[1];
+                const std::vector<unsigned> words = OldWords(w, h);
+                const std::vector<unsigned char> bytes = LowBytes(words);
+                const void *old = bits == 32 ? static_cast<const void *>(words.data()) : bytes.data();
+                TestImage turned(bits, h, w);
+                const auto fast = MemoryAfter(turned, [&] { ASSERT_EQ(FillRotated(turned.index(), old, w, h, clockwise), 0); });
+                const auto plain =
+                    MemoryAfter(turned, [&] { ASSERT_EQ(FillRotatedPlain(turned.index(), old, w, h, clockwise), 0); });
+                EXPECT_EQ(fast, plain) << w << "x" << h << " bits " << bits << " clockwise " << clockwise;
+                // The definition itself: spot pixels of the index map.
+                const unsigned corner = clockwise ? words[static_cast<size_t>(h - 1) * w] : words[static_cast<size_t>(w - 1)];
+                EXPECT_EQ(turned.At(0, 0), bits == 32 ? corner & 0x00FFFFFFu : corner & 0xFFu);
+                if (bits == 8 && h % 4 != 0) {
+                    EXPECT_EQ(turned.memory()[h], 0xA5);  // padding untouched
+                }
+            }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(FastPaths, ScalingsMatchTheirDefinition) {
+    int palette[256];
+    for (int i = 0; i < 256; i++) palette[i] = static_cast<int>((static_cast<unsigned>(i) * 2654435761u) >> 8);
+    for (const auto &size : kOddSizes)
+        for (int permille : {500, 707, 1414, 2000, 333, 3000})
+            for (int bits : {32, 8})
+                for (int averaging : {0, 1}) {
+                    const int w = size[0], h = size[1];
+                    const std::vector<unsigned> words = OldWords(w, h);
+                    const std::vector<unsigned char> bytes = LowBytes(words);
+                    const void *old = bits == 32 ? static_cast<const void *>(words.data()) : bytes.data();
+                    TestImage scaled(bits, ScaledSize(w, permille), ScaledSize(h, permille));
+                    const auto fast = MemoryAfter(
+                        scaled, [&] { ASSERT_EQ(FillScaled(scaled.index(), old, w, h, averaging, palette), 0); });
+                    const auto plain = MemoryAfter(
+                        scaled, [&] { ASSERT_EQ(FillScaledPlain(scaled.index(), old, w, h, averaging, palette), 0); });
+                    EXPECT_EQ(fast, plain) << w << "x" << h << " at " << permille << " bits " << bits << " averaging "
+                                           << averaging;
+                }
+}
+
+TEST(FastPaths, StrongShrinksMatchTheirDefinition) {
+    // Many old rows or columns to a new one: wide tap sets on either axis.
+    const int cases[][4] = {{200, 3, 1, 1}, {129, 150, 3, 2}, {33, 200, 7, 1}, {150, 9, 1, 7}, {200, 130, 2, 3}};
+    int palette[256];
+    for (int i = 0; i < 256; i++) palette[i] = i * 0x010203;
+    for (const auto &c : cases)
+        for (int bits : {32, 8}) {
+            const std::vector<unsigned> words = OldWords(c[0], c[1]);
+            const std::vector<unsigned char> bytes = LowBytes(words);
+            const void *old = bits == 32 ? static_cast<const void *>(words.data()) : bytes.data();
+            TestImage scaled(bits, c[2], c[3]);
+            const auto fast = MemoryAfter(scaled, [&] { ASSERT_EQ(FillScaled(scaled.index(), old, c[0], c[1], 1, palette), 0); });
+            const auto plain =
+                MemoryAfter(scaled, [&] { ASSERT_EQ(FillScaledPlain(scaled.index(), old, c[0], c[1], 1, palette), 0); });
+            EXPECT_EQ(fast, plain) << c[0] << "x" << c[1] << " to " << c[2] << "x" << c[3] << " bits " << bits;
+        }
+}
+
+}  // namespace
