@@ -34,16 +34,6 @@ HMENU BuildButtonBoxClientMenu()
     return BuildOneItemMenu(CMD_BUTTON_BOX_RENAME, "Rename");
 }
 
-// Tracks a built menu at a screen point; the chosen command arrives at the
-// owner as WM_COMMAND.  The menu is destroyed afterwards.
-void TrackBoxMenu(HWND owner, HMENU menu, int screenX, int screenY)
-{
-    if (menu == nullptr)
-        return;
-    TrackPopupMenu(menu, TPM_RIGHTBUTTON, screenX, screenY, 0, owner, nullptr);
-    DestroyMenu(menu);
-}
-
 void ShowBoxError(const char *text, const char *title)
 {
     wchar_t wideText[64];
@@ -51,11 +41,4 @@ void ShowBoxError(const char *text, const char *title)
     AnsiToWide(text, wideText, 64);
     AnsiToWide(title, wideTitle, 64);
     MessageBoxW(App.controlWindow, wideText, wideTitle, MB_OK | MB_ICONERROR);
-}
-
-POINT ClientPointToScreen(HWND hwnd, LPARAM lParam)
-{
-    POINT p = {(short)LOWORD(lParam), (short)HIWORD(lParam)};
-    ClientToScreen(hwnd, &p);
-    return p;
 }

@@ -120,7 +120,7 @@ static int ClientCellAt(LPARAM lParam)
 
 static LRESULT OnButtonBoxFrameRightClick(HWND hwnd, LPARAM lParam)
 {
-    TrackBoxMenu(hwnd, BuildButtonBoxFrameMenu(), (short)LOWORD(lParam), (short)HIWORD(lParam));
+    TrackPopupAndDestroy(hwnd, BuildButtonBoxFrameMenu(), (short)LOWORD(lParam), (short)HIWORD(lParam));
     return 0;
 }
 
@@ -128,7 +128,7 @@ static LRESULT OnButtonBoxRightClick(HWND hwnd, LPARAM lParam)
 {
     ButtonBox.renameButton = ClientCellAt(lParam);
     POINT p = ClientPointToScreen(hwnd, lParam);
-    TrackBoxMenu(hwnd, BuildButtonBoxClientMenu(), p.x, p.y);
+    TrackPopupAndDestroy(hwnd, BuildButtonBoxClientMenu(), p.x, p.y);
     return 0;
 }
 
@@ -138,22 +138,15 @@ static LRESULT OnButtonBoxDoubleClick(LPARAM lParam)
     return 0;
 }
 
-static void PassKeyToControlWindow(WPARAM key, LPARAM lParam)
-{
-    PostMessageW(App.controlWindow, WM_KEYDOWN, key, lParam);
-}
-
 static LRESULT OnButtonBoxKeyDown(HWND hwnd, WPARAM key, LPARAM lParam)
 {
-    if (GetKeyState(VK_CONTROL) & 0x8000) {
+    if (ControlKeyHeld()) {
         if (key == 'Q')
             PostMessageW(hwnd, WM_CLOSE, 0, 0);
         return 0;
     }
-    if (IsControlWindowKey(static_cast<int>(key))) {
-        PassKeyToControlWindow(key, lParam);
+    if (PassRunControlKey(key, lParam))
         return 0;
-    }
     CountPress(DigitKeyButton(static_cast<int>(key)));
     return 0;
 }
@@ -169,7 +162,7 @@ static LRESULT OnButtonBoxCommand(HWND hwnd, WPARAM wParam, LPARAM lParam)
         // The dialog handling of the message pump turns Esc into IDCANCEL
         // before the box sees the key; pass it on as the Esc key it was.
         if (id == IDCANCEL && lParam == 0)
-            PassKeyToControlWindow(VK_ESCAPE, 1 | (static_cast<LPARAM>(MapVirtualKeyW(VK_ESCAPE, MAPVK_VK_TO_VSC)) << 16));
+            PassRunControlKey(VK_ESCAPE, 1 | (static_cast<LPARAM>(MapVirtualKeyW(VK_ESCAPE, MAPVK_VK_TO_VSC)) << 16));
     }
     switch (id) {
     case CMD_BUTTON_BOX_DESTROY:

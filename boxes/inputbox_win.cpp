@@ -160,7 +160,7 @@ static LRESULT OnInputBoxActivate()
 
 static LRESULT OnInputBoxFrameRightClick(HWND hwnd, LPARAM lParam)
 {
-    TrackBoxMenu(hwnd, BuildInputBoxFrameMenu(), (short)LOWORD(lParam), (short)HIWORD(lParam));
+    TrackPopupAndDestroy(hwnd, BuildInputBoxFrameMenu(), (short)LOWORD(lParam), (short)HIWORD(lParam));
     return 0;
 }
 
@@ -168,7 +168,7 @@ static LRESULT OnInputBoxRightClick(HWND hwnd, LPARAM lParam)
 {
     InputBox.renameItem = InputBoxItemAt((short)HIWORD(lParam));
     POINT p = ClientPointToScreen(hwnd, lParam);
-    TrackBoxMenu(hwnd, BuildInputBoxClientMenu(), p.x, p.y);
+    TrackPopupAndDestroy(hwnd, BuildInputBoxClientMenu(), p.x, p.y);
     return 0;
 }
 

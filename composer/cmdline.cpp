@@ -100,6 +100,17 @@ struct Seen {
     const wchar_t *composeOnlyName;
 };
 
+// Notes that option name was given: its own flag when it has one, and for an
+// option of composing only, that one was given and which.
+void NoteOption(Seen *seen, int *flag, int composeOnly, const wchar_t *name)
+{
+    if (flag) *flag = 1;
+    if (composeOnly) {
+        seen->composeOnly = 1;
+        seen->composeOnlyName = name;
+    }
+}
+
 } // namespace
 
 int FormatOfFileName(const wchar_t *name)
@@ -171,8 +182,7 @@ int ParseComposeCommandLine(int argc, const wchar_t *const *argv, ComposeJob *jo
         if (std::wcscmp(a, L"--reverse") == 0 || std::wcscmp(a, L"--aa") == 0) {
             if (a[2] == L'r') j.settings.reverse = 1;
             else j.settings.aa = 1;
-            seen.composeOnly = 1;
-            seen.composeOnlyName = a;
+            NoteOption(&seen, nullptr, 1, a);
             continue;
         }
         if (std::wcscmp(a, L"--pitch-test") == 0) {
@@ -196,11 +206,7 @@ int ParseComposeCommandLine(int argc, const wchar_t *const *argv, ComposeJob *jo
                 return EXIT_BAD_COMMAND_LINE;
             }
             *o.target = v;
-            if (o.seen) *o.seen = 1;
-            if (o.composeOnly) {
-                seen.composeOnly = 1;
-                seen.composeOnlyName = o.name;
-            }
+            NoteOption(&seen, o.seen, o.composeOnly, o.name);
             handled = 1;
             ++i;
             break;
@@ -219,11 +225,7 @@ int ParseComposeCommandLine(int argc, const wchar_t *const *argv, ComposeJob *jo
                 return EXIT_BAD_COMMAND_LINE;
             }
             *o.target = v;
-            *o.seen = 1;
-            if (o.composeOnly) {
-                seen.composeOnly = 1;
-                seen.composeOnlyName = o.name;
-            }
+            NoteOption(&seen, o.seen, o.composeOnly, o.name);
             handled = 1;
             ++i;
             break;

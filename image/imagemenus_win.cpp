@@ -184,6 +184,5 @@ void TrackImageMenu(HWND hwnd, HMENU menu, int x, int y)
     // The owner must be in front for the menu to close when the user clicks
     // elsewhere.
     SetForegroundWindow(hwnd);
-    TrackPopupMenu(menu, TPM_RIGHTBUTTON, x, y, 0, hwnd, nullptr);
-    DestroyMenu(menu);
+    TrackPopupAndDestroy(hwnd, menu, x, y);
 }

@@ -6,12 +6,6 @@
 #include "shell/shell.h"
 #include "text/text.h"
 
-
-static bool ControlKeyHeld()
-{
-    return GetKeyState(VK_CONTROL) < 0;
-}
-
 static void OnImagePaint(HWND hwnd)
 {
     PAINTSTRUCT ps;
@@ -81,18 +75,10 @@ static void OnImageKeyDown(HWND hwnd, WPARAM key)
         return;
     if (ControlKeyHeld() && OnImageControlKey(hwnd, key))
         return;
-    switch (key) {
-    case 'S':
-    case 'C':
-    case 'X':
-    case VK_ESCAPE:
-        // Run control belongs to the control window.
-        PostMessageW(App.controlWindow, WM_KEYDOWN, key, 0);
-        break;
-    case VK_TAB:
+    if (PassRunControlKey(key, 0))
+        return;
+    if (key == VK_TAB)
         ToggleImageStretchMode(ImageSlotOfWindow(hwnd));
-        break;
-    }
 }
 
 // One step per message: toward the user zooms in, away zooms out.
@@ -138,6 +124,16 @@ static void RecordMouse(int index, WPARAM keys, LPARAM lParam)
     ZUL_Mouse.control = (keys & MK_CONTROL) != 0;
 }
 
+// The slot of the image window a mouse message came to, its event recorded
+// in ZUL_Mouse; -1 for a window that is no longer an image's.
+static int RecordImageMouse(HWND hwnd, WPARAM keys, LPARAM lParam)
+{
+    int index = ImageSlotOfWindow(hwnd);
+    if (index >= 0)
+        RecordMouse(index, keys, lParam);
+    return index;
+}
+
 // True when a point input waits for this image's window.
 static bool AwaitedByPointInput(int index)
 {
@@ -146,11 +142,8 @@ static bool AwaitedByPointInput(int index)
 
 static void OnImageMouseMove(HWND hwnd, WPARAM keys, LPARAM lParam)
 {
-    int index = ImageSlotOfWindow(hwnd);
-    if (index < 0)
-        return;
-    RecordMouse(index, keys, lParam);
-    if (!AwaitedByPointInput(index))
+    int index = RecordImageMouse(hwnd, keys, lParam);
+    if (index < 0 || !AwaitedByPointInput(index))
         return;
     ZUL_PointInput.moveX = EventImageX(lParam, index);
     ZUL_PointInput.moveY = EventImageY(lParam, index);
@@ -159,11 +152,8 @@ static void OnImageMouseMove(HWND hwnd, WPARAM keys, LPARAM lParam)
 
 static void OnImageLeftButtonDown(HWND hwnd, WPARAM keys, LPARAM lParam)
 {
-    int index = ImageSlotOfWindow(hwnd);
-    if (index < 0)
-        return;
-    RecordMouse(index, keys, lParam);
-    if (!AwaitedByPointInput(index))
+    int index = RecordImageMouse(hwnd, keys, lParam);
+    if (index < 0 || !AwaitedByPointInput(index))
         return;
     ZUL_PointInput.clickX = EventImageX(lParam, index);
     ZUL_PointInput.clickY = EventImageY(lParam, index);
@@ -182,8 +172,7 @@ static void OnImageMenuButton(HWND hwnd, int index, bool tools, LPARAM lParam)
     }
     if (LineInputMark.load() != 0)
         return;
-    POINT at = {static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
-    ClientToScreen(hwnd, &at);
+    POINT at = ClientPointToScreen(hwnd, lParam);
     TrackImageMenu(hwnd, tools ? BuildImageToolsMenu(index) : BuildImageMainMenu(index), at.x, at.y);
 }
 
@@ -196,11 +185,9 @@ static void OnImageRightButtonDown(HWND hwnd, WPARAM keys, LPARAM lParam)
 
 static void OnImageMiddleButtonDown(HWND hwnd, WPARAM keys, LPARAM lParam)
 {
-    int index = ImageSlotOfWindow(hwnd);
-    if (index < 0)
-        return;
-    RecordMouse(index, keys, lParam);
-    OnImageMenuButton(hwnd, index, true, lParam);
+    int index = RecordImageMouse(hwnd, keys, lParam);
+    if (index >= 0)
+        OnImageMenuButton(hwnd, index, true, lParam);
 }
 
 static void OnImageCommand(HWND hwnd, int command)

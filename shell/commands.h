@@ -7,11 +7,8 @@
 
 // A new popup menu with the control window's items; the items that start
 // something are greyed (3) while a run is active or a line input waits.
-// The caller destroys it.
+// The caller destroys it (TrackPopupAndDestroy tracks and destroys it).
 HMENU BuildControlMenu();
-// Opens a built menu at a screen point, owned by hwnd (the choice arrives as
-// WM_COMMAND), and destroys it afterwards.
-void TrackControlMenu(HWND hwnd, HMENU menu, POINT screen);
 // A right click in the client area or on the frame: the menu at the cursor,
 // unless a point input is active.
 void OnControlWindowRightClick(HWND hwnd);

@@ -170,21 +170,13 @@ HMENU BuildControlMenu()
     return menu;
 }
 
-void TrackControlMenu(HWND hwnd, HMENU menu, POINT screen)
-{
-    if (menu == nullptr)
-        return;
-    TrackPopupMenu(menu, TPM_RIGHTBUTTON, screen.x, screen.y, 0, hwnd, nullptr);
-    DestroyMenu(menu);
-}
-
 void OnControlWindowRightClick(HWND hwnd)
 {
     if (ZUL_PointInput.active != 0)
         return;
     POINT cursor;
     GetCursorPos(&cursor);
-    TrackControlMenu(hwnd, BuildControlMenu(), cursor);
+    TrackPopupAndDestroy(hwnd, BuildControlMenu(), cursor.x, cursor.y);
 }
 
 bool ControlWindowCommand(HWND hwnd, int command)

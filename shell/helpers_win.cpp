@@ -1,6 +1,8 @@
 // Shared helpers of the framework: the millisecond clock, ANSI/UTF-16 window
-// texts, the status line, menu building and the "Pause" box.
+// texts, the status line, menu building and tracking, the keys passed on to
+// the control window and the "Pause" box.
 #include "shell/shell.h"
+#include "boxes/layout.h"
 #include "shell/textcut.h"
 #include <cstdio>
 #include <cstring>
@@ -147,6 +149,34 @@ void InsertSubmenu(HMENU menu, HMENU submenu, int position, const char *text)
     item.hSubMenu = submenu;
     item.dwTypeData = wide;
     InsertMenuItemW(menu, static_cast<UINT>(position), TRUE, &item);
+}
+
+void TrackPopupAndDestroy(HWND owner, HMENU menu, int screenX, int screenY)
+{
+    if (menu == nullptr)
+        return;
+    TrackPopupMenu(menu, TPM_RIGHTBUTTON, screenX, screenY, 0, owner, nullptr);
+    DestroyMenu(menu);
+}
+
+POINT ClientPointToScreen(HWND hwnd, LPARAM lParam)
+{
+    POINT p = {static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
+    ClientToScreen(hwnd, &p);
+    return p;
+}
+
+bool ControlKeyHeld()
+{
+    return GetKeyState(VK_CONTROL) < 0;
+}
+
+bool PassRunControlKey(WPARAM key, LPARAM lParam)
+{
+    if (!IsControlWindowKey(static_cast<int>(key)))
+        return false;
+    PostMessageW(App.controlWindow, WM_KEYDOWN, key, lParam);
+    return true;
 }
 
 void ZUL_Pause(const char *text)

@@ -95,6 +95,18 @@ void ShowColorDepthStatus();
 void InsertMenuString(HMENU menu, int position, int state, int id, const char *text);
 void InsertMenuSeparator(HMENU menu, int position);
 void InsertSubmenu(HMENU menu, HMENU submenu, int position, const char *text);
+// Tracks a built popup menu at a screen point for owner (the chosen command
+// arrives at owner as WM_COMMAND) and destroys it afterwards; nothing for a
+// null menu.  The thread of owner.
+void TrackPopupAndDestroy(HWND owner, HMENU menu, int screenX, int screenY);
+// A client point from a mouse message's lParam, in screen coordinates.
+POINT ClientPointToScreen(HWND hwnd, LPARAM lParam);
+// True while Ctrl is down in the calling thread's key state.
+bool ControlKeyHeld();
+// Start (S), Stop (C), Exit (X) and Escape belong to the control window:
+// such a key is posted on to it as WM_KEYDOWN with lParam.  True when key was
+// one of them.
+bool PassRunControlKey(WPARAM key, LPARAM lParam);
 
 // ANSI (system code page) <-> UTF-16 at the Windows calls.  Both always
 // terminate and never split a double-byte character; they return the length

@@ -48,7 +48,7 @@ void RebuildSnapRectList()
 
 void SnapMovingRect(HWND hwnd, RECT *proposed)
 {
-    if (GetKeyState(VK_CONTROL) >= 0)
+    if (!ControlKeyHeld())
         return;
     RECT c;
     GetWindowRect(hwnd, &c);

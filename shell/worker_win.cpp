@@ -197,15 +197,23 @@ int PostCreateImage(int index, const char *name, int width, int height, int bits
     return PostRequest(r);
 }
 
-int PostLoadImageFileWide(int index, const wchar_t *path)
+// A load of a file into slot index at the image's origin, by its ANSI path
+// or (when not nullptr) its wide path.
+static int PostLoadRequest(int index, const char *path, const wchar_t *pathW)
 {
     Request r;
     r.code = REQ_LOAD_IMAGE_FILE;
     r.index = index;
-    r.filePathW = path;
+    r.filePath = path;
+    r.filePathW = pathW;
     r.x = 0;
     r.y = 0;
     return PostRequest(r);
+}
+
+int PostLoadImageFileWide(int index, const wchar_t *path)
+{
+    return PostLoadRequest(index, nullptr, path);
 }
 
 void PostRedrawImage(int index)
@@ -218,13 +226,7 @@ void PostRedrawImage(int index)
 
 int PostLoadImageFile(int index, const char *path)
 {
-    Request r;
-    r.code = REQ_LOAD_IMAGE_FILE;
-    r.index = index;
-    r.filePath = path;
-    r.x = 0;
-    r.y = 0;
-    return PostRequest(r);
+    return PostLoadRequest(index, path, nullptr);
 }
 
 void PostPasteBitmap(HBITMAP bitmap)

@@ -41,11 +41,6 @@ static uint16_t TakeQueuedKey()
     return c;
 }
 
-static bool ControlHeld()
-{
-    return GetKeyState(VK_CONTROL) < 0;
-}
-
 void CancelLineInput()
 {
     LineInputMark.store(0);
@@ -55,7 +50,7 @@ void QueueTypedChar(WPARAM wParam)
 {
     // Ctrl combinations arrive as control characters (Ctrl+V as 0x16); they
     // are commands, not text.
-    if (LineInputMark.load() == 0 || ControlHeld())
+    if (LineInputMark.load() == 0 || ControlKeyHeld())
         return;
     PutQueuedKey(static_cast<uint16_t>(wParam & 0xFFFF));
 }
@@ -66,7 +61,7 @@ void OnLineInputKey(WPARAM key)
         return;
     if (key == VK_UP)
         InputEditRequest.store(EDIT_RETYPE);
-    else if (key == 'V' && ControlHeld())
+    else if (key == 'V' && ControlKeyHeld())
         InputEditRequest.store(EDIT_PASTE);
 }
 

@@ -82,10 +82,8 @@ void OnTextWindowRightClick(HWND hwnd, int slot, LPARAM lParam);
 void OnTextWindowCommand(HWND hwnd, int slot, int command);
 
 // The right-click menu of slot, with the check marks of the moment; the
-// caller owns it.  Tracking it sends the chosen command to hwnd and
-// destroys it.
+// caller owns it (TrackPopupAndDestroy tracks and destroys it).
 HMENU BuildTextWindowMenu(int slot);
-void TrackTextWindowMenu(HWND hwnd, HMENU menu, int screenX, int screenY);
 
 // The command console in the current text window: "Cmd>", one line, one
 // command (worker thread).

@@ -5,11 +5,6 @@
 #include "text/logname.h"
 #include "shell/shell.h"
 
-static bool ControlHeld()
-{
-    return GetKeyState(VK_CONTROL) < 0;
-}
-
 // Ctrl+A, C, Q, S and W post their command to the window itself.
 static void OnControlKey(HWND hwnd, WPARAM key)
 {
@@ -30,22 +25,15 @@ static void OnControlKey(HWND hwnd, WPARAM key)
 
 void OnTextWindowKey(HWND hwnd, int slot, WPARAM key, LPARAM lParam)
 {
-    if (ControlHeld()) {
+    if (ControlKeyHeld()) {
         OnControlKey(hwnd, key);
         return;
     }
-    switch (key) {
-    case 'S':
-    case 'C':
-    case 'X':
-    case VK_ESCAPE:
-        // Start, Stop and Exit belong to the control window.
-        PostMessageW(App.controlWindow, WM_KEYDOWN, key, lParam);
-        break;
-    case VK_SPACE:
+    if (PassRunControlKey(key, lParam))
+        return;
+    if (key == VK_SPACE) {
         ZUL_SelectTextWindow(slot);
         RunCommandConsole();
-        break;
     }
 }
 
@@ -78,22 +66,13 @@ HMENU BuildTextWindowMenu(int slot)
     return menu;
 }
 
-void TrackTextWindowMenu(HWND hwnd, HMENU menu, int screenX, int screenY)
-{
-    if (menu == nullptr)
-        return;
-    TrackPopupMenu(menu, TPM_RIGHTBUTTON, screenX, screenY, 0, hwnd, nullptr);
-    DestroyMenu(menu);
-}
-
 // No menu while a line input waits or an image window waits for a point.
 void OnTextWindowRightClick(HWND hwnd, int slot, LPARAM lParam)
 {
     if (LineInputMark.load() != 0 || ZUL_PointInput.active != 0)
         return;
-    POINT p = {static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
-    ClientToScreen(hwnd, &p);
-    TrackTextWindowMenu(hwnd, BuildTextWindowMenu(slot), p.x, p.y);
+    POINT p = ClientPointToScreen(hwnd, lParam);
+    TrackPopupAndDestroy(hwnd, BuildTextWindowMenu(slot), p.x, p.y);
 }
 
 // ---- Commands --------------------------------------------------------------

@@ -324,13 +324,13 @@ TEST(ButtonBox, BoxesLeftOpenByARunAreGoneInTheNextRun)
 TEST(ButtonBox, PopupMenusAreBuiltWithTheirCommands)
 {
     gui::RunFramework(nullptr, nullptr, [] {
-        std::vector<boxtest::MenuItem> frame, client;
+        std::vector<gui::MenuEntry> frame, client;
         gui::OnWorker([&] {
             HMENU m = BuildButtonBoxFrameMenu();
-            frame = boxtest::ReadMenu(m);
+            frame = gui::ReadMenuItems(m);
             DestroyMenu(m);
             m = BuildButtonBoxClientMenu();
-            client = boxtest::ReadMenu(m);
+            client = gui::ReadMenuItems(m);
             DestroyMenu(m);
         });
         ASSERT_EQ(frame.size(), 1u);

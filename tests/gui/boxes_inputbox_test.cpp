@@ -377,13 +377,13 @@ TEST(InputBox, DoubleClickRenamesTheItemUnderTheCursor)
 TEST(InputBox, PopupMenusAreBuiltWithTheirCommands)
 {
     gui::RunFramework(nullptr, nullptr, [] {
-        std::vector<boxtest::MenuItem> frame, client;
+        std::vector<gui::MenuEntry> frame, client;
         gui::OnWorker([&] {
             HMENU m = BuildInputBoxFrameMenu();
-            frame = boxtest::ReadMenu(m);
+            frame = gui::ReadMenuItems(m);
             DestroyMenu(m);
             m = BuildInputBoxClientMenu();
-            client = boxtest::ReadMenu(m);
+            client = gui::ReadMenuItems(m);
             DestroyMenu(m);
         });
         ASSERT_EQ(frame.size(), 1u);

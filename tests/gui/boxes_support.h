@@ -65,59 +65,16 @@ inline bool AnswerPrompt(const std::wstring &answer, int *promptCells = nullptr)
     return gui::WaitFor([] { return LineInputMark.load() == 0; });
 }
 
-// One item of a built popup menu.
-struct MenuItem {
-    std::wstring text;
-    UINT id;
-    UINT state;
-};
-
-inline std::vector<MenuItem> ReadMenu(HMENU menu)
-{
-    std::vector<MenuItem> items;
-    int n = GetMenuItemCount(menu);
-    for (int i = 0; i < n; i++) {
-        wchar_t text[128] = L"";
-        MENUITEMINFOW info = {};
-        info.cbSize = sizeof info;
-        info.fMask = MIIM_STRING | MIIM_ID | MIIM_STATE;
-        info.dwTypeData = text;
-        info.cch = 128;
-        GetMenuItemInfoW(menu, static_cast<UINT>(i), TRUE, &info);
-        items.push_back({text, info.wID, info.fState});
-    }
-    return items;
-}
-
-inline BOOL CALLBACK FindVisibleMenu(HWND hwnd, LPARAM param)
-{
-    wchar_t name[32];
-    GetClassNameW(hwnd, name, 32);
-    if (lstrcmpW(name, L"#32768") == 0 && IsWindowVisible(hwnd)) {
-        *reinterpret_cast<HWND *>(param) = hwnd;
-        return FALSE;
-    }
-    return TRUE;
-}
-
-// The popup menu window on screen, or nullptr.
-inline HWND VisibleMenu()
-{
-    HWND found = nullptr;
-    EnumWindows(FindVisibleMenu, reinterpret_cast<LPARAM>(&found));
-    return found;
-}
-
 // Chooses the first item of the popup menu that the worker is tracking.
 inline bool ChooseFirstMenuItem(HWND owner)
 {
-    if (!gui::WaitFor([] { return VisibleMenu() != nullptr; }))
+    if (!gui::WaitFor([] { return gui::ShownMenuWindow() != nullptr; }))
         return false;
     // The menu's own loop reads the worker's queue; keys posted to any of
     // its windows reach it.
     gui::PostKey(owner, VK_DOWN);
     gui::PostKey(owner, VK_RETURN);
-    return gui::WaitFor([] { return VisibleMenu() == nullptr; });
+    return gui::WaitFor([] { return gui::ShownMenuWindow() == nullptr; });
 }
 
 // Real left clicks (1 or 2) at client coordinates of hwnd, in one input

@@ -127,8 +127,7 @@ TEST(ControlMenu, ItemsAndGreyStatesIdleDuringARunALineInputAndNoneInAPointInput
         RightPressAt(ControlPoint(false));
         ASSERT_TRUE(gui::WaitRealInputHandled(control));
         ASSERT_TRUE(MainQueueDrained());
-        HMENU shown = nullptr;
-        EXPECT_EQ(tooltest::FindMenuWindow(&shown), nullptr);
+        EXPECT_EQ(gui::ShownMenuWindow(), nullptr);
         gui::PostCommand(control, CMD_STOP);
         ASSERT_TRUE(tooltest::WaitPickDone(&call));
         EXPECT_TRUE(gui::WaitFor([] { return AcceptsDrops(); }));

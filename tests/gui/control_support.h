@@ -80,21 +80,7 @@ inline Bytes PictureDib(int width, int height)
 // exactly its size.
 inline bool PutDibOnClipboard(const Bytes &block)
 {
-    if (!gui::WaitFor([] { return OpenClipboard(nullptr) != 0; }))
-        return false;
-    EmptyClipboard();
-    HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, block.size());
-    bool ok = false;
-    if (memory != nullptr) {
-        if (!block.empty())
-            std::memcpy(GlobalLock(memory), block.data(), block.size());
-        GlobalUnlock(memory);
-        ok = SetClipboardData(CF_DIB, memory) != nullptr;
-        if (!ok)
-            GlobalFree(memory);
-    }
-    CloseClipboard();
-    return ok;
+    return gui::PutClipboardData(CF_DIB, block.data(), block.size());
 }
 
 inline bool EmptyTheClipboard()

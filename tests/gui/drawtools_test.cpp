@@ -280,6 +280,8 @@ TEST(DrawTools, PickTakesThePixelAndItsTableColour)
             ASSERT_TRUE(MoveAwaited(c.image, c.x, c.y));
             PressAtPixel(c.image, c.x, c.y);
             ASSERT_TRUE(gui::WaitFor([] { return ZUL_PointInput.active == 0; }));
+            // The worker sets the colours after the point input has ended.
+            gui::WaitFor([&] { return DrawingColor == c.drawing && App.trueTypeColor == c.text; });
             EXPECT_EQ(DrawingColor, c.drawing);
             EXPECT_EQ(App.trueTypeColor, c.text);
             EXPECT_EQ(LabelColor, 0x777777);

@@ -470,6 +470,71 @@ bool SetClipboardUnicode(const std::wstring &text)
     return ok;
 }
 
+bool PutClipboardData(UINT format, const void *data, size_t size)
+{
+    if (!WaitFor([] { return OpenClipboard(nullptr) != FALSE; }))
+        return false;
+    EmptyClipboard();
+    HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, size);
+    bool ok = false;
+    if (memory != nullptr) {
+        if (size > 0)
+            memcpy(GlobalLock(memory), data, size);
+        GlobalUnlock(memory);
+        ok = SetClipboardData(format, memory) != nullptr;
+        if (!ok)
+            GlobalFree(memory);
+    }
+    CloseClipboard();
+    return ok;
+}
+
+// ---- Popup menus --------------------------------------------------------
+
+std::vector<MenuEntry> ReadMenuItems(HMENU menu)
+{
+    std::vector<MenuEntry> items;
+    int count = GetMenuItemCount(menu);
+    for (int i = 0; i < count; i++) {
+        MENUITEMINFOW info = {};
+        info.cbSize = sizeof info;
+        info.fMask = MIIM_FTYPE | MIIM_ID | MIIM_STATE | MIIM_STRING | MIIM_SUBMENU;
+        // Asked once without a buffer for the text's length, so no text is cut.
+        GetMenuItemInfoW(menu, static_cast<UINT>(i), TRUE, &info);
+        std::vector<wchar_t> text(info.cch + 1, L'\0');
+        info.dwTypeData = text.data();
+        info.cch = static_cast<UINT>(text.size());
+        GetMenuItemInfoW(menu, static_cast<UINT>(i), TRUE, &info);
+        items.push_back({text.data(), info.wID, info.fState, info.fType, info.hSubMenu});
+    }
+    return items;
+}
+
+bool IsSeparator(const MenuEntry &item)
+{
+    return (item.type & MFT_SEPARATOR) != 0;
+}
+
+HWND ShownMenuWindow(HMENU *menu, const std::vector<HMENU> &skip)
+{
+    HWND found = nullptr;
+    HWND w = nullptr;
+    while ((w = FindWindowExW(nullptr, w, L"#32768", nullptr)) != nullptr) {
+        if (!IsWindowVisible(w))
+            continue;
+        HMENU m = reinterpret_cast<HMENU>(SendMessageW(w, MN_GETHMENU, 0, 0));
+        bool skipped = false;
+        for (HMENU s : skip)
+            skipped = skipped || s == m;
+        if (m != nullptr && !skipped) {
+            found = w;
+            if (menu != nullptr)
+                *menu = m;
+        }
+    }
+    return found;
+}
+
 // ---- Processes ----------------------------------------------------------
 
 std::string CurrentDirectory()

@@ -101,6 +101,28 @@ bool SaveScreenshot(HWND hwnd, const std::wstring &path);
 
 // Clipboard helpers.
 bool SetClipboardUnicode(const std::wstring &text);
+// Replaces the clipboard's content with size bytes of data in format,
+// waiting while another opener holds the clipboard; true when it was set.
+bool PutClipboardData(UINT format, const void *data, size_t size);
+
+// ---- Popup menus ----
+// One item of a menu as GetMenuItemInfoW reports it: its whole text, command
+// id, MFS_ state bits, MFT_ type bits and submenu (nullptr when none).
+struct MenuEntry {
+    std::wstring text;
+    UINT id;
+    UINT state;
+    UINT type;
+    HMENU submenu;
+};
+// The items of menu in order (any thread; empty for an invalid menu).
+std::vector<MenuEntry> ReadMenuItems(HMENU menu);
+bool IsSeparator(const MenuEntry &item);
+// A shown popup menu window (class "#32768", any thread) whose menu is not
+// in skip, and that menu in *menu when menu is not nullptr; nullptr when no
+// such menu is on screen.  Pass the menus already open in skip to find the
+// submenu opened from them.
+HWND ShownMenuWindow(HMENU *menu = nullptr, const std::vector<HMENU> &skip = {});
 
 // Process-level tests: path of this test program and of zulkan.exe beside it.
 std::wstring TestProgramPath();

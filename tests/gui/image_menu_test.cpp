@@ -162,8 +162,7 @@ TEST(ImageMenu, NoMenuWhileAnInputWaits)
             gui::Activate(a);
             PressAtPixel(1, 10, 10, button);
             ASSERT_TRUE(gui::WaitRealInputHandled(a));
-            HMENU shown = nullptr;
-            EXPECT_EQ(FindMenuWindow(&shown), nullptr) << button;
+            EXPECT_EQ(gui::ShownMenuWindow(), nullptr) << button;
         }
         gui::OnWorker([] { CancelLineInput(); });
         ASSERT_TRUE(gui::WaitFor([&] { return inputDone.load() == 1; }));
@@ -173,16 +172,14 @@ TEST(ImageMenu, NoMenuWhileAnInputWaits)
         for (DWORD button : {MOUSEEVENTF_RIGHTDOWN, MOUSEEVENTF_MIDDLEDOWN}) {
             PressAtPixel(2, 10, 10, button);
             ASSERT_TRUE(gui::WaitRealInputHandled(Slot(2).hwnd));
-            HMENU shown = nullptr;
-            EXPECT_EQ(FindMenuWindow(&shown), nullptr) << button;
+            EXPECT_EQ(gui::ShownMenuWindow(), nullptr) << button;
             EXPECT_EQ(ZUL_PointInput.active, 1);
             EXPECT_EQ(ZUL_PointInput.cancelled, 0);
         }
         PressAtPixel(1, 10, 10, MOUSEEVENTF_RIGHTDOWN);
         ASSERT_TRUE(WaitPickDone(&call));
         EXPECT_EQ(call.result, 1);
-        HMENU shown = nullptr;
-        EXPECT_EQ(FindMenuWindow(&shown), nullptr);
+        EXPECT_EQ(gui::ShownMenuWindow(), nullptr);
         // Afterwards the menu opens again.
         EXPECT_NE(OpenImageMenu(1, MOUSEEVENTF_RIGHTDOWN), nullptr);
         EXPECT_TRUE(CloseShownMenus());

@@ -181,60 +181,32 @@ inline std::ostream &operator<<(std::ostream &os, const MenuItem &m)
 inline std::vector<MenuItem> ReadMenu(HMENU menu, std::vector<HMENU> *submenus = nullptr)
 {
     std::vector<MenuItem> items;
-    int count = GetMenuItemCount(menu);
-    for (int i = 0; i < count; i++) {
-        wchar_t text[256] = {};
-        MENUITEMINFOW info = {};
-        info.cbSize = sizeof info;
-        info.fMask = MIIM_FTYPE | MIIM_ID | MIIM_STATE | MIIM_STRING | MIIM_SUBMENU;
-        info.dwTypeData = text;
-        info.cch = 255;
-        GetMenuItemInfoW(menu, i, TRUE, &info);
+    for (const gui::MenuEntry &entry : gui::ReadMenuItems(menu)) {
         char ansi[256];
-        WideToAnsi(text, ansi, sizeof ansi);
+        WideToAnsi(entry.text.c_str(), ansi, sizeof ansi);
+        bool separator = gui::IsSeparator(entry);
         MenuItem item;
-        item.label = (info.fType & MFT_SEPARATOR) ? "-" : ansi;
-        item.id = info.hSubMenu != nullptr || (info.fType & MFT_SEPARATOR) ? 0 : static_cast<int>(info.wID);
-        item.checked = (info.fState & MFS_CHECKED) != 0;
-        item.grey = (info.fState & MFS_GRAYED) != 0;
+        item.label = separator ? "-" : ansi;
+        item.id = entry.submenu != nullptr || separator ? 0 : static_cast<int>(entry.id);
+        item.checked = (entry.state & MFS_CHECKED) != 0;
+        item.grey = (entry.state & MFS_GRAYED) != 0;
         items.push_back(item);
         if (submenus != nullptr)
-            submenus->push_back(info.hSubMenu);
+            submenus->push_back(entry.submenu);
     }
     return items;
-}
-
-// A shown popup menu window (class "#32768") whose menu is not in skip.
-inline HWND FindMenuWindow(HMENU *menu, const std::vector<HMENU> &skip = {})
-{
-    HWND found = nullptr;
-    HWND w = nullptr;
-    while ((w = FindWindowExW(nullptr, w, L"#32768", nullptr)) != nullptr) {
-        if (!IsWindowVisible(w))
-            continue;
-        HMENU m = reinterpret_cast<HMENU>(SendMessageW(w, MN_GETHMENU, 0, 0));
-        bool skipped = false;
-        for (HMENU s : skip)
-            skipped = skipped || s == m;
-        if (m != nullptr && !skipped) {
-            found = w;
-            *menu = m;
-        }
-    }
-    return found;
 }
 
 inline HMENU WaitMenuShown(const std::vector<HMENU> &skip = {})
 {
     HMENU menu = nullptr;
-    gui::WaitFor([&] { return FindMenuWindow(&menu, skip) != nullptr; });
+    gui::WaitFor([&] { return gui::ShownMenuWindow(&menu, skip) != nullptr; });
     return menu;
 }
 
 inline bool WaitNoMenuShown()
 {
-    HMENU menu = nullptr;
-    return gui::WaitFor([&] { return FindMenuWindow(&menu) == nullptr; });
+    return gui::WaitFor([] { return gui::ShownMenuWindow() == nullptr; });
 }
 
 // Closes a shown popup menu with the real Escape key.
@@ -325,7 +297,7 @@ inline bool ChooseMenuPath(HMENU menu, const std::vector<int> &positions)
         if (i + 1 == positions.size())
             break;
         HMENU sub = GetSubMenu(current, positions[i]);
-        if (sub == nullptr || !gui::WaitFor([&] { HMENU m = nullptr; return FindMenuWindow(&m, open) != nullptr && m == sub; }))
+        if (sub == nullptr || !gui::WaitFor([&] { HMENU m = nullptr; return gui::ShownMenuWindow(&m, open) != nullptr && m == sub; }))
             return false;
         open.push_back(sub);
     }

@@ -226,7 +226,7 @@ TEST(TextLog, LogThatCannotBeReopenedAfterACopyIsLeftPaused)
         EXPECT_EQ(Slot(0).logFile, nullptr);
         EXPECT_EQ(ClipboardText(), "one\r\n");
         ASSERT_TRUE(RightClickMenu(TextHwnd(0)));
-        std::vector<MenuItem> shown = ShownMenu();
+        std::vector<gui::MenuEntry> shown = ShownMenu();
         EXPECT_FALSE(Checked(shown, 1024));
         EXPECT_TRUE(Checked(shown, 1025));
         ASSERT_TRUE(DismissMenu());

@@ -16,76 +16,29 @@
 
 namespace texttest {
 
-// One item of a popup menu.
-struct MenuItem {
-    std::wstring text;
-    UINT id;
-    UINT state;
-    bool separator;
-};
-
-inline std::vector<MenuItem> ReadMenu(HMENU menu)
-{
-    std::vector<MenuItem> items;
-    int n = GetMenuItemCount(menu);
-    for (int i = 0; i < n; i++) {
-        wchar_t text[128] = L"";
-        MENUITEMINFOW info = {};
-        info.cbSize = sizeof info;
-        info.fMask = MIIM_STRING | MIIM_ID | MIIM_STATE | MIIM_FTYPE;
-        info.dwTypeData = text;
-        info.cch = 128;
-        GetMenuItemInfoW(menu, static_cast<UINT>(i), TRUE, &info);
-        items.push_back({text, info.wID, info.fState, (info.fType & MFT_SEPARATOR) != 0});
-    }
-    return items;
-}
-
 // The built menu of a text window, read on the worker without tracking it.
-inline std::vector<MenuItem> BuiltMenu(int slot)
+inline std::vector<gui::MenuEntry> BuiltMenu(int slot)
 {
-    std::vector<MenuItem> items;
+    std::vector<gui::MenuEntry> items;
     gui::OnWorker([&] {
         HMENU menu = BuildTextWindowMenu(slot);
-        items = ReadMenu(menu);
+        items = gui::ReadMenuItems(menu);
         DestroyMenu(menu);
     });
     return items;
 }
 
-inline BOOL CALLBACK FindVisibleMenu(HWND hwnd, LPARAM param)
-{
-    wchar_t name[32];
-    GetClassNameW(hwnd, name, 32);
-    if (lstrcmpW(name, L"#32768") == 0 && IsWindowVisible(hwnd)) {
-        *reinterpret_cast<HWND *>(param) = hwnd;
-        return FALSE;
-    }
-    return TRUE;
-}
-
-// The popup menu window on screen, or nullptr.
-inline HWND VisibleMenu()
-{
-    HWND found = nullptr;
-    EnumWindows(FindVisibleMenu, reinterpret_cast<LPARAM>(&found));
-    return found;
-}
-
 // The items of the popup menu on screen (empty when there is none).
-inline std::vector<MenuItem> ShownMenu()
+inline std::vector<gui::MenuEntry> ShownMenu()
 {
-    HWND window = VisibleMenu();
-    if (window == nullptr)
-        return {};
-    HMENU menu = reinterpret_cast<HMENU>(SendMessageW(window, MN_GETHMENU, 0, 0));
-    return menu != nullptr ? ReadMenu(menu) : std::vector<MenuItem>();
+    HMENU menu = nullptr;
+    return gui::ShownMenuWindow(&menu) != nullptr ? gui::ReadMenuItems(menu) : std::vector<gui::MenuEntry>();
 }
 
-inline bool Checked(const std::vector<MenuItem> &items, UINT id)
+inline bool Checked(const std::vector<gui::MenuEntry> &items, UINT id)
 {
-    for (const MenuItem &m : items)
-        if (m.id == id && !m.separator)
+    for (const gui::MenuEntry &m : items)
+        if (m.id == id && !gui::IsSeparator(m))
             return (m.state & MFS_CHECKED) != 0;
     ADD_FAILURE() << "no item " << id;
     return false;
@@ -122,12 +75,12 @@ inline bool RightClickMenu(HWND text)
         gui::Activate(text);
         gui::SendMouse(at, p.x, p.y);
         gui::SendMouse(at | MOUSEEVENTF_RIGHTDOWN, p.x, p.y);
-        bool shown = gui::WaitFor([] { return VisibleMenu() != nullptr; }, 3000);
+        bool shown = gui::WaitFor([] { return gui::ShownMenuWindow() != nullptr; }, 3000);
         gui::SendMouse(at, p.x - 12, p.y - 12);
         gui::SendMouse(at | MOUSEEVENTF_RIGHTUP, p.x - 12, p.y - 12);
         if (!shown)
             continue;
-        return gui::WaitRealInputHandled(text) && VisibleMenu() != nullptr;
+        return gui::WaitRealInputHandled(text) && gui::ShownMenuWindow() != nullptr;
     }
     return false;
 }
@@ -162,9 +115,8 @@ inline int SettledHighlight(HMENU menu)
 // chooses another item.
 inline bool ChooseShown(HWND owner, UINT id)
 {
-    HWND window = VisibleMenu();
-    HMENU menu = window != nullptr ? reinterpret_cast<HMENU>(SendMessageW(window, MN_GETHMENU, 0, 0)) : nullptr;
-    if (menu == nullptr)
+    HMENU menu = nullptr;
+    if (gui::ShownMenuWindow(&menu) == nullptr)
         return false;
     int target = -1;
     for (int i = 0, n = GetMenuItemCount(menu); i < n; i++)
@@ -184,7 +136,7 @@ inline bool ChooseShown(HWND owner, UINT id)
     if (SettledHighlight(menu) != target)
         return false;
     gui::PostKey(owner, VK_RETURN);
-    return gui::WaitFor([] { return VisibleMenu() == nullptr; });
+    return gui::WaitFor([] { return gui::ShownMenuWindow() == nullptr; });
 }
 
 // Right click, then the item: the way a user chooses a menu command.
@@ -197,7 +149,7 @@ inline bool ChooseFromMenu(HWND text, UINT id)
 inline bool DismissMenu()
 {
     gui::OnWorker([] { EndMenu(); });
-    return gui::WaitFor([] { return VisibleMenu() == nullptr; });
+    return gui::WaitFor([] { return gui::ShownMenuWindow() == nullptr; });
 }
 
 // Gives the test a log folder of its own under the working folder (tests
@@ -286,15 +238,7 @@ inline std::string ClipboardText(bool *present = nullptr)
 
 inline bool SetClipboardAnsi(const std::string &text)
 {
-    if (!OpenClipboard(nullptr))
-        return false;
-    EmptyClipboard();
-    HGLOBAL mem = GlobalAlloc(GMEM_MOVEABLE, text.size() + 1);
-    memcpy(GlobalLock(mem), text.c_str(), text.size() + 1);
-    GlobalUnlock(mem);
-    bool ok = SetClipboardData(CF_TEXT, mem) != nullptr;
-    CloseClipboard();
-    return ok;
+    return gui::PutClipboardData(CF_TEXT, text.c_str(), text.size() + 1);
 }
 
 // Waits until the main thread has handled every message posted to its

@@ -24,7 +24,7 @@ TEST(TextMenu, BuiltWithItsItemsInOrder)
     gui::RunFramework(nullptr, nullptr, [] {
         OpenOnWorker(2, 0, 0, 300, 200);
         OpenOnWorker(0, 320, 0, 300, 200);
-        std::vector<MenuItem> items = BuiltMenu(2);
+        std::vector<gui::MenuEntry> items = BuiltMenu(2);
         struct Expected {
             const wchar_t *text;
             UINT id;
@@ -37,10 +37,10 @@ TEST(TextMenu, BuiltWithItsItemsInOrder)
         ASSERT_EQ(items.size(), sizeof expected / sizeof expected[0]);
         for (size_t i = 0; i < items.size(); i++) {
             if (expected[i].text == nullptr) {
-                EXPECT_TRUE(items[i].separator) << i;
+                EXPECT_TRUE(gui::IsSeparator(items[i])) << i;
                 continue;
             }
-            EXPECT_FALSE(items[i].separator) << i;
+            EXPECT_FALSE(gui::IsSeparator(items[i])) << i;
             EXPECT_EQ(items[i].text, expected[i].text) << i;
             EXPECT_EQ(items[i].id, expected[i].id) << i;
             EXPECT_EQ(items[i].state & (MFS_CHECKED | MFS_GRAYED), 0u) << i;
@@ -63,7 +63,7 @@ TEST(TextMenu, RightClickMenuShowsAndFollowsItsChecks)
         ASSERT_EQ(ZUL_CurrentTextWindow, 2);
 
         ASSERT_TRUE(RightClickMenu(w0));
-        std::vector<MenuItem> shown = ShownMenu();
+        std::vector<gui::MenuEntry> shown = ShownMenu();
         ASSERT_EQ(shown.size(), 11u);
         EXPECT_EQ(shown[0].text, L"&Select\tCtrl+S");
         EXPECT_FALSE(Checked(shown, 1069));
@@ -110,7 +110,7 @@ TEST(TextMenu, NoMenuWhileALineInputOrAPointInputWaits)
         for (int slot : {0, 1}) {
             gui::RealClick(TextHwnd(slot), r.right / 2, r.bottom / 2, true);
             ASSERT_TRUE(gui::WaitRealInputHandled(TextHwnd(slot)));
-            EXPECT_EQ(VisibleMenu(), nullptr) << slot;
+            EXPECT_EQ(gui::ShownMenuWindow(), nullptr) << slot;
         }
         ASSERT_TRUE(TypeLine(TextHwnd(1), L"x"));
         EXPECT_STREQ(line, "x");
@@ -118,7 +118,7 @@ TEST(TextMenu, NoMenuWhileALineInputOrAPointInputWaits)
         gui::OnWorker([] { ZUL_PointInput.active = 1; });
         gui::RealClick(TextHwnd(0), r.right / 2, r.bottom / 2, true);
         ASSERT_TRUE(gui::WaitRealInputHandled(TextHwnd(0)));
-        EXPECT_EQ(VisibleMenu(), nullptr);
+        EXPECT_EQ(gui::ShownMenuWindow(), nullptr);
         gui::OnWorker([] { ZUL_PointInput.active = 0; });
         // Afterwards the menu comes again.
         ASSERT_TRUE(RightClickMenu(TextHwnd(0)));
