@@ -1,27 +1,15 @@
 // Test patterns, inversion, flips, quarter turns and scaling on the image
 // tables.  Each turn and resampler has its plain loop, the definition, and
-// the fast path beside it that the tests hold against it bit for bit.
+// a fast path that the tests hold against it bit for bit; the vector
+// kernels of the fast paths are in imageops_sse2.cpp.
 #include "tools/imageops.h"
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
+#include "tools/imageops_fast.h"
 #include "tools/tools.h"
-
-// The fast paths work in SSE2 registers.  The 32-bit program is built for
-// SSE2 processors (as the composer is) and turns it on for those functions
-// alone; without SSE2 the fast paths fall back to their scalar loops.
-#if defined(__SSE2__) || defined(_M_X64) || (defined(__GNUC__) && defined(__i386__))
-#define IMAGEOPS_SSE2 1
-#include <emmintrin.h>
-#if defined(__GNUC__) && !defined(__SSE2__)
-#define IMAGEOPS_SSE2_TARGET __attribute__((target("sse2")))
-#endif
-#endif
-#ifndef IMAGEOPS_SSE2_TARGET
-#define IMAGEOPS_SSE2_TARGET
-#endif
 
 namespace {
 
@@ -194,90 +182,21 @@ void RotatePlain(Pixel *dst, std::size_t dstStride, const Pixel *src, int oldWid
     RotateRect(dst, dstStride, src, oldWidth, oldHeight, clockwise, mask, 0, oldHeight, 0, oldWidth);
 }
 
-#ifdef IMAGEOPS_SSE2
-// Square blocks of new pixels, turned in registers: kBlock old row pieces
-// are loaded, transposed and stored as kBlock new row pieces.  Block (x0,
-// y0) reads, clockwise, old rows oldHeight - 1 - x0 - i at column y0 (piece
-// i is new column x0 + i, top to bottom); counter-clockwise, old rows x0 + i
-// at column oldWidth - kBlock - y0, whose piece holds new rows bottom up.
-struct Words4 {
-    typedef unsigned int Pixel;
-    enum { kBlock = 4 };
-    IMAGEOPS_SSE2_TARGET static void Turn(__m128i r[4], Pixel mask) {
-        const __m128i m = _mm_set1_epi32(static_cast<int>(mask));
-        const __m128i t0 = _mm_unpacklo_epi32(r[0], r[1]), t1 = _mm_unpacklo_epi32(r[2], r[3]);
-        const __m128i t2 = _mm_unpackhi_epi32(r[0], r[1]), t3 = _mm_unpackhi_epi32(r[2], r[3]);
-        r[0] = _mm_and_si128(_mm_unpacklo_epi64(t0, t1), m);
-        r[1] = _mm_and_si128(_mm_unpackhi_epi64(t0, t1), m);
-        r[2] = _mm_and_si128(_mm_unpacklo_epi64(t2, t3), m);
-        r[3] = _mm_and_si128(_mm_unpackhi_epi64(t2, t3), m);
-    }
-};
-
-// Four rounds of interleaving row i with row i + 8 move bit k of the row
-// number into the column number one place at a time: a 16 x 16 transpose.
-struct Bytes16 {
-    typedef unsigned char Pixel;
-    enum { kBlock = 16 };
-    IMAGEOPS_SSE2_TARGET static void Turn(__m128i r[16], Pixel) {
-        for (int round = 0; round < 4; round++) {
-            __m128i n[16];
-            for (int i = 0; i < 8; i++) {
-                n[2 * i] = _mm_unpacklo_epi8(r[i], r[i + 8]);
-                n[2 * i + 1] = _mm_unpackhi_epi8(r[i], r[i + 8]);
-            }
-            for (int i = 0; i < 16; i++) r[i] = n[i];
-        }
-    }
-};
-
-// Tiles of kTile new pixels a side keep the old rows read and the new rows
-// written in the first level cache; the strips right of and below the last
-// whole blocks go pixel by pixel.
-template <typename Kernel, int kTile>
-IMAGEOPS_SSE2_TARGET void RotateBlocks(typename Kernel::Pixel *dst, std::size_t dstStride,
-                                       const typename Kernel::Pixel *src, int oldWidth, int oldHeight, bool clockwise,
-                                       typename Kernel::Pixel mask) {
-    const int b = Kernel::kBlock;
-    const int newWidth = oldHeight, newHeight = oldWidth;
-    const int wholeX = newWidth / b * b, wholeY = newHeight / b * b;
-    for (int ty = 0; ty < wholeY; ty += kTile)
-        for (int tx = 0; tx < wholeX; tx += kTile)
-            for (int y0 = ty; y0 < std::min(ty + kTile, wholeY); y0 += b)
-                for (int x0 = tx; x0 < std::min(tx + kTile, wholeX); x0 += b) {
-                    __m128i r[Kernel::kBlock];
-                    for (int i = 0; i < b; i++) {
-                        const std::size_t at = clockwise
-                                                   ? static_cast<std::size_t>(oldHeight - 1 - x0 - i) * oldWidth + y0
-                                                   : static_cast<std::size_t>(x0 + i) * oldWidth + (oldWidth - b - y0);
-                        r[i] = _mm_loadu_si128(reinterpret_cast<const __m128i *>(src + at));
-                    }
-                    Kernel::Turn(r, mask);
-                    for (int j = 0; j < b; j++) {
-                        const int y = clockwise ? y0 + j : y0 + b - 1 - j;
-                        _mm_storeu_si128(reinterpret_cast<__m128i *>(dst + static_cast<std::size_t>(y) * dstStride + x0),
-                                         r[j]);
-                    }
-                }
-    RotateRect(dst, dstStride, src, oldWidth, oldHeight, clockwise, mask, wholeX, newWidth, 0, newHeight);
-    RotateRect(dst, dstStride, src, oldWidth, oldHeight, clockwise, mask, 0, wholeX, wholeY, newHeight);
-}
-
-void RotateFast(unsigned int *dst, std::size_t dstStride, const unsigned int *src, int oldWidth, int oldHeight,
-                bool clockwise, unsigned int mask) {
-    RotateBlocks<Words4, 64>(dst, dstStride, src, oldWidth, oldHeight, clockwise, mask);
-}
-void RotateFast(unsigned char *dst, std::size_t dstStride, const unsigned char *src, int oldWidth, int oldHeight,
-                bool clockwise, unsigned char mask) {
-    RotateBlocks<Bytes16, 64>(dst, dstStride, src, oldWidth, oldHeight, clockwise, mask);
-}
-#else
+// Quarter turn, fast: whole blocks in vector registers, the strips right of
+// and below them by the definition.
 template <typename Pixel>
 void RotateFast(Pixel *dst, std::size_t dstStride, const Pixel *src, int oldWidth, int oldHeight, bool clockwise,
                 Pixel mask) {
+#ifdef IMAGEOPS_SSE2
+    const int b = RotateBlocksSse2(dst, dstStride, src, oldWidth, oldHeight, clockwise, mask);
+    const int newWidth = oldHeight, newHeight = oldWidth;
+    const int wholeX = newWidth / b * b, wholeY = newHeight / b * b;
+    RotateRect(dst, dstStride, src, oldWidth, oldHeight, clockwise, mask, wholeX, newWidth, 0, newHeight);
+    RotateRect(dst, dstStride, src, oldWidth, oldHeight, clockwise, mask, 0, wholeX, wholeY, newHeight);
+#else
     RotatePlain(dst, dstStride, src, oldWidth, oldHeight, clockwise, mask);
-}
 #endif
+}
 
 int CheckRotation(int index, const void *oldPixels, int oldWidth, int oldHeight) {
     if (!LiveSlot(index) || oldPixels == nullptr) return 1;
@@ -412,19 +331,15 @@ void NearestRow(Pixel *to, const Pixel *from, const int *columns, int width, Pix
     for (int x = 0; x < width; x++) to[x] = static_cast<Pixel>(from[columns[x]] & mask);
 }
 
+// A row of colour words, fast: whole fours in vector registers, the rest by
+// the definition.
+void NearestRow(unsigned *to, const unsigned *from, const int *columns, int width, unsigned mask) {
+    int done = 0;
 #ifdef IMAGEOPS_SSE2
-// Colour words four at a time, cleared of the fourth byte in one step.
-IMAGEOPS_SSE2_TARGET void NearestRow(unsigned *to, const unsigned *from, const int *columns, int width, unsigned mask) {
-    const __m128i m = _mm_set1_epi32(static_cast<int>(mask));
-    int x = 0;
-    for (; x + 4 <= width; x += 4) {
-        const __m128i words = _mm_setr_epi32(static_cast<int>(from[columns[x]]), static_cast<int>(from[columns[x + 1]]),
-                                             static_cast<int>(from[columns[x + 2]]), static_cast<int>(from[columns[x + 3]]));
-        _mm_storeu_si128(reinterpret_cast<__m128i *>(to + x), _mm_and_si128(words, m));
-    }
-    for (; x < width; x++) to[x] = from[columns[x]] & mask;
-}
+    done = NearestRowSse2(to, from, columns, width, mask);
 #endif
+    for (int x = done; x < width; x++) to[x] = from[columns[x]] & mask;
+}
 
 // Nearest, fast: the old column of every new column computed once; a new
 // row that takes the same old row as the one above it is a copy of it.
@@ -531,25 +446,7 @@ int AveragedPlain(int index, const void *old, int oldWidth, int oldHeight, const
     return result;
 }
 
-// The taps of one axis with the same count for every new pixel, the
-// largest; the missing ones weigh 0 on the pixel's first old pixel.  Old
-// pixel k of new pixel d is source[d * count + k], weight weight[...].
-struct EvenTaps {
-    int count;
-    int *source;
-    int *weight;
-    // The same for new pixels 2p and 2p + 1 side by side: for tap k the two
-    // sources, and eight 16-bit weights on 16 bytes (each pixel's weight for
-    // its three colour bytes, 0 for the fourth).
-    int *pairSource;
-    short *pairWeight;
-    void *pairWeightMemory;
-    // For the signed multiply-add of taps k and k + 1 (k even) of the same
-    // pair: per pixel four 32-bit lanes weight[k] | weight[k + 1] << 16.
-    int *pairMadd;
-    void *pairMaddMemory;
-};
-
+// The even taps (EvenTaps, imageops_fast.h) that the vector kernels read.
 void FreeEvenTaps(EvenTaps *e) {
     std::free(e->source);
     std::free(e->weight);
@@ -640,68 +537,6 @@ void DownScalar(unsigned short *const *rows, const int *weight, int n, int x0, i
     }
 }
 
-#ifdef IMAGEOPS_SSE2
-// Across, two new pixels at a time: each old pixel's bytes widened to 16
-// bits and multiplied by its weight (a product fits 16 bits, and so does
-// the sum, the weights adding up to 256).
-// N taps when N > 0, else taps.count.
-template <int N>
-IMAGEOPS_SSE2_TARGET void AcrossPairs(const unsigned *from, const EvenTaps &taps, int pairs, unsigned short *sums) {
-    const int n = N > 0 ? N : taps.count;
-    const __m128i zero = _mm_setzero_si128();
-    const int *source = taps.pairSource;
-    const __m128i *weights = reinterpret_cast<const __m128i *>(taps.pairWeight);
-    for (int pair = 0; pair < pairs; pair++) {
-        __m128i sum = zero;
-        for (int k = 0; k < n; k++, source += 2, weights++) {
-            __m128i pixels = _mm_unpacklo_epi32(_mm_cvtsi32_si128(static_cast<int>(from[source[0]])),
-                                                _mm_cvtsi32_si128(static_cast<int>(from[source[1]])));
-            pixels = _mm_unpacklo_epi8(pixels, zero);
-            sum = _mm_add_epi16(sum, _mm_mullo_epi16(pixels, _mm_load_si128(weights)));
-        }
-        _mm_storeu_si128(reinterpret_cast<__m128i *>(sums + 8 * static_cast<std::size_t>(pair)), sum);
-    }
-}
-
-// Down, two new pixels at a time.  A sum s less 32768 fits a signed 16-bit
-// lane (s ^ 0x8000), so two rows go through one multiply-add against their
-// two weights; since the weights add up to 256 the 32768s come back as
-// 256 * 32768, added with the rounding.
-IMAGEOPS_SSE2_TARGET void DownPairs(unsigned short *const *rows, const int *weight, int n, int pairs, unsigned *out) {
-    const __m128i flip = _mm_set1_epi16(static_cast<short>(0x8000)), back = _mm_set1_epi32(256 * 32768 + 32768);
-    __m128i weights[8];
-    const int steps = (n + 1) / 2;
-    if (steps > 8) return DownScalar(rows, weight, n, 0, 2 * pairs, out);
-    for (int k = 0; k < n; k += 2) weights[k / 2] = _mm_set1_epi32(weight[k] | ((k + 1 < n ? weight[k + 1] : 0) << 16));
-    for (int pair = 0; pair < pairs; pair++) {
-        const std::size_t at = 8 * static_cast<std::size_t>(pair);
-        __m128i low = back, high = back;
-        for (int step = 0; step < steps; step++) {
-            const int k = 2 * step;
-            const __m128i first = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i *>(rows[k] + at)), flip);
-            const __m128i second =
-                k + 1 < n ? _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i *>(rows[k + 1] + at)), flip) : first;
-            low = _mm_add_epi32(low, _mm_madd_epi16(_mm_unpacklo_epi16(first, second), weights[step]));
-            high = _mm_add_epi32(high, _mm_madd_epi16(_mm_unpackhi_epi16(first, second), weights[step]));
-        }
-        const __m128i words = _mm_packs_epi32(_mm_srli_epi32(low, 16), _mm_srli_epi32(high, 16));
-        _mm_storel_epi64(reinterpret_cast<__m128i *>(out + 2 * static_cast<std::size_t>(pair)), _mm_packus_epi16(words, words));
-    }
-}
-
-// Down from one old row of weight 256: (256 * s + 32768) / 65536 is
-// (s + 128) / 256, four new pixels at a time.
-IMAGEOPS_SSE2_TARGET void DownOneRow(const unsigned short *row, int quads, unsigned *out) {
-    const __m128i half = _mm_set1_epi16(128);
-    for (int q = 0; q < quads; q++) {
-        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i *>(row + 16 * static_cast<std::size_t>(q)));
-        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(row + 16 * static_cast<std::size_t>(q) + 8));
-        const __m128i bytes = _mm_packus_epi16(_mm_srli_epi16(_mm_add_epi16(a, half), 8), _mm_srli_epi16(_mm_add_epi16(b, half), 8));
-        _mm_storeu_si128(reinterpret_cast<__m128i *>(out + 4 * static_cast<std::size_t>(q)), bytes);
-    }
-}
-#endif
-
 // Down first, for fewer new rows than old: the sums of one new row's n old
 // rows (colour words), old pixels x0 <= x < x1, in the same four 16-bit
 // lanes (sums holds 4 * oldWidth).
@@ -732,65 +567,10 @@ void AcrossSumsScalar(const unsigned short *sums, const EvenTaps &taps, int x0, 
     }
 }
 
-#ifdef IMAGEOPS_SSE2
-// Four old pixels at a time; returns how many were done.
-IMAGEOPS_SSE2_TARGET int DownSumsQuads(const unsigned *const *from, const int *weight, int n, int oldWidth,
-                                       unsigned short *sums) {
-    const __m128i zero = _mm_setzero_si128(), colour = _mm_set1_epi32(0x00FFFFFF);
-    __m128i w[8];
-    if (n > 8) return 0;
-    for (int k = 0; k < n; k++) w[k] = _mm_set1_epi16(static_cast<short>(weight[k]));
-    const int quads = oldWidth / 4;
-    for (int q = 0; q < quads; q++) {
-        __m128i low = zero, high = zero;
-        for (int k = 0; k < n; k++) {
-            const __m128i pixels =
-                _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i *>(from[k] + 4 * static_cast<std::size_t>(q))), colour);
-            low = _mm_add_epi16(low, _mm_mullo_epi16(_mm_unpacklo_epi8(pixels, zero), w[k]));
-            high = _mm_add_epi16(high, _mm_mullo_epi16(_mm_unpackhi_epi8(pixels, zero), w[k]));
-        }
-        __m128i *at = reinterpret_cast<__m128i *>(sums + 16 * static_cast<std::size_t>(q));
-        _mm_storeu_si128(at, low);
-        _mm_storeu_si128(at + 1, high);
-    }
-    return 4 * quads;
-}
-
-// Across the down sums, two new pixels at a time, with the signed
-// multiply-add of DownPairs on the two pixels' lanes of taps k and k + 1.
-template <int N>
-IMAGEOPS_SSE2_TARGET void AcrossSumsPairs(const unsigned short *sums, const EvenTaps &taps, int pairs, unsigned *out) {
-    const int n = N > 0 ? N : taps.count;
-    const __m128i flip = _mm_set1_epi16(static_cast<short>(0x8000)), back = _mm_set1_epi32(256 * 32768 + 32768);
-    for (int pair = 0; pair < pairs; pair++) {
-        const int *source = taps.pairSource + 2 * static_cast<std::size_t>(pair) * n;
-        const __m128i *madd = reinterpret_cast<const __m128i *>(taps.pairMadd) + 2 * static_cast<std::size_t>(pair) * ((n + 1) / 2);
-        __m128i low = back, high = back;
-        for (int k = 0; k < n; k += 2, madd += 2) {
-            const __m128i first = _mm_xor_si128(
-                _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(sums + 4 * static_cast<std::size_t>(source[2 * k]))),
-                                   _mm_loadl_epi64(reinterpret_cast<const __m128i *>(sums + 4 * static_cast<std::size_t>(source[2 * k + 1])))),
-                flip);
-            __m128i second = first;
-            if (k + 1 < n)
-                second = _mm_xor_si128(
-                    _mm_unpacklo_epi64(
-                        _mm_loadl_epi64(reinterpret_cast<const __m128i *>(sums + 4 * static_cast<std::size_t>(source[2 * k + 2]))),
-                        _mm_loadl_epi64(reinterpret_cast<const __m128i *>(sums + 4 * static_cast<std::size_t>(source[2 * k + 3])))),
-                    flip);
-            low = _mm_add_epi32(low, _mm_madd_epi16(_mm_unpacklo_epi16(first, second), _mm_load_si128(madd)));
-            high = _mm_add_epi32(high, _mm_madd_epi16(_mm_unpackhi_epi16(first, second), _mm_load_si128(madd + 1)));
-        }
-        const __m128i words = _mm_packs_epi32(_mm_srli_epi32(low, 16), _mm_srli_epi32(high, 16));
-        _mm_storel_epi64(reinterpret_cast<__m128i *>(out + 2 * static_cast<std::size_t>(pair)), _mm_packus_epi16(words, words));
-    }
-}
-#endif
-
 void DownSumsRow(const unsigned *const *from, const int *weight, int n, int oldWidth, unsigned short *sums) {
     int done = 0;
 #ifdef IMAGEOPS_SSE2
-    done = DownSumsQuads(from, weight, n, oldWidth, sums);
+    done = DownSumsQuadsSse2(from, weight, n, oldWidth, sums);
 #endif
     DownSumsScalar(from, weight, n, done, oldWidth, sums);
 }
@@ -798,12 +578,7 @@ void DownSumsRow(const unsigned *const *from, const int *weight, int n, int oldW
 void AcrossSumsRow(const unsigned short *sums, const EvenTaps &taps, int newWidth, unsigned *out) {
     int done = 0;
 #ifdef IMAGEOPS_SSE2
-    switch (taps.count) {
-    case 1: AcrossSumsPairs<1>(sums, taps, newWidth / 2, out); break;
-    case 2: AcrossSumsPairs<2>(sums, taps, newWidth / 2, out); break;
-    case 3: AcrossSumsPairs<3>(sums, taps, newWidth / 2, out); break;
-    default: AcrossSumsPairs<0>(sums, taps, newWidth / 2, out); break;
-    }
+    AcrossSumsPairsSse2(sums, taps, newWidth / 2, out);
     done = newWidth / 2 * 2;
 #endif
     AcrossSumsScalar(sums, taps, done, newWidth, out);
@@ -812,12 +587,7 @@ void AcrossSumsRow(const unsigned short *sums, const EvenTaps &taps, int newWidt
 void AverageAcrossRow(const unsigned *from, const EvenTaps &taps, int newWidth, unsigned short *sums) {
     int done = 0;
 #ifdef IMAGEOPS_SSE2
-    switch (taps.count) {
-    case 1: AcrossPairs<1>(from, taps, newWidth / 2, sums); break;
-    case 2: AcrossPairs<2>(from, taps, newWidth / 2, sums); break;
-    case 3: AcrossPairs<3>(from, taps, newWidth / 2, sums); break;
-    default: AcrossPairs<0>(from, taps, newWidth / 2, sums); break;
-    }
+    AcrossPairsSse2(from, taps, newWidth / 2, sums);
     done = newWidth / 2 * 2;
 #endif
     AcrossScalar(from, taps, done, newWidth, sums);
@@ -827,11 +597,10 @@ void AverageDownRow(unsigned short *const *rows, const int *weight, int n, int n
     int done = 0;
 #ifdef IMAGEOPS_SSE2
     if (weight[0] == 256) {
-        DownOneRow(rows[0], newWidth / 4, out);
+        DownOneRowSse2(rows[0], newWidth / 4, out);
         done = newWidth / 4 * 4;
     } else {
-        DownPairs(rows, weight, n, newWidth / 2, out);
-        done = newWidth / 2 * 2;
+        done = DownPairsSse2(rows, weight, n, newWidth / 2, out);
     }
 #endif
     DownScalar(rows, weight, n, done, newWidth, out);
