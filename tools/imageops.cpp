@@ -455,14 +455,47 @@ void FreeEvenTaps(EvenTaps *e) {
     std::free(e->pairMaddMemory);
 }
 
-// The pair tables of taps e over newSize new pixels; 0 when there.
-int BuildPairTaps(EvenTaps *e, int newSize) {
+// Where tap k (k even) is the last old pixel and tap k + 1 weighs 0, tap k
+// + 1 takes the last pixel's weight and tap k weighs 0 on the pixel before:
+// the same sums, with taps k and k + 1 neighbours.
+void MoveLastTapsUp(EvenTaps *e, int newSize, int oldSize) {
+    const int n = e->count;
+    if (oldSize < 2) return;
+    for (int d = 0; d < newSize; d++)
+        for (int k = 0; k + 1 < n; k += 2) {
+            const std::size_t at = static_cast<std::size_t>(d) * n + k;
+            if (e->source[at] != oldSize - 1 || e->weight[at + 1] != 0) continue;
+            e->source[at + 1] = oldSize - 1;
+            e->weight[at + 1] = e->weight[at];
+            e->source[at] = oldSize - 2;
+            e->weight[at] = 0;
+        }
+}
+
+// Whether every tap k + 1 (k even) of new pixels below 2 * pairs is the old
+// pixel after tap k, or weighs 0 with that pixel inside the oldSize.
+int TapsAdjacent(const EvenTaps &e, int pairs, int oldSize) {
+    const int n = e.count;
+    for (int d = 0; d < 2 * pairs; d++)
+        for (int k = 0; k + 1 < n; k += 2) {
+            const std::size_t at = static_cast<std::size_t>(d) * n + k;
+            const int next = e.source[at] + 1;
+            if (e.source[at + 1] != next && (e.weight[at + 1] != 0 || next >= oldSize)) return 0;
+        }
+    return 1;
+}
+
+// The pair tables of taps e of oldSize old pixels over newSize new pixels;
+// 0 when there.
+int BuildPairTaps(EvenTaps *e, int oldSize, int newSize) {
     const int n = e->count, pairs = newSize / 2;
     e->pairSource = static_cast<int *>(std::malloc(sizeof(int) * (2 * static_cast<std::size_t>(pairs) * n + 1)));
     e->pairWeightMemory = std::malloc(sizeof(short) * 8 * (static_cast<std::size_t>(pairs) * n + 2));
     const int steps = (n + 1) / 2;
     e->pairMaddMemory = std::malloc(sizeof(int) * 8 * (static_cast<std::size_t>(pairs) * steps + 1));
     if (!e->pairSource || !e->pairWeightMemory || !e->pairMaddMemory) return 3;
+    MoveLastTapsUp(e, newSize, oldSize);
+    e->adjacent = TapsAdjacent(*e, pairs, oldSize);
     const std::size_t misalign = reinterpret_cast<std::size_t>(e->pairWeightMemory) & 15;
     e->pairWeight = reinterpret_cast<short *>(static_cast<char *>(e->pairWeightMemory) + (misalign ? 16 - misalign : 0));
     const std::size_t maddMisalign = reinterpret_cast<std::size_t>(e->pairMaddMemory) & 15;
@@ -643,7 +676,7 @@ bool DownFirst(int oldHeight, int newHeight, int taps) { return oldHeight > newH
 int ReserveAverageWork(AverageWork *w, int oldWidth, int oldHeight, int newWidth, int newHeight, int bits) {
     if (BuildTaps(oldWidth, newWidth, &w->across) || BuildTaps(oldHeight, newHeight, &w->down)) return 3;
     if (BuildEvenTaps(w->across, newWidth, &w->evenAcross) || BuildEvenTaps(w->down, newHeight, &w->evenDown)) return 3;
-    if (BuildPairTaps(&w->evenAcross, newWidth)) return 3;
+    if (BuildPairTaps(&w->evenAcross, oldWidth, newWidth)) return 3;
     const std::size_t ring = static_cast<std::size_t>(w->evenDown.count);
     w->ring = static_cast<unsigned short *>(std::malloc(sizeof(unsigned short) * 4 * ring * newWidth));
     w->ringRow = static_cast<int *>(std::malloc(sizeof(int) * ring));

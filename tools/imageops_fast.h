@@ -16,7 +16,8 @@
 #endif
 
 // The taps of one axis with the same count for every new pixel, the
-// largest; the missing ones weigh 0 on the pixel's first old pixel.  Old
+// largest; the missing ones weigh 0 on the pixel's first old pixel (the
+// pair tables may move them next to it, see MoveLastTapsUp).  Old
 // pixel k of new pixel d is source[d * count + k], weight weight[...].
 struct EvenTaps {
     int count;
@@ -32,6 +33,10 @@ struct EvenTaps {
     // pair: per pixel four 32-bit lanes weight[k] | weight[k + 1] << 16.
     int *pairMadd;
     void *pairMaddMemory;
+    // 1 when in those pairs each tap k + 1 (k even) is the old pixel after
+    // tap k or weighs 0 on an old pixel that is there: the two taps then
+    // come in one load.
+    int adjacent;
 };
 
 #ifdef IMAGEOPS_SSE2

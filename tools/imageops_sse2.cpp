@@ -132,19 +132,67 @@ IMAGEOPS_SSE2_TARGET void AcrossPairs(const unsigned *from, const EvenTaps &taps
     }
 }
 
+// The same for two taps whose old pixels are neighbours (taps.adjacent):
+// one 8-byte load gives both of a new pixel's old pixels, each pixel's two
+// weight rows are gathered from the pair's, and the two taps' products are
+// added as the halves of a register.
+IMAGEOPS_SSE2_TARGET void AcrossAdjacentPairs(const unsigned *from, const EvenTaps &taps, int pairs,
+                                              unsigned short *sums) {
+    const __m128i zero = _mm_setzero_si128();
+    const int *source = taps.pairSource;
+    const __m128i *weights = reinterpret_cast<const __m128i *>(taps.pairWeight);
+    for (int pair = 0; pair < pairs; pair++, source += 4, weights += 2) {
+        const __m128i a = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(from + source[0])), zero);
+        const __m128i b = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(from + source[1])), zero);
+        const __m128i first = _mm_load_si128(weights), second = _mm_load_si128(weights + 1);
+        const __m128i pa = _mm_mullo_epi16(a, _mm_unpacklo_epi64(first, second));
+        const __m128i pb = _mm_mullo_epi16(b, _mm_unpackhi_epi64(first, second));
+        const __m128i sum = _mm_add_epi16(_mm_unpacklo_epi64(pa, pb), _mm_unpackhi_epi64(pa, pb));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(sums + 8 * static_cast<std::size_t>(pair)), sum);
+    }
+}
+
 }  // namespace
 
 // Down, two new pixels at a time.  A sum s less 32768 fits a signed 16-bit
 // lane (s ^ 0x8000), so two rows go through one multiply-add against their
 // two weights; since the weights add up to 256 the 32768s come back as
 // 256 * 32768, added with the rounding.
+namespace {
+
+// Down from two old rows, four new pixels (two pairs) at a time; returns
+// the pairs done.
+IMAGEOPS_SSE2_TARGET int DownTwoRows(const unsigned short *first, const unsigned short *second, const int *weight,
+                                     int quads, unsigned *out) {
+    const __m128i flip = _mm_set1_epi16(static_cast<short>(0x8000)), back = _mm_set1_epi32(256 * 32768 + 32768);
+    const __m128i weights = _mm_set1_epi32(weight[0] | (weight[1] << 16));
+    for (int q = 0; q < quads; q++) {
+        const std::size_t at = 16 * static_cast<std::size_t>(q);
+        const __m128i a0 = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i *>(first + at)), flip);
+        const __m128i b0 = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i *>(second + at)), flip);
+        const __m128i a1 = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i *>(first + at + 8)), flip);
+        const __m128i b1 = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i *>(second + at + 8)), flip);
+        const __m128i l0 = _mm_add_epi32(back, _mm_madd_epi16(_mm_unpacklo_epi16(a0, b0), weights));
+        const __m128i h0 = _mm_add_epi32(back, _mm_madd_epi16(_mm_unpackhi_epi16(a0, b0), weights));
+        const __m128i l1 = _mm_add_epi32(back, _mm_madd_epi16(_mm_unpacklo_epi16(a1, b1), weights));
+        const __m128i h1 = _mm_add_epi32(back, _mm_madd_epi16(_mm_unpackhi_epi16(a1, b1), weights));
+        const __m128i w0 = _mm_packs_epi32(_mm_srli_epi32(l0, 16), _mm_srli_epi32(h0, 16));
+        const __m128i w1 = _mm_packs_epi32(_mm_srli_epi32(l1, 16), _mm_srli_epi32(h1, 16));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(out + 4 * static_cast<std::size_t>(q)), _mm_packus_epi16(w0, w1));
+    }
+    return 2 * quads;
+}
+
+}  // namespace
+
 IMAGEOPS_SSE2_TARGET int DownPairsSse2(unsigned short *const *rows, const int *weight, int n, int pairs, unsigned *out) {
     const __m128i flip = _mm_set1_epi16(static_cast<short>(0x8000)), back = _mm_set1_epi32(256 * 32768 + 32768);
     __m128i weights[8];
     const int steps = (n + 1) / 2;
     if (steps > 8) return 0;
     for (int k = 0; k < n; k += 2) weights[k / 2] = _mm_set1_epi32(weight[k] | ((k + 1 < n ? weight[k + 1] : 0) << 16));
-    for (int pair = 0; pair < pairs; pair++) {
+    const int start = n == 2 ? DownTwoRows(rows[0], rows[1], weight, pairs / 2, out) : 0;
+    for (int pair = start; pair < pairs; pair++) {
         const std::size_t at = 8 * static_cast<std::size_t>(pair);
         __m128i low = back, high = back;
         for (int step = 0; step < steps; step++) {
@@ -228,10 +276,44 @@ IMAGEOPS_SSE2_TARGET void AcrossSumsPairs(const unsigned short *sums, const Even
     }
 }
 
+// The same when taps k and k + 1 are neighbouring old pixels
+// (taps.adjacent): one 16-byte load gives a new pixel's sums of both.
+template <int N>
+IMAGEOPS_SSE2_TARGET void AcrossSumsAdjacentPairs(const unsigned short *sums, const EvenTaps &taps, int pairs,
+                                                  unsigned *out) {
+    const int n = N > 0 ? N : taps.count;
+    const __m128i flip = _mm_set1_epi16(static_cast<short>(0x8000)), back = _mm_set1_epi32(256 * 32768 + 32768);
+    for (int pair = 0; pair < pairs; pair++) {
+        const int *source = taps.pairSource + 2 * static_cast<std::size_t>(pair) * n;
+        const __m128i *madd = reinterpret_cast<const __m128i *>(taps.pairMadd) + 2 * static_cast<std::size_t>(pair) * ((n + 1) / 2);
+        __m128i low = back, high = back;
+        for (int k = 0; k < n; k += 2, madd += 2) {
+            __m128i first, second;
+            if (k + 1 < n) {
+                const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i *>(sums + 4 * static_cast<std::size_t>(source[2 * k])));
+                const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(sums + 4 * static_cast<std::size_t>(source[2 * k + 1])));
+                first = _mm_xor_si128(_mm_unpacklo_epi64(a, b), flip);
+                second = _mm_xor_si128(_mm_unpackhi_epi64(a, b), flip);
+            } else {
+                first = _mm_xor_si128(
+                    _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(sums + 4 * static_cast<std::size_t>(source[2 * k]))),
+                                       _mm_loadl_epi64(reinterpret_cast<const __m128i *>(sums + 4 * static_cast<std::size_t>(source[2 * k + 1])))),
+                    flip);
+                second = first;
+            }
+            low = _mm_add_epi32(low, _mm_madd_epi16(_mm_unpacklo_epi16(first, second), _mm_load_si128(madd)));
+            high = _mm_add_epi32(high, _mm_madd_epi16(_mm_unpackhi_epi16(first, second), _mm_load_si128(madd + 1)));
+        }
+        const __m128i words = _mm_packs_epi32(_mm_srli_epi32(low, 16), _mm_srli_epi32(high, 16));
+        _mm_storel_epi64(reinterpret_cast<__m128i *>(out + 2 * static_cast<std::size_t>(pair)), _mm_packus_epi16(words, words));
+    }
+}
+
 }  // namespace
 
 // The tap counts of the common factors get loops of fixed length.
 void AcrossPairsSse2(const unsigned *from, const EvenTaps &taps, int pairs, unsigned short *sums) {
+    if (taps.count == 2 && taps.adjacent) return AcrossAdjacentPairs(from, taps, pairs, sums);
     switch (taps.count) {
     case 1: AcrossPairs<1>(from, taps, pairs, sums); break;
     case 2: AcrossPairs<2>(from, taps, pairs, sums); break;
@@ -241,6 +323,13 @@ void AcrossPairsSse2(const unsigned *from, const EvenTaps &taps, int pairs, unsi
 }
 
 void AcrossSumsPairsSse2(const unsigned short *sums, const EvenTaps &taps, int pairs, unsigned *out) {
+    if (taps.adjacent) {
+        switch (taps.count) {
+        case 2: AcrossSumsAdjacentPairs<2>(sums, taps, pairs, out); return;
+        case 3: AcrossSumsAdjacentPairs<3>(sums, taps, pairs, out); return;
+        default: if (taps.count > 1) { AcrossSumsAdjacentPairs<0>(sums, taps, pairs, out); return; }
+        }
+    }
     switch (taps.count) {
     case 1: AcrossSumsPairs<1>(sums, taps, pairs, out); break;
     case 2: AcrossSumsPairs<2>(sums, taps, pairs, out); break;
