@@ -105,7 +105,7 @@ TEST(DrawTools, EachCommandDrawsWhatItsPointsSay)
                 if (g.action == RIGHT_NOW && !last)
                     EXPECT_TRUE(WaitStatus("Click the first point"));
             }
-            ASSERT_TRUE(gui::WaitFor([] { return ZUL_PointInput.active == 0; }));
+            ASSERT_TRUE(PointCommandOver());
             ASSERT_TRUE(WaitStatus(DepthStatus()));
             StopRequest = 0;
             // The drawing command made its image current and left it so.
@@ -145,7 +145,7 @@ TEST(DrawTools, FillXorTwiceRestoresTheImage)
             TakeGesture({CLICK, 70, 50});
             ASSERT_TRUE(WaitStatus("Click the second point"));
             TakeGesture({CLICK, 8, 9});
-            ASSERT_TRUE(gui::WaitFor([] { return ZUL_PointInput.active == 0; }));
+            ASSERT_TRUE(PointCommandOver());
             std::vector<unsigned char> now = PixelBytes(5);
             if (round == 0)
                 EXPECT_NE(now, before);
@@ -175,7 +175,7 @@ TEST(DrawTools, ClosingTheAwaitedWindowWaitsForAStop)
         ASSERT_EQ(Create32(6, "new", 80, 60, 100, 500, 200), 0);
         const std::vector<unsigned char> before = PixelBytes(6);
         gui::PostCommand(gui::ControlWindow(), CMD_STOP);
-        ASSERT_TRUE(gui::WaitFor([] { return ZUL_PointInput.active == 0; }));
+        ASSERT_TRUE(PointCommandOver());
         EXPECT_TRUE(WaitStatus(DepthStatus()));
         EXPECT_EQ(ImageSlotUsed(5), 0);
         EXPECT_EQ(PixelBytes(6), before);
@@ -279,9 +279,7 @@ TEST(DrawTools, PickTakesThePixelAndItsTableColour)
             EXPECT_TRUE(WaitStatus("Click a point"));
             ASSERT_TRUE(MoveAwaited(c.image, c.x, c.y));
             PressAtPixel(c.image, c.x, c.y);
-            ASSERT_TRUE(gui::WaitFor([] { return ZUL_PointInput.active == 0; }));
-            // The worker sets the colours after the point input has ended.
-            gui::WaitFor([&] { return DrawingColor == c.drawing && App.trueTypeColor == c.text; });
+            ASSERT_TRUE(PointCommandOver());
             EXPECT_EQ(DrawingColor, c.drawing);
             EXPECT_EQ(App.trueTypeColor, c.text);
             EXPECT_EQ(LabelColor, 0x777777);

@@ -74,7 +74,7 @@ inline bool ClickTwoPoints(int index, POINT first, POINT second)
 // Point input over: the command has gone on to what follows it.
 inline bool WaitPickOver()
 {
-    return gui::WaitFor([] { return ZUL_PointInput.active == 0; });
+    return tooltest::PointCommandOver();
 }
 
 // Text window 0 open with its log written to path.

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <atomic>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 #include "image_support.h"
@@ -316,6 +317,20 @@ inline bool ChooseMainCommand(int index, int position)
 {
     HMENU menu = OpenImageMenu(index, MOUSEEVENTF_RIGHTDOWN);
     return menu != nullptr && ChooseMenuPath(menu, {position});
+}
+
+// Returns once a point input has ended and the command it served has run to
+// its end: the end of the input updates the status line, a call into the
+// main thread during which messages sent to the worker are let in, so a
+// read made as soon as the input is over can overtake the drawing.  A
+// posted marker is taken only once the command has returned.
+inline bool PointCommandOver()
+{
+    if (!gui::WaitFor([] { return ZUL_PointInput.active == 0; }))
+        return false;
+    auto reached = std::make_shared<std::atomic<int>>(0);
+    gui::OnWorkerAsync([reached] { reached->store(1); });
+    return gui::WaitFor([&] { return reached->load() == 1; });
 }
 
 }  // namespace tooltest
