@@ -297,14 +297,9 @@ void RunExitSequence()
 
 // ---- Control window procedure --------------------------------------------
 
-static bool ControlHeld()
-{
-    return GetKeyState(VK_CONTROL) < 0;
-}
-
 static LRESULT OnKeyDown(HWND hwnd, WPARAM key)
 {
-    if (ControlHeld()) {
+    if (ControlKeyHeld()) {
         if (key == 'V')
             PostMessageW(hwnd, WM_COMMAND, CMD_PASTE, 0);
         else if (key == 'W')
