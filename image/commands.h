@@ -67,8 +67,8 @@ void ImageClipboardCommand(HWND hwnd, int command);
 // 1052 without 1042 (tools/drawtools_win.cpp).
 void DrawingToolCommand(HWND hwnd, int command);
 // Pixel report, profiles and chroma plots: 1015 to 1018, 1021, 1022, 1070
-// (tools/inspect_win.cpp).
-void InspectionCommand(HWND hwnd, int command);
+// (tools/pixelreport_win.cpp).
+void InformationCommand(HWND hwnd, int command);
 // Clipping 1019, test patterns, invert, flips, rotations and scalings
 // (tools/imageops_win.cpp).
 void ImageOperationCommand(HWND hwnd, int command);

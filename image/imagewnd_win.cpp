@@ -224,7 +224,7 @@ static void OnImageCommand(HWND hwnd, int command)
     case CMD_IMAGE_LINE_CRCB:
     case CMD_IMAGE_AREA_CRCB:
     case CMD_IMAGE_LINE_LUMI:
-        InspectionCommand(hwnd, command);
+        InformationCommand(hwnd, command);
         break;
     case CMD_IMAGE_CLIPPING:
     case CMD_IMAGE_PATTERN_RGB:

@@ -127,7 +127,7 @@ static void ChromaAreaCommand(HWND hwnd)
     free(area);
 }
 
-void InspectionCommand(HWND hwnd, int command)
+void InformationCommand(HWND hwnd, int command)
 {
     switch (command) {
     case CMD_IMAGE_PIXEL: PixelReportCommand(hwnd); break;

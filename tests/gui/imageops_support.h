@@ -1,4 +1,4 @@
-// Helpers of the image text, inspection and whole-image operation GUI tests:
+// Helpers of the image text, pixel report, profile and whole-image operation GUI tests:
 // commands chosen from the real tools menu, points clicked with the real
 // mouse, typed lines and the text window's log.
 #ifndef ZUL_IMAGEOPS_SUPPORT_H

@@ -12,10 +12,10 @@ using imagetest::Create8;
 
 namespace {
 
-TEST(Inspect, PixelReportOfAColourAndOfAnEightBitPixel)
+TEST(PixelReport, PixelReportOfAColourAndOfAnEightBitPixel)
 {
     gui::RunFramework(nullptr, nullptr, [] {
-        const std::string log = "inspect_pixel_report.log";
+        const std::string log = "pixelreport_pixel_report.log";
         OpenLoggedTextWindow(log);
         ASSERT_EQ(Create32(3, "colour", 120, 80, 100, 500, 200), 0);
         gui::OnWorker([] { ZUL_Pixels32[3][3 + 4 * 120] = 0x000A141E; });
@@ -42,7 +42,7 @@ TEST(Inspect, PixelReportOfAColourAndOfAnEightBitPixel)
     });
 }
 
-TEST(Inspect, LineRgbOfRowFiveOpensItsProfileWindow)
+TEST(PixelReport, LineRgbOfRowFiveOpensItsProfileWindow)
 {
     gui::RunFramework(nullptr, nullptr, [] {
         ASSERT_EQ(Create32(3, "source", 100, 40, 100, 300, 300), 0);
@@ -80,7 +80,7 @@ TEST(Inspect, LineRgbOfRowFiveOpensItsProfileWindow)
     });
 }
 
-TEST(Inspect, LineLumiOfAnEightBitRow)
+TEST(PixelReport, LineLumiOfAnEightBitRow)
 {
     gui::RunFramework(nullptr, nullptr, [] {
         ASSERT_EQ(Create8(3, "grey", 120, 40, 100, 300, 300), 0);
@@ -95,7 +95,7 @@ TEST(Inspect, LineLumiOfAnEightBitRow)
     });
 }
 
-TEST(Inspect, AreaOfThreeByTwoDrawsTwoWhitePolylines)
+TEST(PixelReport, AreaOfThreeByTwoDrawsTwoWhitePolylines)
 {
     gui::RunFramework(nullptr, nullptr, [] {
         ASSERT_EQ(Create32(3, "source", 120, 80, 100, 300, 300), 0);
@@ -127,7 +127,7 @@ TEST(Inspect, AreaOfThreeByTwoDrawsTwoWhitePolylines)
     });
 }
 
-TEST(Inspect, LineCrCbOfAGreyRowIsOnePointAtTheCentre)
+TEST(PixelReport, LineCrCbOfAGreyRowIsOnePointAtTheCentre)
 {
     gui::RunFramework(nullptr, nullptr, [] {
         ASSERT_EQ(Create32(3, "grey", 120, 40, 100, 300, 300), 0);
@@ -145,10 +145,10 @@ TEST(Inspect, LineCrCbOfAGreyRowIsOnePointAtTheCentre)
     });
 }
 
-TEST(Inspect, NoFreeSlotLeavesTheProfileCommandsSilent)
+TEST(PixelReport, NoFreeSlotLeavesTheProfileCommandsSilent)
 {
     gui::RunFramework(nullptr, nullptr, [] {
-        const std::string log = "inspect_no_slot.log";
+        const std::string log = "pixelreport_no_slot.log";
         OpenLoggedTextWindow(log);
         ASSERT_EQ(Create32(0, "source", 120, 80, 100, 500, 400), 0);
         gui::OnWorker([] {
@@ -182,7 +182,7 @@ TEST(Inspect, NoFreeSlotLeavesTheProfileCommandsSilent)
     });
 }
 
-TEST(Inspect, RightClickWhileChoosingTheRowOpensNoWindow)
+TEST(PixelReport, RightClickWhileChoosingTheRowOpensNoWindow)
 {
     gui::RunFramework(nullptr, nullptr, [] {
         ASSERT_EQ(Create32(3, "source", 120, 80, 100, 300, 300), 0);
