@@ -753,18 +753,17 @@ void DownThenAcross(AverageWork *w, const void *old, int y, int oldWidth, int ne
     AcrossSumsRow(w->downSums, w->evenAcross, newWidth, out);
 }
 
-// Averaging, fast: each old row is averaged across once (into the ring),
-// then each new row averages its old rows' sums down.  The same sums of
-// weight products as the definition, so the same results.
-int FillAveraged(int index, const void *old, int oldWidth, int oldHeight, const int *palette) {
+// The rows of an averaged image: a new row with the same old rows and
+// weights as the one above it is a copy of it; any other is made by
+// `makeRow` as colour words (into the image, or for an 8-bit image into
+// `words`, then mapped to the nearest table entries).
+template <typename MakeRow>
+void FillAveragedRows(int index, const AxisTaps &down, unsigned *words, NearestEntry *nearest, MakeRow makeRow) {
     const ImageSlot &slot = ZUL_ImageSlots[index];
-    const int newWidth = slot.width, newHeight = slot.height;
-    AverageWork w = {};
-    int result = ReserveAverageWork(&w, oldWidth, oldHeight, newWidth, newHeight, slot.bits);
-    if (w.nearest) w.nearest->palette = palette;
+    const int newWidth = slot.width;
     const std::size_t stride8 = Stride8(newWidth);
-    for (int y = 0; result == 0 && y < newHeight; y++) {
-        if (y > 0 && SameTaps(w.down, y, y - 1)) {
+    for (int y = 0; y < slot.height; y++) {
+        if (y > 0 && SameTaps(down, y, y - 1)) {
             if (slot.bits == 32)
                 std::memcpy(ZUL_Pixels32[index] + static_cast<std::size_t>(y) * newWidth,
                             ZUL_Pixels32[index] + static_cast<std::size_t>(y - 1) * newWidth, 4 * static_cast<std::size_t>(newWidth));
@@ -772,21 +771,233 @@ int FillAveraged(int index, const void *old, int oldWidth, int oldHeight, const 
                 std::memcpy(ZUL_Pixels8[index] + y * stride8, ZUL_Pixels8[index] + (y - 1) * stride8, static_cast<std::size_t>(newWidth));
             continue;
         }
-        unsigned *out = slot.bits == 32 ? ZUL_Pixels32[index] + static_cast<std::size_t>(y) * newWidth : w.words;
-        if (DownFirst(oldHeight, newHeight, w.evenDown.count))
-            DownThenAcross(&w, old, y, oldWidth, newWidth, slot.bits, palette, out);
-        else
-            AcrossThenDown(&w, old, y, oldWidth, newWidth, slot.bits, palette, out);
+        unsigned *out = slot.bits == 32 ? ZUL_Pixels32[index] + static_cast<std::size_t>(y) * newWidth : words;
+        makeRow(y, out);
         if (slot.bits == 8) {
             unsigned char *to = ZUL_Pixels8[index] + y * stride8;
-            for (int x = 0; x < newWidth; x++) to[x] = NearestIndex(w.nearest, w.words[x]);
+            for (int x = 0; x < newWidth; x++) to[x] = NearestIndex(nearest, words[x]);
         }
+    }
+}
+
+// Averaging, fast: each old row is averaged across once (into the ring),
+// then each new row averages its old rows' sums down.  The same sums of
+// weight products as the definition, so the same results.
+int FillAveragedSse2(int index, const void *old, int oldWidth, int oldHeight, const int *palette) {
+    const ImageSlot &slot = ZUL_ImageSlots[index];
+    const int newWidth = slot.width, newHeight = slot.height, bits = slot.bits;
+    AverageWork w = {};
+    const int result = ReserveAverageWork(&w, oldWidth, oldHeight, newWidth, newHeight, bits);
+    if (result == 0) {
+        if (w.nearest) w.nearest->palette = palette;
+        const bool downFirst = DownFirst(oldHeight, newHeight, w.evenDown.count);
+        FillAveragedRows(index, w.down, w.words, w.nearest, [&](int y, unsigned *out) {
+            if (downFirst)
+                DownThenAcross(&w, old, y, oldWidth, newWidth, bits, palette, out);
+            else
+                AcrossThenDown(&w, old, y, oldWidth, newWidth, bits, palette, out);
+        });
     }
     FreeAverageWork(&w);
     return result;
 }
 
+#ifdef IMAGEOPS_AVX2
+// Averaging with the AVX2 loops: the across taps as window shuffles
+// (WindowTaps).  Each old row a new row needs is split into planes and
+// averaged across once, into a ring of planar sums; each new row then
+// averages its old rows' sums down.  Taps that do not fit the windows, or
+// more than 16 old rows to a new one, are left to the SSE2 loops.
+const int kNoWindows = -1;
+
+void FreeWindowTaps(WindowTaps *t) {
+    std::free(t->start);
+    std::free(t->mask);
+    std::free(t->weight);
+}
+
+// The window taps of axis taps t; kNoWindows when some group's old pixels
+// span more than 16, 3 when memory runs out.  Taps missing or past the new
+// size are the window's first pixel at weight 0.
+int BuildWindowTaps(const AxisTaps &t, int newSize, WindowTaps *w) {
+    int n = 1;
+    for (int d = 0; d < newSize; d++) n = std::max(n, t.count[d]);
+    if (n > 16) return kNoWindows;
+    w->steps = (n + 1) / 2;
+    w->groups = ((newSize + 7) / 8 + 1) / 2 * 2;
+    const std::size_t bytes = 16 * static_cast<std::size_t>(w->steps) * w->groups;
+    w->start = static_cast<int *>(std::malloc(sizeof(int) * static_cast<std::size_t>(w->groups)));
+    w->mask = static_cast<unsigned char *>(std::calloc(bytes, 1));
+    w->weight = static_cast<unsigned char *>(std::calloc(bytes, 1));
+    if (!w->start || !w->mask || !w->weight) return 3;
+    for (int g = 0; g < w->groups; g++) {
+        const int first = 8 * g;
+        const int start = first < newSize ? t.first[first] : (g > 0 ? w->start[g - 1] : 0);
+        w->start[g] = start;
+        for (int d = first; d < first + 8 && d < newSize; d++) {
+            const int *weight = t.weight + static_cast<std::size_t>(d) * t.maxCount;
+            int whole = -1;  // the tap of weight 256, when there is one
+            for (int k = 0; k < t.count[d]; k++)
+                if (weight[k] == 256) whole = k;
+            const int taps = whole >= 0 ? 2 : t.count[d];
+            for (int k = 0; k < taps; k++) {
+                const int place = t.first[d] + (whole >= 0 ? whole : k) - start;
+                if (place < 0 || place > 15) return kNoWindows;
+                const std::size_t at = 16 * (static_cast<std::size_t>(k / 2) * w->groups + g) + 2 * (d - first) + k % 2;
+                w->mask[at] = static_cast<unsigned char>(place);
+                w->weight[at] = static_cast<unsigned char>(whole >= 0 ? 128 : weight[k]);
+            }
+        }
+    }
+    return 0;
+}
+
+struct WindowWork {
+    AxisTaps across, down;
+    WindowTaps window;
+    unsigned char *planes;  // blue, green and red, planeBytes apart
+    std::size_t planeBytes;
+    short *ring;            // old row s at place s % ringSize: three planes of stride sums
+    std::size_t stride;
+    int *ringRow;
+    int ringSize;
+    unsigned *words;        // an 8-bit old row through its table, then its new row's colours
+    NearestEntry *nearest;
+};
+
+void FreeWindowWork(WindowWork *w) {
+    FreeTaps(&w->across);
+    FreeTaps(&w->down);
+    FreeWindowTaps(&w->window);
+    std::free(w->planes);
+    std::free(w->ring);
+    std::free(w->ringRow);
+    std::free(w->words);
+    std::free(w->nearest);
+}
+
+int ReserveWindowWork(WindowWork *w, int oldWidth, int oldHeight, int newWidth, int newHeight, int bits) {
+    if (BuildTaps(oldWidth, newWidth, &w->across) || BuildTaps(oldHeight, newHeight, &w->down)) return 3;
+    const int built = BuildWindowTaps(w->across, newWidth, &w->window);
+    if (built != 0) return built;
+    w->ringSize = 1;
+    for (int y = 0; y < newHeight; y++) w->ringSize = std::max(w->ringSize, w->down.count[y]);
+    if (w->ringSize > 16) return kNoWindows;
+    // Whole blocks of 32 old pixels, and a window's reach past the last.
+    w->planeBytes = (static_cast<std::size_t>(oldWidth) + 31) / 32 * 32 + 32;
+    w->stride = 8 * static_cast<std::size_t>(w->window.groups);
+    w->planes = static_cast<unsigned char *>(std::calloc(3, w->planeBytes));
+    w->ring = static_cast<short *>(std::malloc(sizeof(short) * 3 * w->stride * w->ringSize));
+    w->ringRow = static_cast<int *>(std::malloc(sizeof(int) * static_cast<std::size_t>(w->ringSize)));
+    w->words = static_cast<unsigned *>(std::malloc(sizeof(unsigned) * static_cast<std::size_t>(std::max(oldWidth, newWidth))));
+    if (bits == 8) w->nearest = static_cast<NearestEntry *>(std::calloc(1, sizeof(NearestEntry)));
+    if (!w->planes || !w->ring || !w->ringRow || !w->words || (bits == 8 && !w->nearest)) return 3;
+    for (int i = 0; i < w->ringSize; i++) w->ringRow[i] = -1;
+    return 0;
+}
+
+// One old row into the planes, the last part block through a copy.
+void SplitRow(const unsigned *from, int width, unsigned char *planes, std::size_t planeBytes) {
+    const int blocks = width / 32, done = 32 * blocks;
+    SplitPlanesAvx2(from, blocks, planes, planes + planeBytes, planes + 2 * planeBytes);
+    if (done == width) return;
+    unsigned tail[32] = {};
+    std::memcpy(tail, from + done, sizeof(unsigned) * static_cast<std::size_t>(width - done));
+    SplitPlanesAvx2(tail, 1, planes + done, planes + planeBytes + done, planes + 2 * planeBytes + done);
+}
+
+// The planar sums of old row s, from the ring or averaged across into it.
+const short *WindowAcrossRow(WindowWork *w, const void *old, int s, int oldWidth, int bits, const int *palette) {
+    const int place = s % w->ringSize;
+    short *row = w->ring + static_cast<std::size_t>(place) * 3 * w->stride;
+    if (w->ringRow[place] == s) return row;
+    const unsigned *from;
+    if (bits == 32) {
+        from = static_cast<const unsigned *>(old) + static_cast<std::size_t>(s) * oldWidth;
+    } else {
+        const unsigned char *bytes = static_cast<const unsigned char *>(old) + static_cast<std::size_t>(s) * oldWidth;
+        for (int x = 0; x < oldWidth; x++) w->words[x] = static_cast<unsigned>(palette[bytes[x]]);
+        from = w->words;
+    }
+    SplitRow(from, oldWidth, w->planes, w->planeBytes);
+    const unsigned char *planes[3] = {w->planes, w->planes + w->planeBytes, w->planes + 2 * w->planeBytes};
+    short *sums[3] = {row, row + w->stride, row + 2 * w->stride};
+    AcrossWindowsAvx2(planes, w->window, sums);
+    w->ringRow[place] = s;
+    return row;
+}
+
+void DownPlanarBlocks(const short *const *rows, const int *weight, int count, std::size_t stride, int blocks,
+                      unsigned *out) {
+    if (weight[0] == 256)
+        DownOnePlanarRowAvx2(rows[0], stride, blocks, out);
+    else
+        DownPlanesAvx2(rows, weight, count / 2, stride, blocks, out);
+}
+
+// New row y from the old rows of non-zero weight, in pairs (an odd last one
+// again at weight 0); the last part block through a copy.
+void WindowDownRow(WindowWork *w, const void *old, int y, int oldWidth, int newWidth, int bits, const int *palette,
+                   unsigned *out) {
+    const short *rows[17];
+    int weight[17], used = 0;
+    const int *wy = w->down.weight + static_cast<std::size_t>(y) * w->down.maxCount;
+    for (int k = 0; k < w->down.count[y]; k++) {
+        if (wy[k] == 0) continue;
+        rows[used] = WindowAcrossRow(w, old, w->down.first[y] + k, oldWidth, bits, palette);
+        weight[used++] = wy[k];
+    }
+    if (used % 2) {
+        rows[used] = rows[used - 1];
+        weight[used++] = 0;
+    }
+    const int blocks = newWidth / 16, done = 16 * blocks;
+    DownPlanarBlocks(rows, weight, used, w->stride, blocks, out);
+    if (done == newWidth) return;
+    const short *rest[17];
+    for (int k = 0; k < used; k++) rest[k] = rows[k] + done;
+    unsigned tail[16];
+    DownPlanarBlocks(rest, weight, used, w->stride, 1, tail);
+    std::memcpy(out + done, tail, sizeof(unsigned) * static_cast<std::size_t>(newWidth - done));
+}
+
+int FillAveragedByWindows(int index, const void *old, int oldWidth, int oldHeight, const int *palette) {
+    const ImageSlot &slot = ZUL_ImageSlots[index];
+    const int newWidth = slot.width, bits = slot.bits;
+    WindowWork w = {};
+    const int result = ReserveWindowWork(&w, oldWidth, oldHeight, newWidth, slot.height, bits);
+    if (result == 0) {
+        if (w.nearest) w.nearest->palette = palette;
+        FillAveragedRows(index, w.down, w.words, w.nearest,
+                         [&](int y, unsigned *out) { WindowDownRow(&w, old, y, oldWidth, newWidth, bits, palette, out); });
+    }
+    FreeWindowWork(&w);
+    return result;
+}
+#endif
+
+int FillAveraged(int index, const void *old, int oldWidth, int oldHeight, const int *palette) {
+    if (AveragingLoopLevel < 0) AveragingLoopLevel = AveragingBestLoopLevel();
+#ifdef IMAGEOPS_AVX2
+    if (AveragingLoopLevel == AVERAGING_LOOPS_AVX2) {
+        const int result = FillAveragedByWindows(index, old, oldWidth, oldHeight, palette);
+        if (result != kNoWindows) return result;
+    }
+#endif
+    return FillAveragedSse2(index, old, oldWidth, oldHeight, palette);
+}
+
 }  // namespace
+
+int AveragingLoopLevel = -1;
+
+int AveragingBestLoopLevel() {
+#ifdef IMAGEOPS_AVX2
+    __builtin_cpu_init();
+    if (__builtin_cpu_supports("avx2")) return AVERAGING_LOOPS_AVX2;
+#endif
+    return AVERAGING_LOOPS_SSE2;
+}
 
 int FillScaled(int index, const void *oldPixels, int oldWidth, int oldHeight, int averaging, const int *palette) {
     if (!LiveSlot(index) || oldPixels == nullptr || oldWidth <= 0 || oldHeight <= 0) return 1;

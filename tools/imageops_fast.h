@@ -39,6 +39,49 @@ struct EvenTaps {
     int adjacent;
 };
 
+// The averaging's AVX2 loops, chosen at run time on processors that have
+// them (AveragingLoopLevel).
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+#define IMAGEOPS_AVX2 1
+#endif
+
+// Which loops the averaging runs: -1 until first needed, then the best the
+// processor has (AveragingBestLoopLevel); tests set each in turn.
+enum { AVERAGING_LOOPS_SSE2 = 1, AVERAGING_LOOPS_AVX2 = 2 };
+extern int AveragingLoopLevel;
+int AveragingBestLoopLevel();
+
+// The taps of one axis as byte shuffles: new pixels in groups of eight, each
+// group's taps inside one window of 16 old pixels from start[group].  For
+// taps 2s and 2s + 1 of the group's new pixels, mask holds at byte 2i and
+// 2i + 1 the places in the window of new pixel i's two old pixels and weight
+// their weights (0 to 255; a weight of 256 is 128 on the same pixel twice).
+// Rows of groups * 16 bytes, step s at row s; groups is even.
+struct WindowTaps {
+    int groups;
+    int steps;
+    int *start;
+    unsigned char *mask;
+    unsigned char *weight;
+};
+
+#ifdef IMAGEOPS_AVX2
+// Old pixels (colour words) 32 at a time into planes of blue, green and red
+// bytes, each less 128 (xor 0x80).
+void SplitPlanesAvx2(const unsigned *from, int blocks, unsigned char *blue, unsigned char *green, unsigned char *red);
+// Across the three planes: for every new pixel of the groups the sum of
+// weight * channel over its taps, less 32768, as a signed 16-bit value.
+void AcrossWindowsAvx2(const unsigned char *const *planes, const WindowTaps &taps, short *const *sums);
+// Down: new pixels x < 16 * blocks of a new row from the sums of its old
+// rows (rows[k] + p * stride is plane p of row k) with weights weight[k],
+// rounded as the definition.  Rows come in 2 * steps, the last of an odd
+// count repeated with weight 0; steps at most 8.
+void DownPlanesAvx2(const short *const *rows, const int *weight, int steps, std::size_t stride, int blocks,
+                    unsigned *out);
+// The same from one old row of weight 256.
+void DownOnePlanarRowAvx2(const short *row, std::size_t stride, int blocks, unsigned *out);
+#endif
+
 #ifdef IMAGEOPS_SSE2
 // Quarter turn of an oldWidth x oldHeight image into dst (rows dstStride
 // pixels apart), masked, for the whole square blocks of new pixels only;

@@ -5,6 +5,8 @@
 #include <atomic>
 #include <vector>
 #include "imageops_support.h"
+#include "tools/imageops.h"
+#include "tools/imageops_fast.h"
 #include "tools/imageops_win.h"
 
 using namespace opstest;
@@ -322,6 +324,52 @@ TEST(ImageOps, HalftoneScalingAverages)
         for (int y = 0; y < 25; y += 6)
             for (int x = 0; x < 50; x += 7)
                 EXPECT_EQ(Pixel8(4, x, y), 128) << x << "," << y;
+    });
+}
+
+// The averaging's vector loops in this program (32-bit, with the
+// processor's own loops and the SSE2 ones) against the definition, on
+// full-width rows at both root-2 factors, for both depths.
+TEST(ImageOps, AveragingLoopsOfTheProgramMatchTheDefinition)
+{
+    gui::RunFramework(nullptr, nullptr, [] {
+        std::vector<unsigned> old(1920 * 6);
+        unsigned seed = 99;
+        for (unsigned &w : old) {
+            seed = seed * 1103515245u + 12345u;
+            w = seed ^ (seed >> 15);
+        }
+        std::vector<unsigned char> bytes(old.size());
+        for (size_t i = 0; i < old.size(); i++)
+            bytes[i] = static_cast<unsigned char>(old[i] >> 3);
+        int palette[256];
+        for (int i = 0; i < 256; i++)
+            palette[i] = static_cast<int>((static_cast<unsigned>(i) * 2654435761u) >> 8);
+        const int sizes[][2] = {{1357, 4}, {2715, 8}};
+        for (const auto &size : sizes)
+            for (int bits : {32, 8}) {
+                ASSERT_EQ(bits == 32 ? Create32(3, "loops", size[0], size[1], 100, 10, 10)
+                                     : Create8(3, "loops", size[0], size[1], 100, 10, 10),
+                          0);
+                const void *from = bits == 32 ? static_cast<const void *>(old.data()) : bytes.data();
+                const int best = AveragingBestLoopLevel();
+                for (int level = AVERAGING_LOOPS_SSE2; level <= best; level++) {
+                    std::vector<unsigned char> fast, plain;
+                    gui::OnWorker([&] {
+                        const ImageSlot &s = ZUL_ImageSlots[3];
+                        const size_t n = bits == 32 ? 4u * s.width * s.height : (s.width + 3u) / 4 * 4 * s.height;
+                        unsigned char *memory = bits == 32 ? reinterpret_cast<unsigned char *>(ZUL_Pixels32[3]) : ZUL_Pixels8[3];
+                        AveragingLoopLevel = level;
+                        EXPECT_EQ(FillScaled(3, from, 1920, 6, 1, palette), 0);
+                        fast.assign(memory, memory + n);
+                        EXPECT_EQ(FillScaledPlain(3, from, 1920, 6, 1, palette), 0);
+                        plain.assign(memory, memory + n);
+                        AveragingLoopLevel = best;
+                    });
+                    EXPECT_TRUE(fast == plain) << size[0] << " wide, " << bits << "-bit, loops " << level;
+                }
+                gui::OnWorker([] { ZUL_DestroyImage(3); });
+            }
     });
 }
 

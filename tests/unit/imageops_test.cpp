@@ -2,9 +2,11 @@
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <cstdlib>
+#include <string>
 #include <vector>
 #include "tests/unit/tools_image.h"
 #include "tools/imageops.h"
+#include "tools/imageops_fast.h"
 
 namespace {
 
@@ -391,25 +393,40 @@ TEST(FastPaths, QuarterTurnsMatchTheirDefinition) {
 
 namespace {
 
+// Runs `check` with the averaging on each of its loop levels the processor
+// has, then leaves the best.
+template <typename Check>
+void AtEveryAveragingLevel(Check check) {
+    const int best = AveragingBestLoopLevel();
+    for (int level = AVERAGING_LOOPS_SSE2; level <= best; level++) {
+        AveragingLoopLevel = level;
+        SCOPED_TRACE("averaging loops " + std::to_string(level));
+        check();
+    }
+    AveragingLoopLevel = best;
+}
+
 TEST(FastPaths, ScalingsMatchTheirDefinition) {
     int palette[256];
     for (int i = 0; i < 256; i++) palette[i] = static_cast<int>((static_cast<unsigned>(i) * 2654435761u) >> 8);
-    for (const auto &size : kOddSizes)
-        for (int permille : {500, 707, 1414, 2000, 333, 3000})
-            for (int bits : {32, 8})
-                for (int averaging : {0, 1}) {
-                    const int w = size[0], h = size[1];
-                    const std::vector<unsigned> words = OldWords(w, h);
-                    const std::vector<unsigned char> bytes = LowBytes(words);
-                    const void *old = bits == 32 ? static_cast<const void *>(words.data()) : bytes.data();
-                    TestImage scaled(bits, ScaledSize(w, permille), ScaledSize(h, permille));
-                    const auto fast = MemoryAfter(
-                        scaled, [&] { ASSERT_EQ(FillScaled(scaled.index(), old, w, h, averaging, palette), 0); });
-                    const auto plain = MemoryAfter(
-                        scaled, [&] { ASSERT_EQ(FillScaledPlain(scaled.index(), old, w, h, averaging, palette), 0); });
-                    EXPECT_EQ(fast, plain) << w << "x" << h << " at " << permille << " bits " << bits << " averaging "
-                                           << averaging;
-                }
+    AtEveryAveragingLevel([&] {
+        for (const auto &size : kOddSizes)
+            for (int permille : {500, 707, 1414, 2000, 333, 3000})
+                for (int bits : {32, 8})
+                    for (int averaging : {0, 1}) {
+                        const int w = size[0], h = size[1];
+                        const std::vector<unsigned> words = OldWords(w, h);
+                        const std::vector<unsigned char> bytes = LowBytes(words);
+                        const void *old = bits == 32 ? static_cast<const void *>(words.data()) : bytes.data();
+                        TestImage scaled(bits, ScaledSize(w, permille), ScaledSize(h, permille));
+                        const auto fast = MemoryAfter(
+                            scaled, [&] { ASSERT_EQ(FillScaled(scaled.index(), old, w, h, averaging, palette), 0); });
+                        const auto plain = MemoryAfter(
+                            scaled, [&] { ASSERT_EQ(FillScaledPlain(scaled.index(), old, w, h, averaging, palette), 0); });
+                        EXPECT_EQ(fast, plain) << w << "x" << h << " at " << permille << " bits " << bits << " averaging "
+                                               << averaging;
+                    }
+    });
 }
 
 TEST(FastPaths, StrongShrinksMatchTheirDefinition) {
@@ -417,17 +434,49 @@ TEST(FastPaths, StrongShrinksMatchTheirDefinition) {
     const int cases[][4] = {{200, 3, 1, 1}, {129, 150, 3, 2}, {33, 200, 7, 1}, {150, 9, 1, 7}, {200, 130, 2, 3}};
     int palette[256];
     for (int i = 0; i < 256; i++) palette[i] = i * 0x010203;
-    for (const auto &c : cases)
-        for (int bits : {32, 8}) {
-            const std::vector<unsigned> words = OldWords(c[0], c[1]);
-            const std::vector<unsigned char> bytes = LowBytes(words);
-            const void *old = bits == 32 ? static_cast<const void *>(words.data()) : bytes.data();
-            TestImage scaled(bits, c[2], c[3]);
-            const auto fast = MemoryAfter(scaled, [&] { ASSERT_EQ(FillScaled(scaled.index(), old, c[0], c[1], 1, palette), 0); });
-            const auto plain =
-                MemoryAfter(scaled, [&] { ASSERT_EQ(FillScaledPlain(scaled.index(), old, c[0], c[1], 1, palette), 0); });
-            EXPECT_EQ(fast, plain) << c[0] << "x" << c[1] << " to " << c[2] << "x" << c[3] << " bits " << bits;
-        }
+    AtEveryAveragingLevel([&] {
+        for (const auto &c : cases)
+            for (int bits : {32, 8}) {
+                const std::vector<unsigned> words = OldWords(c[0], c[1]);
+                const std::vector<unsigned char> bytes = LowBytes(words);
+                const void *old = bits == 32 ? static_cast<const void *>(words.data()) : bytes.data();
+                TestImage scaled(bits, c[2], c[3]);
+                const auto fast = MemoryAfter(scaled, [&] { ASSERT_EQ(FillScaled(scaled.index(), old, c[0], c[1], 1, palette), 0); });
+                const auto plain =
+                    MemoryAfter(scaled, [&] { ASSERT_EQ(FillScaledPlain(scaled.index(), old, c[0], c[1], 1, palette), 0); });
+                EXPECT_EQ(fast, plain) << c[0] << "x" << c[1] << " to " << c[2] << "x" << c[3] << " bits " << bits;
+            }
+    });
+}
+
+TEST(FastPaths, AveragingOfAnySizeAndColourMatchesItsDefinition) {
+    // Full-width rows at the two root-2 factors; factors either side of
+    // eight new pixels' taps filling 16 old ones; a weight of 256 beside a
+    // tap of 0 (999 of 1000); exact doubling; more old rows to a new one
+    // than the vector loops take.
+    const int cases[][4] = {{1920, 4, 1357, 3}, {1920, 3, 2715, 4}, {100, 7, 54, 5}, {100, 7, 52, 5}, {1000, 2, 999, 2},
+                            {17, 3, 34, 6},     {31, 5, 16, 3},     {45, 40, 40, 2}, {3, 1, 50, 1}};
+    // Black, white, white with the fourth byte set, and black and white in
+    // turn: the ends of every sum.
+    const unsigned colours[][2] = {{0, 0}, {0x00FFFFFFu, 0x00FFFFFFu}, {0xFFFFFFFFu, 0xFFFFFFFFu}, {0, 0x00FFFFFFu}};
+    int palette[256];
+    for (int i = 0; i < 256; i++) palette[i] = i % 2 ? 0x00FFFFFF : 0;
+    AtEveryAveragingLevel([&] {
+        for (const auto &c : cases)
+            for (const auto &colour : colours)
+                for (int bits : {32, 8}) {
+                    std::vector<unsigned> words(static_cast<size_t>(c[0]) * c[1]);
+                    for (size_t i = 0; i < words.size(); i++) words[i] = colour[i % 2];
+                    const std::vector<unsigned char> bytes = LowBytes(words);
+                    const void *old = bits == 32 ? static_cast<const void *>(words.data()) : bytes.data();
+                    TestImage scaled(bits, c[2], c[3]);
+                    const auto fast = MemoryAfter(scaled, [&] { ASSERT_EQ(FillScaled(scaled.index(), old, c[0], c[1], 1, palette), 0); });
+                    const auto plain =
+                        MemoryAfter(scaled, [&] { ASSERT_EQ(FillScaledPlain(scaled.index(), old, c[0], c[1], 1, palette), 0); });
+                    EXPECT_EQ(fast, plain) << c[0] << "x" << c[1] << " to " << c[2] << "x" << c[3] << " bits " << bits
+                                           << " colours " << colour[0] << "/" << colour[1];
+                }
+    });
 }
 
 }  // namespace
