@@ -2,13 +2,9 @@
 #include "bench/bandwidth.h"
 
 #include <cstring>
-#include <map>
 #include <vector>
 
 double MemcpyReferenceSeconds(std::size_t bytes) {
-    static std::map<std::size_t, double> measured;
-    auto known = measured.find(bytes);
-    if (known != measured.end()) return known->second;
     std::vector<unsigned char> from(bytes, 0x5A), to(bytes, 0);
     double best = 1e9;
     for (int round = 0; round < 20; ++round) {
@@ -19,7 +15,6 @@ double MemcpyReferenceSeconds(std::size_t bytes) {
         double took = std::chrono::duration<double>(BenchClock::now() - start).count();
         if (took < best) best = took;
     }
-    measured[bytes] = best;
     return best;
 }
 

@@ -13,7 +13,8 @@
 using BenchClock = std::chrono::steady_clock;
 
 // Seconds one memcpy of `bytes` bytes takes (best of several copies),
-// measured once per size and then remembered for the run.
+// measured at each call, so that right after a benchmark's loop it sees the
+// machine as the loop did.
 double MemcpyReferenceSeconds(std::size_t bytes);
 
 // Call right after the benchmark loop, with the time taken just before it:

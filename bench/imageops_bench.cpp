@@ -8,10 +8,11 @@
 // - A quarter turn's fill reads the packed copy and writes the new image of
 //   the same size: one memcpy of the image's bytes.  The command (copy out,
 //   then fill) moves the image twice: two such memcpys.
-// - A scaling's fill reads the old image (in bytes) and writes the new one
-//   (out bytes).  A memcpy of n bytes reads n and writes n, so the same
-//   traffic is one memcpy of (in + out) / 2 bytes.  The command adds the copy
-//   out: a memcpy of in bytes besides.
+// - A scaling's fill reads the old image (in bytes, or the three quarters
+//   of them its planar copy holds) and writes the new one (out bytes).  A
+//   memcpy of n bytes reads n and writes n, so the same traffic is at most
+//   one memcpy of (in + out) / 2 bytes.  The command adds the copy out: at
+//   most a memcpy of in bytes besides.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -120,34 +121,39 @@ std::int64_t ScaledBytes(int permille) {
     return static_cast<std::int64_t>(ScaledSize(kWidth, permille)) * ScaledSize(kHeight, permille) * 4;
 }
 
-// The resample alone, from a packed copy into the image of the new size.
-// Arguments: per mille, averaging.
+// The resample alone, from the copy the command takes (CopyForScaling: the
+// packed pixels, or the planes the averaging's vector loops read) into the
+// image of the new size.  Arguments: per mille, averaging.
 void BM_ScaleFill(benchmark::State &state) {
-    const int permille = static_cast<int>(state.range(0));
-    TestImage scaled(32, ScaledSize(kWidth, permille), ScaledSize(kHeight, permille), 251);
-    std::vector<unsigned> copy(static_cast<std::size_t>(kPixels));
-    for (std::size_t i = 0; i < copy.size(); ++i) copy[i] = static_cast<unsigned>(i * 2654435761u) & 0x00FFFFFFu;
+    const int permille = static_cast<int>(state.range(0)), averaging = static_cast<int>(state.range(1));
+    const int newWidth = ScaledSize(kWidth, permille), newHeight = ScaledSize(kHeight, permille);
+    TestImage scaled(32, newWidth, newHeight, 251);
+    TestImage image(32, kWidth, kHeight, 250);
+    FillPixels(image, 32);
+    std::vector<unsigned char> copy(ScalingCopyBytes(image.index(), newWidth, newHeight, averaging));
+    CopyForScaling(image.index(), newWidth, newHeight, averaging, nullptr, copy.data());
     auto loopStart = BenchClock::now();
     for (auto _ : state) {
-        FillScaled(scaled.index(), copy.data(), kWidth, kHeight, static_cast<int>(state.range(1)), nullptr);
+        FillScaledFromCopy(scaled.index(), copy.data(), kWidth, kHeight, averaging, nullptr);
         benchmark::ClobberMemory();
     }
     Report(state, kPixels, loopStart, {(kBytes + ScaledBytes(permille)) / 2});
 }
 BENCHMARK(BM_ScaleFill)->ArgNames({"permille", "halftone"})->ArgsProduct({{500, 707, 1414, 2000}, {0, 1}});
 
-// A scaling as the command makes it: copy out, then resample into the image
-// of the new size.  Arguments: per mille, averaging.
+// A scaling as the command makes it: the copy taken, then the resample into
+// the image of the new size.  Arguments: per mille, averaging.
 void BM_Scale(benchmark::State &state) {
-    const int permille = static_cast<int>(state.range(0));
-    TestImage scaled(32, ScaledSize(kWidth, permille), ScaledSize(kHeight, permille), 251);
+    const int permille = static_cast<int>(state.range(0)), averaging = static_cast<int>(state.range(1));
+    const int newWidth = ScaledSize(kWidth, permille), newHeight = ScaledSize(kHeight, permille);
+    TestImage scaled(32, newWidth, newHeight, 251);
     TestImage image(32, kWidth, kHeight, 250);
     FillPixels(image, 32);
-    std::vector<unsigned> copy(static_cast<std::size_t>(kPixels));
+    std::vector<unsigned char> copy(ScalingCopyBytes(image.index(), newWidth, newHeight, averaging));
     auto loopStart = BenchClock::now();
     for (auto _ : state) {
-        CopyWholeImage(image.index(), copy.data());
-        FillScaled(scaled.index(), copy.data(), kWidth, kHeight, static_cast<int>(state.range(1)), nullptr);
+        CopyForScaling(image.index(), newWidth, newHeight, averaging, nullptr, copy.data());
+        FillScaledFromCopy(scaled.index(), copy.data(), kWidth, kHeight, averaging, nullptr);
         benchmark::ClobberMemory();
     }
     Report(state, kPixels, loopStart, {kBytes, (kBytes + ScaledBytes(permille)) / 2});

@@ -802,13 +802,36 @@ int FillAveragedSse2(int index, const void *old, int oldWidth, int oldHeight, co
     return result;
 }
 
+// Each plane of a planar copy: whole blocks of 32 pixels, and a window's
+// reach past the last pixel.
+std::size_t PlaneBytes(int width, int height) {
+    return (static_cast<std::size_t>(width) * static_cast<std::size_t>(height) + 31) / 32 * 32 + 32;
+}
+
 #ifdef IMAGEOPS_AVX2
-// Averaging with the AVX2 loops: the across taps as window shuffles
-// (WindowTaps).  Each old row a new row needs is split into planes and
-// averaged across once, into a ring of planar sums; each new row then
-// averages its old rows' sums down.  Taps that do not fit the windows, or
-// more than 16 old rows to a new one, are left to the SSE2 loops.
-const int kNoWindows = -1;
+// Averaging with the AVX2 loops, from the old image as three planes of its
+// colours' bytes (PlanarCopy): the across taps as window shuffles
+// (WindowTaps).  Each old row a new row needs is averaged across once, into
+// a ring of planar sums; each new row then averages its old rows' sums down.
+// ScalingReadsPlanes says which scalings these loops take.
+
+// Whether new pixels of one axis, eight at a time, find their old pixels
+// within 16 of the group's first.
+bool AxisFitsWindows(int oldSize, int newSize) {
+    for (long long first = 0; first < newSize; first += 8) {
+        const long long end = std::min<long long>(first + 8, newSize);
+        if ((end * oldSize - 1) / newSize - first * oldSize / newSize > 15) return false;
+    }
+    return true;
+}
+
+// The most old pixels of one axis that a new pixel covers.
+int MostTaps(int oldSize, int newSize) {
+    long long most = 1;
+    for (long long d = 0; d < newSize; d++)
+        most = std::max(most, ((d + 1) * oldSize - 1) / newSize - d * oldSize / newSize + 1);
+    return static_cast<int>(std::min<long long>(most, 0x7FFFFFFF));
+}
 
 void FreeWindowTaps(WindowTaps *t) {
     std::free(t->start);
@@ -816,13 +839,12 @@ void FreeWindowTaps(WindowTaps *t) {
     std::free(t->weight);
 }
 
-// The window taps of axis taps t; kNoWindows when some group's old pixels
-// span more than 16, 3 when memory runs out.  Taps missing or past the new
-// size are the window's first pixel at weight 0.
+// The window taps of axis taps t (AxisFitsWindows holds); 1 should a group's
+// old pixels lie outside its window after all, 3 when memory runs out.
+// Taps missing or past the new size are the window's first pixel at weight 0.
 int BuildWindowTaps(const AxisTaps &t, int newSize, WindowTaps *w) {
     int n = 1;
     for (int d = 0; d < newSize; d++) n = std::max(n, t.count[d]);
-    if (n > 16) return kNoWindows;
     w->steps = (n + 1) / 2;
     w->groups = ((newSize + 7) / 8 + 1) / 2 * 2;
     const std::size_t bytes = 16 * static_cast<std::size_t>(w->steps) * w->groups;
@@ -842,7 +864,7 @@ int BuildWindowTaps(const AxisTaps &t, int newSize, WindowTaps *w) {
             const int taps = whole >= 0 ? 2 : t.count[d];
             for (int k = 0; k < taps; k++) {
                 const int place = t.first[d] + (whole >= 0 ? whole : k) - start;
-                if (place < 0 || place > 15) return kNoWindows;
+                if (place < 0 || place > 15) return 1;
                 const std::size_t at = 16 * (static_cast<std::size_t>(k / 2) * w->groups + g) + 2 * (d - first) + k % 2;
                 w->mask[at] = static_cast<unsigned char>(place);
                 w->weight[at] = static_cast<unsigned char>(whole >= 0 ? 128 : weight[k]);
@@ -855,13 +877,13 @@ int BuildWindowTaps(const AxisTaps &t, int newSize, WindowTaps *w) {
 struct WindowWork {
     AxisTaps across, down;
     WindowTaps window;
-    unsigned char *planes;  // blue, green and red, planeBytes apart
+    const unsigned char *planes;  // the old image's, planeBytes apart
     std::size_t planeBytes;
-    short *ring;            // old row s at place s % ringSize: three planes of stride sums
+    short *ring;                  // old row s at place s % ringSize: three planes of stride sums
     std::size_t stride;
     int *ringRow;
     int ringSize;
-    unsigned *words;        // an 8-bit old row through its table, then its new row's colours
+    unsigned *words;              // an 8-bit image's new row as colours
     NearestEntry *nearest;
 };
 
@@ -869,7 +891,6 @@ void FreeWindowWork(WindowWork *w) {
     FreeTaps(&w->across);
     FreeTaps(&w->down);
     FreeWindowTaps(&w->window);
-    std::free(w->planes);
     std::free(w->ring);
     std::free(w->ringRow);
     std::free(w->words);
@@ -880,71 +901,52 @@ int ReserveWindowWork(WindowWork *w, int oldWidth, int oldHeight, int newWidth, 
     if (BuildTaps(oldWidth, newWidth, &w->across) || BuildTaps(oldHeight, newHeight, &w->down)) return 3;
     const int built = BuildWindowTaps(w->across, newWidth, &w->window);
     if (built != 0) return built;
-    w->ringSize = 1;
-    for (int y = 0; y < newHeight; y++) w->ringSize = std::max(w->ringSize, w->down.count[y]);
-    if (w->ringSize > 16) return kNoWindows;
-    // Whole blocks of 32 old pixels, and a window's reach past the last.
-    w->planeBytes = (static_cast<std::size_t>(oldWidth) + 31) / 32 * 32 + 32;
-    w->stride = 8 * static_cast<std::size_t>(w->window.groups);
-    w->planes = static_cast<unsigned char *>(std::calloc(3, w->planeBytes));
-    w->ring = static_cast<short *>(std::malloc(sizeof(short) * 3 * w->stride * w->ringSize));
+    w->ringSize = MostTaps(oldHeight, newHeight);
+    // A block of 16 read from any new pixel stays inside the row.
+    w->stride = 8 * static_cast<std::size_t>(w->window.groups) + 16;
+    w->ring = static_cast<short *>(std::calloc(3 * w->stride * w->ringSize, sizeof(short)));
     w->ringRow = static_cast<int *>(std::malloc(sizeof(int) * static_cast<std::size_t>(w->ringSize)));
-    w->words = static_cast<unsigned *>(std::malloc(sizeof(unsigned) * static_cast<std::size_t>(std::max(oldWidth, newWidth))));
-    if (bits == 8) w->nearest = static_cast<NearestEntry *>(std::calloc(1, sizeof(NearestEntry)));
-    if (!w->planes || !w->ring || !w->ringRow || !w->words || (bits == 8 && !w->nearest)) return 3;
+    if (bits == 8) {
+        w->words = static_cast<unsigned *>(std::malloc(sizeof(unsigned) * static_cast<std::size_t>(newWidth)));
+        w->nearest = static_cast<NearestEntry *>(std::calloc(1, sizeof(NearestEntry)));
+    }
+    if (!w->ring || !w->ringRow || (bits == 8 && (!w->words || !w->nearest))) return 3;
     for (int i = 0; i < w->ringSize; i++) w->ringRow[i] = -1;
     return 0;
 }
 
-// One old row into the planes, the last part block through a copy.
-void SplitRow(const unsigned *from, int width, unsigned char *planes, std::size_t planeBytes) {
-    const int blocks = width / 32, done = 32 * blocks;
-    SplitPlanesAvx2(from, blocks, planes, planes + planeBytes, planes + 2 * planeBytes);
-    if (done == width) return;
-    unsigned tail[32] = {};
-    std::memcpy(tail, from + done, sizeof(unsigned) * static_cast<std::size_t>(width - done));
-    SplitPlanesAvx2(tail, 1, planes + done, planes + planeBytes + done, planes + 2 * planeBytes + done);
-}
-
 // The planar sums of old row s, from the ring or averaged across into it.
-const short *WindowAcrossRow(WindowWork *w, const void *old, int s, int oldWidth, int bits, const int *palette) {
+const short *WindowAcrossRow(WindowWork *w, int s, int oldWidth) {
     const int place = s % w->ringSize;
     short *row = w->ring + static_cast<std::size_t>(place) * 3 * w->stride;
     if (w->ringRow[place] == s) return row;
-    const unsigned *from;
-    if (bits == 32) {
-        from = static_cast<const unsigned *>(old) + static_cast<std::size_t>(s) * oldWidth;
-    } else {
-        const unsigned char *bytes = static_cast<const unsigned char *>(old) + static_cast<std::size_t>(s) * oldWidth;
-        for (int x = 0; x < oldWidth; x++) w->words[x] = static_cast<unsigned>(palette[bytes[x]]);
-        from = w->words;
-    }
-    SplitRow(from, oldWidth, w->planes, w->planeBytes);
-    const unsigned char *planes[3] = {w->planes, w->planes + w->planeBytes, w->planes + 2 * w->planeBytes};
+    const std::size_t at = static_cast<std::size_t>(s) * oldWidth;
+    const unsigned char *planes[3] = {w->planes + at, w->planes + w->planeBytes + at, w->planes + 2 * w->planeBytes + at};
     short *sums[3] = {row, row + w->stride, row + 2 * w->stride};
     AcrossWindowsAvx2(planes, w->window, sums);
     w->ringRow[place] = s;
     return row;
 }
 
-void DownPlanarBlocks(const short *const *rows, const int *weight, int count, std::size_t stride, int blocks,
-                      unsigned *out) {
-    if (weight[0] == 256)
-        DownOnePlanarRowAvx2(rows[0], stride, blocks, out);
-    else
-        DownPlanesAvx2(rows, weight, count / 2, stride, blocks, out);
+// New pixels x to x + count (at most 16) of a row, through a copy.
+void DownCopiedBlock(const short *const *rows, const int *weight, int used, std::size_t stride, int x, int count,
+                     unsigned *out) {
+    const short *from[17];
+    for (int k = 0; k < used; k++) from[k] = rows[k] + x;
+    unsigned block[16];
+    DownPlanesAvx2(from, weight, used / 2, stride, 1, block);
+    std::memcpy(out, block, sizeof(unsigned) * static_cast<std::size_t>(count));
 }
 
 // New row y from the old rows of non-zero weight, in pairs (an odd last one
 // again at weight 0); the last part block through a copy.
-void WindowDownRow(WindowWork *w, const void *old, int y, int oldWidth, int newWidth, int bits, const int *palette,
-                   unsigned *out) {
+void WindowDownRow(WindowWork *w, int y, int oldWidth, int newWidth, unsigned *out) {
     const short *rows[17];
     int weight[17], used = 0;
     const int *wy = w->down.weight + static_cast<std::size_t>(y) * w->down.maxCount;
     for (int k = 0; k < w->down.count[y]; k++) {
         if (wy[k] == 0) continue;
-        rows[used] = WindowAcrossRow(w, old, w->down.first[y] + k, oldWidth, bits, palette);
+        rows[used] = WindowAcrossRow(w, w->down.first[y] + k, oldWidth);
         weight[used++] = wy[k];
     }
     if (used % 2) {
@@ -952,37 +954,79 @@ void WindowDownRow(WindowWork *w, const void *old, int y, int oldWidth, int newW
         weight[used++] = 0;
     }
     const int blocks = newWidth / 16, done = 16 * blocks;
-    DownPlanarBlocks(rows, weight, used, w->stride, blocks, out);
-    if (done == newWidth) return;
-    const short *rest[17];
-    for (int k = 0; k < used; k++) rest[k] = rows[k] + done;
-    unsigned tail[16];
-    DownPlanarBlocks(rest, weight, used, w->stride, 1, tail);
-    std::memcpy(out + done, tail, sizeof(unsigned) * static_cast<std::size_t>(newWidth - done));
+    DownPlanesAvx2(rows, weight, used / 2, w->stride, blocks, out);
+    if (done < newWidth) DownCopiedBlock(rows, weight, used, w->stride, done, newWidth - done, out + done);
 }
 
-int FillAveragedByWindows(int index, const void *old, int oldWidth, int oldHeight, const int *palette) {
+int FillAveragedFromPlanes(int index, const unsigned char *planes, int oldWidth, int oldHeight, const int *palette) {
     const ImageSlot &slot = ZUL_ImageSlots[index];
-    const int newWidth = slot.width, bits = slot.bits;
+    const int newWidth = slot.width;
     WindowWork w = {};
-    const int result = ReserveWindowWork(&w, oldWidth, oldHeight, newWidth, slot.height, bits);
+    w.planes = planes;
+    w.planeBytes = PlaneBytes(oldWidth, oldHeight);
+    const int result = ReserveWindowWork(&w, oldWidth, oldHeight, newWidth, slot.height, slot.bits);
     if (result == 0) {
         if (w.nearest) w.nearest->palette = palette;
-        FillAveragedRows(index, w.down, w.words, w.nearest,
-                         [&](int y, unsigned *out) { WindowDownRow(&w, old, y, oldWidth, newWidth, bits, palette, out); });
+        FillAveragedRows(index, w.down, w.words, w.nearest, [&](int y, unsigned *out) { WindowDownRow(&w, y, oldWidth, newWidth, out); });
     }
     FreeWindowWork(&w);
+    return result;
+}
+
+// Colour words into the planes from place `at` on, the last part block
+// through a copy (its whole block written: the planes have room).
+void SplitRun(const unsigned *from, std::size_t count, unsigned char *planes, std::size_t planeBytes, std::size_t at) {
+    const std::size_t blocks = count / 32, done = 32 * blocks;
+    for (std::size_t b = 0; b < blocks; b += 0x10000) {
+        const int now = static_cast<int>(std::min<std::size_t>(blocks - b, 0x10000));
+        const std::size_t to = at + 32 * b;
+        SplitPlanesAvx2(from + 32 * b, now, planes + to, planes + planeBytes + to, planes + 2 * planeBytes + to);
+    }
+    if (done == count) return;
+    unsigned tail[32] = {};
+    std::memcpy(tail, from + done, sizeof(unsigned) * (count - done));
+    SplitPlanesAvx2(tail, 1, planes + at + done, planes + planeBytes + at + done, planes + 2 * planeBytes + at + done);
+}
+
+// The planar copy of width x height pixels, rows `rowPixels` apart: 32-bit
+// colour words, or 8-bit indexes into palette.  Rows go in order, so the
+// whole last block of a row lands where the next row then writes.
+int SplitIntoPlanes(const void *pixels, int bits, int width, int height, std::size_t rowPixels, const int *palette,
+                    unsigned char *planes) {
+    const std::size_t planeBytes = PlaneBytes(width, height);
+    if (bits == 32 && rowPixels == static_cast<std::size_t>(width)) {
+        SplitRun(static_cast<const unsigned *>(pixels), static_cast<std::size_t>(width) * height, planes, planeBytes, 0);
+        return 0;
+    }
+    unsigned *words = static_cast<unsigned *>(std::malloc(sizeof(unsigned) * static_cast<std::size_t>(width)));
+    if (!words) return 3;
+    for (int y = 0; y < height; y++) {
+        const std::size_t row = static_cast<std::size_t>(y) * rowPixels;
+        for (int x = 0; x < width; x++)
+            words[x] = bits == 32 ? static_cast<const unsigned *>(pixels)[row + x]
+                                  : static_cast<unsigned>(palette[static_cast<const unsigned char *>(pixels)[row + x]]);
+        SplitRun(words, static_cast<std::size_t>(width), planes, planeBytes, static_cast<std::size_t>(y) * width);
+    }
+    std::free(words);
+    return 0;
+}
+
+// Averaging from a packed copy on the planar loops: the copy split first.
+int FillAveragedByWindows(int index, const void *old, int oldWidth, int oldHeight, const int *palette) {
+    unsigned char *planes = static_cast<unsigned char *>(std::malloc(3 * PlaneBytes(oldWidth, oldHeight)));
+    int result = planes ? 0 : 3;
+    if (result == 0) result = SplitIntoPlanes(old, ZUL_ImageSlots[index].bits, oldWidth, oldHeight, static_cast<std::size_t>(oldWidth), palette, planes);
+    if (result == 0) result = FillAveragedFromPlanes(index, planes, oldWidth, oldHeight, palette);
+    std::free(planes);
     return result;
 }
 #endif
 
 int FillAveraged(int index, const void *old, int oldWidth, int oldHeight, const int *palette) {
-    if (AveragingLoopLevel < 0) AveragingLoopLevel = AveragingBestLoopLevel();
+    const ImageSlot &slot = ZUL_ImageSlots[index];
 #ifdef IMAGEOPS_AVX2
-    if (AveragingLoopLevel == AVERAGING_LOOPS_AVX2) {
-        const int result = FillAveragedByWindows(index, old, oldWidth, oldHeight, palette);
-        if (result != kNoWindows) return result;
-    }
+    if (ScalingReadsPlanes(oldWidth, oldHeight, slot.width, slot.height, 1))
+        return FillAveragedByWindows(index, old, oldWidth, oldHeight, palette);
 #endif
     return FillAveragedSse2(index, old, oldWidth, oldHeight, palette);
 }
@@ -997,6 +1041,48 @@ int AveragingBestLoopLevel() {
     if (__builtin_cpu_supports("avx2")) return AVERAGING_LOOPS_AVX2;
 #endif
     return AVERAGING_LOOPS_SSE2;
+}
+
+bool ScalingReadsPlanes(int oldWidth, int oldHeight, int newWidth, int newHeight, int averaging) {
+#ifdef IMAGEOPS_AVX2
+    if (AveragingLoopLevel < 0) AveragingLoopLevel = AveragingBestLoopLevel();
+    return averaging && AveragingLoopLevel == AVERAGING_LOOPS_AVX2 && AxisFitsWindows(oldWidth, newWidth) &&
+           MostTaps(oldHeight, newHeight) <= 16;
+#else
+    return false;
+#endif
+}
+
+std::size_t ScalingCopyBytes(int index, int newWidth, int newHeight, int averaging) {
+    if (!LiveSlot(index)) return 0;
+    const ImageSlot &slot = ZUL_ImageSlots[index];
+    if (ScalingReadsPlanes(slot.width, slot.height, newWidth, newHeight, averaging)) return 3 * PlaneBytes(slot.width, slot.height);
+    return static_cast<std::size_t>(slot.width) * static_cast<std::size_t>(slot.height) * (slot.bits == 32 ? 4 : 1);
+}
+
+int CopyForScaling(int index, int newWidth, int newHeight, int averaging, const int *palette, void *copy) {
+    if (!LiveSlot(index) || copy == nullptr) return 1;
+    const ImageSlot &slot = ZUL_ImageSlots[index];
+#ifdef IMAGEOPS_AVX2
+    if (ScalingReadsPlanes(slot.width, slot.height, newWidth, newHeight, averaging)) {
+        if (slot.bits == 8 && palette == nullptr) return 1;
+        const void *pixels = slot.bits == 32 ? static_cast<const void *>(ZUL_Pixels32[index]) : ZUL_Pixels8[index];
+        const std::size_t rowPixels = slot.bits == 32 ? static_cast<std::size_t>(slot.width) : Stride8(slot.width);
+        return SplitIntoPlanes(pixels, slot.bits, slot.width, slot.height, rowPixels, palette, static_cast<unsigned char *>(copy));
+    }
+#endif
+    return CopyWholeImage(index, copy);
+}
+
+int FillScaledFromCopy(int index, const void *copy, int oldWidth, int oldHeight, int averaging, const int *palette) {
+    if (!LiveSlot(index) || copy == nullptr || oldWidth <= 0 || oldHeight <= 0) return 1;
+    const ImageSlot &slot = ZUL_ImageSlots[index];
+    if (slot.bits == 8 && averaging && palette == nullptr) return 1;
+#ifdef IMAGEOPS_AVX2
+    if (ScalingReadsPlanes(oldWidth, oldHeight, slot.width, slot.height, averaging))
+        return FillAveragedFromPlanes(index, static_cast<const unsigned char *>(copy), oldWidth, oldHeight, palette);
+#endif
+    return FillScaled(index, copy, oldWidth, oldHeight, averaging, palette);
 }
 
 int FillScaled(int index, const void *oldPixels, int oldWidth, int oldHeight, int averaging, const int *palette) {

@@ -5,6 +5,8 @@
 #ifndef ZUL_IMAGEOPS_H
 #define ZUL_IMAGEOPS_H
 
+#include <cstddef>
+
 // Test patterns drawn into the current image with ZUL_PutPixel, row by row;
 // nothing when the current image is not a live slot.  An 8-bit image keeps
 // the low (blue) byte of each colour.
@@ -54,6 +56,20 @@ int FillScaled(int index, const void *oldPixels, int oldWidth, int oldHeight, in
 // by pixel, averaging with the weights in 256ths of each axis.  The tests
 // hold FillScaled against it.
 int FillScaledPlain(int index, const void *oldPixels, int oldWidth, int oldHeight, int averaging, const int *palette);
+
+// A scaling of image index to newWidth x newHeight reads a copy of the old
+// image taken before the resize: ScalingCopyBytes is its size (0 for a slot
+// not live), CopyForScaling writes it (0 done, 1 not a live slot or no
+// palette where one is needed, 3 no memory for a work row) and
+// FillScaledFromCopy fills the resized image from it, as FillScaled does.
+// Where the averaging's vector loops take the scaling (ScalingReadsPlanes)
+// the copy is three planes of the old colours' blue, green and red bytes
+// (each less 128), made straight from the image, an 8-bit one through
+// palette; otherwise it is the packed copy of CopyWholeImage.
+bool ScalingReadsPlanes(int oldWidth, int oldHeight, int newWidth, int newHeight, int averaging);
+std::size_t ScalingCopyBytes(int index, int newWidth, int newHeight, int averaging);
+int CopyForScaling(int index, int newWidth, int newHeight, int averaging, const int *palette, void *copy);
+int FillScaledFromCopy(int index, const void *copy, int oldWidth, int oldHeight, int averaging, const int *palette);
 
 // Copies every pixel of image index, packed (words, or bytes for an 8-bit
 // image without the row padding), into out; what ZUL_GetImageArea gives for

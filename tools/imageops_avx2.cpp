@@ -129,20 +129,9 @@ IMAGEOPS_AVX2_TARGET void DownPlanes(const short *const *rows, const int *weight
     }
 }
 
-}  // namespace
-
-void DownPlanesAvx2(const short *const *rows, const int *weight, int steps, std::size_t stride, int blocks,
-                    unsigned *out) {
-    switch (steps) {
-    case 1: DownPlanes<1>(rows, weight, steps, stride, blocks, out); break;
-    case 2: DownPlanes<2>(rows, weight, steps, stride, blocks, out); break;
-    default: DownPlanes<0>(rows, weight, steps, stride, blocks, out); break;
-    }
-}
-
-// Down from one old row of weight 256: (256 * s + 32768) / 65536 is (s +
-// 128) / 256, or with s less 32768, (that + 32896) / 256 in 16 bits.
-IMAGEOPS_AVX2_TARGET void DownOnePlanarRowAvx2(const short *row, std::size_t stride, int blocks, unsigned *out) {
+// From one old row of weight 256: (256 * s + 32768) / 65536 is (s + 128) /
+// 256, or with s less 32768, (that + 32896) / 256 in 16 bits.
+IMAGEOPS_AVX2_TARGET void DownOneRow(const short *row, std::size_t stride, int blocks, unsigned *out) {
     const __m256i half = _mm256_set1_epi16(static_cast<short>(32896));
     for (int b = 0; b < blocks; b++) {
         const short *at = row + 16 * static_cast<std::size_t>(b);
@@ -156,6 +145,18 @@ IMAGEOPS_AVX2_TARGET void DownOnePlanarRowAvx2(const short *row, std::size_t str
         __m256i *to = reinterpret_cast<__m256i *>(out + 16 * static_cast<std::size_t>(b));
         _mm256_storeu_si256(to, _mm256_permute2x128_si256(low, high, 0x20));
         _mm256_storeu_si256(to + 1, _mm256_permute2x128_si256(low, high, 0x31));
+    }
+}
+
+}  // namespace
+
+void DownPlanesAvx2(const short *const *rows, const int *weight, int steps, std::size_t stride, int blocks,
+                    unsigned *out) {
+    if (weight[0] == 256) return DownOneRow(rows[0], stride, blocks, out);
+    switch (steps) {
+    case 1: DownPlanes<1>(rows, weight, steps, stride, blocks, out); break;
+    case 2: DownPlanes<2>(rows, weight, steps, stride, blocks, out); break;
+    default: DownPlanes<0>(rows, weight, steps, stride, blocks, out); break;
     }
 }
 

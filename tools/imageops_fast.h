@@ -78,8 +78,6 @@ void AcrossWindowsAvx2(const unsigned char *const *planes, const WindowTaps &tap
 // count repeated with weight 0; steps at most 8.
 void DownPlanesAvx2(const short *const *rows, const int *weight, int steps, std::size_t stride, int blocks,
                     unsigned *out);
-// The same from one old row of weight 256.
-void DownOnePlanarRowAvx2(const short *row, std::size_t stride, int blocks, unsigned *out);
 #endif
 
 #ifdef IMAGEOPS_SSE2

@@ -83,13 +83,19 @@ int ScaleImage(int index, int permille)
     int palette[256] = {};
     if (slot.bits == 8)
         GetDIBColorTable(slot.hdcMem, 0, 256, reinterpret_cast<RGBQUAD *>(palette));
-    void *copy = CopyImagePixels(index);
+    const int newWidth = ScaledSize(w, permille), newHeight = ScaledSize(h, permille);
+    void *copy = ImageOpsCalls.allocate(ScalingCopyBytes(index, newWidth, newHeight, averaging));
     if (!copy)
         return 3;  // nothing changed
-    int result = ZUL_ResizeImage(index, ScaledSize(w, permille), ScaledSize(h, permille));
+    GdiFlush();
+    if (CopyForScaling(index, newWidth, newHeight, averaging, palette, copy) != 0) {
+        free(copy);
+        return 3;  // nothing changed
+    }
+    int result = ZUL_ResizeImage(index, newWidth, newHeight);
     if (result == 0) {
         // The new image is clear; should the work rows be missing it stays so.
-        result = FillScaled(index, copy, w, h, averaging, palette);
+        result = FillScaledFromCopy(index, copy, w, h, averaging, palette);
         InvalidateImage(index);
     }
     free(copy);

@@ -329,7 +329,8 @@ TEST(ImageOps, HalftoneScalingAverages)
 
 // The averaging's vector loops in this program (32-bit, with the
 // processor's own loops and the SSE2 ones) against the definition, on
-// full-width rows at both root-2 factors, for both depths.
+// full-width rows at both root-2 factors, for both depths: from a packed
+// copy, and from the copy the command takes of a live image.
 TEST(ImageOps, AveragingLoopsOfTheProgramMatchTheDefinition)
 {
     gui::RunFramework(nullptr, nullptr, [] {
@@ -351,24 +352,42 @@ TEST(ImageOps, AveragingLoopsOfTheProgramMatchTheDefinition)
                 ASSERT_EQ(bits == 32 ? Create32(3, "loops", size[0], size[1], 100, 10, 10)
                                      : Create8(3, "loops", size[0], size[1], 100, 10, 10),
                           0);
+                ASSERT_EQ(bits == 32 ? Create32(4, "old", 1920, 6, 100, 10, 300) : Create8(4, "old", 1920, 6, 100, 10, 300), 0);
                 const void *from = bits == 32 ? static_cast<const void *>(old.data()) : bytes.data();
+                gui::OnWorker([&] {
+                    for (int y = 0; y < 6; y++)
+                        for (int x = 0; x < 1920; x++) {
+                            if (bits == 32)
+                                ZUL_Pixels32[4][y * 1920 + x] = old[y * 1920 + x];
+                            else
+                                ZUL_Pixels8[4][y * 1920 + x] = bytes[y * 1920 + x];
+                        }
+                });
                 const int best = AveragingBestLoopLevel();
                 for (int level = AVERAGING_LOOPS_SSE2; level <= best; level++) {
-                    std::vector<unsigned char> fast, plain;
+                    std::vector<unsigned char> packed, command, plain;
                     gui::OnWorker([&] {
                         const ImageSlot &s = ZUL_ImageSlots[3];
                         const size_t n = bits == 32 ? 4u * s.width * s.height : (s.width + 3u) / 4 * 4 * s.height;
                         unsigned char *memory = bits == 32 ? reinterpret_cast<unsigned char *>(ZUL_Pixels32[3]) : ZUL_Pixels8[3];
                         AveragingLoopLevel = level;
                         EXPECT_EQ(FillScaled(3, from, 1920, 6, 1, palette), 0);
-                        fast.assign(memory, memory + n);
+                        packed.assign(memory, memory + n);
+                        std::vector<unsigned char> copy(ScalingCopyBytes(4, s.width, s.height, 1));
+                        EXPECT_EQ(CopyForScaling(4, s.width, s.height, 1, palette, copy.data()), 0);
+                        EXPECT_EQ(FillScaledFromCopy(3, copy.data(), 1920, 6, 1, palette), 0);
+                        command.assign(memory, memory + n);
                         EXPECT_EQ(FillScaledPlain(3, from, 1920, 6, 1, palette), 0);
                         plain.assign(memory, memory + n);
                         AveragingLoopLevel = best;
                     });
-                    EXPECT_TRUE(fast == plain) << size[0] << " wide, " << bits << "-bit, loops " << level;
+                    EXPECT_TRUE(packed == plain) << size[0] << " wide, " << bits << "-bit, loops " << level;
+                    EXPECT_TRUE(command == plain) << size[0] << " wide, " << bits << "-bit, loops " << level << ", command";
                 }
-                gui::OnWorker([] { ZUL_DestroyImage(3); });
+                gui::OnWorker([] {
+                    ZUL_DestroyImage(3);
+                    ZUL_DestroyImage(4);
+                });
             }
     });
 }

@@ -429,6 +429,38 @@ TEST(FastPaths, ScalingsMatchTheirDefinition) {
     });
 }
 
+TEST(FastPaths, ScalingsFromTheCommandsCopyMatchTheirDefinition) {
+    // The copy taken from a live image before the resize (planes straight
+    // from 32-bit words or from padded 8-bit rows through the table, or the
+    // packed pixels), then the fill from it.
+    int palette[256];
+    for (int i = 0; i < 256; i++) palette[i] = static_cast<int>((static_cast<unsigned>(i) * 40503u) << 4) & 0x00FFFFFF;
+    const int sizes[][2] = {{1, 1}, {3, 2}, {33, 65}, {70, 37}, {129, 66}};
+    AtEveryAveragingLevel([&] {
+        for (const auto &size : sizes)
+            for (int permille : {500, 707, 1414, 2000, 333})
+                for (int bits : {32, 8})
+                    for (int averaging : {0, 1}) {
+                        const int w = size[0], h = size[1], newWidth = ScaledSize(w, permille), newHeight = ScaledSize(h, permille);
+                        const std::vector<unsigned> words = OldWords(w, h);
+                        TestImage image(bits, w, h, 200);
+                        for (int y = 0; y < h; y++)
+                            for (int x = 0; x < w; x++) image.Set(x, y, bits == 32 ? words[static_cast<size_t>(y) * w + x] : words[static_cast<size_t>(y) * w + x] & 0xFF);
+                        std::vector<unsigned char> copy(ScalingCopyBytes(image.index(), newWidth, newHeight, averaging));
+                        ASSERT_EQ(CopyForScaling(image.index(), newWidth, newHeight, averaging, palette, copy.data()), 0);
+                        const std::vector<unsigned char> bytes = LowBytes(words);
+                        const void *packed = bits == 32 ? static_cast<const void *>(words.data()) : bytes.data();
+                        TestImage scaled(bits, newWidth, newHeight);
+                        const auto fast = MemoryAfter(
+                            scaled, [&] { ASSERT_EQ(FillScaledFromCopy(scaled.index(), copy.data(), w, h, averaging, palette), 0); });
+                        const auto plain = MemoryAfter(
+                            scaled, [&] { ASSERT_EQ(FillScaledPlain(scaled.index(), packed, w, h, averaging, palette), 0); });
+                        EXPECT_EQ(fast, plain) << w << "x" << h << " at " << permille << " bits " << bits << " averaging "
+                                               << averaging;
+                    }
+    });
+}
+
 TEST(FastPaths, StrongShrinksMatchTheirDefinition) {
     // Many old rows or columns to a new one: wide tap sets on either axis.
     const int cases[][4] = {{200, 3, 1, 1}, {129, 150, 3, 2}, {33, 200, 7, 1}, {150, 9, 1, 7}, {200, 130, 2, 3}};
