@@ -815,11 +815,11 @@ std::size_t PlaneBytes(int width, int height) {
 // a ring of planar sums; each new row then averages its old rows' sums down.
 // ScalingReadsPlanes says which scalings these loops take.
 
-// Whether new pixels of one axis, eight at a time, find their old pixels
+// Whether new pixels of one axis, `group` at a time, find their old pixels
 // within 16 of the group's first.
-bool AxisFitsWindows(int oldSize, int newSize) {
-    for (long long first = 0; first < newSize; first += 8) {
-        const long long end = std::min<long long>(first + 8, newSize);
+bool AxisFitsWindows(int oldSize, int newSize, int group) {
+    for (long long first = 0; first < newSize; first += group) {
+        const long long end = std::min<long long>(first + group, newSize);
         if ((end * oldSize - 1) / newSize - first * oldSize / newSize > 15) return false;
     }
     return true;
@@ -842,7 +842,7 @@ void FreeWindowTaps(WindowTaps *t) {
 // The window taps of axis taps t (AxisFitsWindows holds); 1 should a group's
 // old pixels lie outside its window after all, 3 when memory runs out.
 // Taps missing or past the new size are the window's first pixel at weight 0.
-int BuildWindowTaps(const AxisTaps &t, int newSize, WindowTaps *w) {
+int BuildWindowTaps(const AxisTaps &t, int oldSize, int newSize, WindowTaps *w) {
     int n = 1;
     for (int d = 0; d < newSize; d++) n = std::max(n, t.count[d]);
     w->steps = (n + 1) / 2;
@@ -852,9 +852,10 @@ int BuildWindowTaps(const AxisTaps &t, int newSize, WindowTaps *w) {
     w->mask = static_cast<unsigned char *>(std::calloc(bytes, 1));
     w->weight = static_cast<unsigned char *>(std::calloc(bytes, 1));
     if (!w->start || !w->mask || !w->weight) return 3;
+    w->shared = AxisFitsWindows(oldSize, newSize, 16);
     for (int g = 0; g < w->groups; g++) {
-        const int first = 8 * g;
-        const int start = first < newSize ? t.first[first] : (g > 0 ? w->start[g - 1] : 0);
+        const int first = 8 * g, lead = w->shared ? 8 * (g & ~1) : first;
+        const int start = lead < newSize ? t.first[lead] : (g > 0 ? w->start[g - 1] : 0);
         w->start[g] = start;
         for (int d = first; d < first + 8 && d < newSize; d++) {
             const int *weight = t.weight + static_cast<std::size_t>(d) * t.maxCount;
@@ -899,7 +900,7 @@ void FreeWindowWork(WindowWork *w) {
 
 int ReserveWindowWork(WindowWork *w, int oldWidth, int oldHeight, int newWidth, int newHeight, int bits) {
     if (BuildTaps(oldWidth, newWidth, &w->across) || BuildTaps(oldHeight, newHeight, &w->down)) return 3;
-    const int built = BuildWindowTaps(w->across, newWidth, &w->window);
+    const int built = BuildWindowTaps(w->across, oldWidth, newWidth, &w->window);
     if (built != 0) return built;
     w->ringSize = MostTaps(oldHeight, newHeight);
     // A block of 16 read from any new pixel stays inside the row.
@@ -1046,7 +1047,7 @@ int AveragingBestLoopLevel() {
 bool ScalingReadsPlanes(int oldWidth, int oldHeight, int newWidth, int newHeight, int averaging) {
 #ifdef IMAGEOPS_AVX2
     if (AveragingLoopLevel < 0) AveragingLoopLevel = AveragingBestLoopLevel();
-    return averaging && AveragingLoopLevel == AVERAGING_LOOPS_AVX2 && AxisFitsWindows(oldWidth, newWidth) &&
+    return averaging && AveragingLoopLevel == AVERAGING_LOOPS_AVX2 && AxisFitsWindows(oldWidth, newWidth, 8) &&
            MostTaps(oldHeight, newHeight) <= 16;
 #else
     return false;

@@ -48,7 +48,14 @@ IMAGEOPS_AVX2_TARGET inline __m256i __attribute__((always_inline)) LoadWindows(c
                                    _mm_loadu_si128(reinterpret_cast<const __m128i *>(plane + second)), 1);
 }
 
-template <int Steps>
+// One window for both halves, where the pair shares it: a broadcast load.
+template <bool Shared>
+IMAGEOPS_AVX2_TARGET inline __m256i __attribute__((always_inline)) PairWindows(const unsigned char *plane, int first, int second) {
+    if (Shared) return _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i *>(plane + first)));
+    return LoadWindows(plane, first, second);
+}
+
+template <int Steps, bool Shared>
 IMAGEOPS_AVX2_TARGET void AcrossWindows(const unsigned char *const *planes, const WindowTaps &taps, short *const *sums) {
     const int steps = Steps > 0 ? Steps : taps.steps, groups = taps.groups;
     const std::size_t stepBytes = 16 * static_cast<std::size_t>(groups);
@@ -57,9 +64,9 @@ IMAGEOPS_AVX2_TARGET void AcrossWindows(const unsigned char *const *planes, cons
     const unsigned char *blue = planes[0], *green = planes[1], *red = planes[2];
     short *blueSums = sums[0], *greenSums = sums[1], *redSums = sums[2];
     for (int g = 0; g < groups; g += 2) {
-        const __m256i b = LoadWindows(blue, start[g], start[g + 1]);
-        const __m256i gr = LoadWindows(green, start[g], start[g + 1]);
-        const __m256i r = LoadWindows(red, start[g], start[g + 1]);
+        const __m256i b = PairWindows<Shared>(blue, start[g], start[g + 1]);
+        const __m256i gr = PairWindows<Shared>(green, start[g], start[g + 1]);
+        const __m256i r = PairWindows<Shared>(red, start[g], start[g + 1]);
         __m256i bs = _mm256_setzero_si256(), gs = bs, rs = bs;
         const std::size_t at = 16 * static_cast<std::size_t>(g);
         for (int s = 0; s < steps; s++) {
@@ -79,10 +86,17 @@ IMAGEOPS_AVX2_TARGET void AcrossWindows(const unsigned char *const *planes, cons
 }  // namespace
 
 void AcrossWindowsAvx2(const unsigned char *const *planes, const WindowTaps &taps, short *const *sums) {
+    if (taps.shared) {
+        switch (taps.steps) {
+        case 1: AcrossWindows<1, true>(planes, taps, sums); return;
+        case 2: AcrossWindows<2, true>(planes, taps, sums); return;
+        default: AcrossWindows<0, true>(planes, taps, sums); return;
+        }
+    }
     switch (taps.steps) {
-    case 1: AcrossWindows<1>(planes, taps, sums); break;
-    case 2: AcrossWindows<2>(planes, taps, sums); break;
-    default: AcrossWindows<0>(planes, taps, sums); break;
+    case 1: AcrossWindows<1, false>(planes, taps, sums); break;
+    case 2: AcrossWindows<2, false>(planes, taps, sums); break;
+    default: AcrossWindows<0, false>(planes, taps, sums); break;
     }
 }
 

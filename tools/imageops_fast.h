@@ -56,10 +56,13 @@ int AveragingBestLoopLevel();
 // taps 2s and 2s + 1 of the group's new pixels, mask holds at byte 2i and
 // 2i + 1 the places in the window of new pixel i's two old pixels and weight
 // their weights (0 to 255; a weight of 256 is 128 on the same pixel twice).
-// Rows of groups * 16 bytes, step s at row s; groups is even.
+// Rows of groups * 16 bytes, step s at row s; groups is even.  Where each
+// pair of groups 2j, 2j + 1 finds its old pixels within one window, shared
+// is 1 and both groups start at the pair's first old pixel.
 struct WindowTaps {
     int groups;
     int steps;
+    int shared;
     int *start;
     unsigned char *mask;
     unsigned char *weight;
