@@ -111,8 +111,12 @@ template <int Steps>
 IMAGEOPS_AVX2_TARGET void DownPlanes(const short *const *rows, const int *weight, int stepCount, std::size_t stride,
                                      int blocks, unsigned *out) {
     const int steps = Steps > 0 ? Steps : stepCount;
-    const __m256i back = _mm256_set1_epi32(256 * 32768 + 32768);
-    const __m256i green = _mm256_set1_epi32(0x0000FF00), red = _mm256_set1_epi32(0x00FF0000);
+    const __m256i back = _mm256_set1_epi32(256 * 32768 + 32768), red = _mm256_set1_epi32(0x00FF0000);
+    // Byte 2 of each lane to byte 0 (blue) or byte 1 (green), the rest 0.
+    const __m256i blue = _mm256_setr_epi8(2, -1, -1, -1, 6, -1, -1, -1, 10, -1, -1, -1, 14, -1, -1, -1, 2, -1, -1, -1, 6, -1,
+                                          -1, -1, 10, -1, -1, -1, 14, -1, -1, -1);
+    const __m256i green = _mm256_setr_epi8(-1, 2, -1, -1, -1, 6, -1, -1, -1, 10, -1, -1, -1, 14, -1, -1, -1, 2, -1, -1, -1,
+                                           6, -1, -1, -1, 10, -1, -1, -1, 14, -1, -1);
     __m256i pairs[8];
     for (int s = 0; s < steps; s++) pairs[s] = _mm256_set1_epi32(weight[2 * s] | (weight[2 * s + 1] << 16));
     for (int b = 0; b < blocks; b++) {
@@ -127,11 +131,11 @@ IMAGEOPS_AVX2_TARGET void DownPlanes(const short *const *rows, const int *weight
                 h = _mm256_add_epi32(h, _mm256_madd_epi16(_mm256_unpackhi_epi16(x, y), pairs[s]));
             }
             if (p == 0) {
-                low = _mm256_srli_epi32(l, 16);
-                high = _mm256_srli_epi32(h, 16);
+                low = _mm256_shuffle_epi8(l, blue);
+                high = _mm256_shuffle_epi8(h, blue);
             } else if (p == 1) {
-                low = _mm256_or_si256(low, _mm256_and_si256(_mm256_srli_epi32(l, 8), green));
-                high = _mm256_or_si256(high, _mm256_and_si256(_mm256_srli_epi32(h, 8), green));
+                low = _mm256_or_si256(low, _mm256_shuffle_epi8(l, green));
+                high = _mm256_or_si256(high, _mm256_shuffle_epi8(h, green));
             } else {
                 low = _mm256_or_si256(low, _mm256_and_si256(l, red));
                 high = _mm256_or_si256(high, _mm256_and_si256(h, red));
