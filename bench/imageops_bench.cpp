@@ -121,42 +121,48 @@ std::int64_t ScaledBytes(int permille) {
     return static_cast<std::int64_t>(ScaledSize(kWidth, permille)) * ScaledSize(kHeight, permille) * 4;
 }
 
-// The resample alone, from the copy the command takes (CopyForScaling: the
-// packed pixels, or the planes the averaging's vector loops read) into the
-// image of the new size.  Arguments: per mille, averaging.
+// A scaling of the image by its arguments (per mille, averaging): the old
+// image, the image of the new size and room for the copy the command takes
+// (CopyForScaling: the packed pixels, or the planes the averaging's vector
+// loops read).
+struct Scaling {
+    explicit Scaling(const benchmark::State &state)
+        : permille(static_cast<int>(state.range(0))), averaging(static_cast<int>(state.range(1))),
+          newWidth(ScaledSize(kWidth, permille)), newHeight(ScaledSize(kHeight, permille)),
+          scaled(32, newWidth, newHeight, 251), image(32, kWidth, kHeight, 250),
+          copy(ScalingCopyBytes(image.index(), newWidth, newHeight, averaging)) {
+        FillPixels(image, 32);
+    }
+    void Copy() { CopyForScaling(image.index(), newWidth, newHeight, averaging, nullptr, copy.data()); }
+    void Fill() { FillScaledFromCopy(scaled.index(), copy.data(), kWidth, kHeight, averaging, nullptr); }
+    const int permille, averaging, newWidth, newHeight;
+    TestImage scaled, image;
+    std::vector<unsigned char> copy;
+};
+
+// The resample alone, from the command's copy into the image of the new size.
 void BM_ScaleFill(benchmark::State &state) {
-    const int permille = static_cast<int>(state.range(0)), averaging = static_cast<int>(state.range(1));
-    const int newWidth = ScaledSize(kWidth, permille), newHeight = ScaledSize(kHeight, permille);
-    TestImage scaled(32, newWidth, newHeight, 251);
-    TestImage image(32, kWidth, kHeight, 250);
-    FillPixels(image, 32);
-    std::vector<unsigned char> copy(ScalingCopyBytes(image.index(), newWidth, newHeight, averaging));
-    CopyForScaling(image.index(), newWidth, newHeight, averaging, nullptr, copy.data());
+    Scaling scaling(state);
+    scaling.Copy();
     auto loopStart = BenchClock::now();
     for (auto _ : state) {
-        FillScaledFromCopy(scaled.index(), copy.data(), kWidth, kHeight, averaging, nullptr);
+        scaling.Fill();
         benchmark::ClobberMemory();
     }
-    Report(state, kPixels, loopStart, {(kBytes + ScaledBytes(permille)) / 2});
+    Report(state, kPixels, loopStart, {(kBytes + ScaledBytes(scaling.permille)) / 2});
 }
 BENCHMARK(BM_ScaleFill)->ArgNames({"permille", "halftone"})->ArgsProduct({{500, 707, 1414, 2000}, {0, 1}});
 
-// A scaling as the command makes it: the copy taken, then the resample into
-// the image of the new size.  Arguments: per mille, averaging.
+// A scaling as the command makes it: the copy taken, then the resample.
 void BM_Scale(benchmark::State &state) {
-    const int permille = static_cast<int>(state.range(0)), averaging = static_cast<int>(state.range(1));
-    const int newWidth = ScaledSize(kWidth, permille), newHeight = ScaledSize(kHeight, permille);
-    TestImage scaled(32, newWidth, newHeight, 251);
-    TestImage image(32, kWidth, kHeight, 250);
-    FillPixels(image, 32);
-    std::vector<unsigned char> copy(ScalingCopyBytes(image.index(), newWidth, newHeight, averaging));
+    Scaling scaling(state);
     auto loopStart = BenchClock::now();
     for (auto _ : state) {
-        CopyForScaling(image.index(), newWidth, newHeight, averaging, nullptr, copy.data());
-        FillScaledFromCopy(scaled.index(), copy.data(), kWidth, kHeight, averaging, nullptr);
+        scaling.Copy();
+        scaling.Fill();
         benchmark::ClobberMemory();
     }
-    Report(state, kPixels, loopStart, {kBytes, (kBytes + ScaledBytes(permille)) / 2});
+    Report(state, kPixels, loopStart, {kBytes, (kBytes + ScaledBytes(scaling.permille)) / 2});
 }
 BENCHMARK(BM_Scale)->ArgNames({"permille", "halftone"})->ArgsProduct({{500, 707, 1414, 2000}, {0, 1}});
 

@@ -406,6 +406,19 @@ void AtEveryAveragingLevel(Check check) {
     AveragingLoopLevel = best;
 }
 
+// A live image holding the packed old pixels, for the copy a scaling takes.
+void FillFromPacked(TestImage &image, const std::vector<unsigned> &words) {
+    for (int y = 0; y < image.height(); y++)
+        for (int x = 0; x < image.width(); x++) {
+            const unsigned word = words[static_cast<size_t>(y) * image.width() + x];
+            image.Set(x, y, image.bits() == 32 ? word : word & 0xFF);
+        }
+}
+
+// Both ways a scaling runs against the definition: from a packed copy, and
+// from the copy the command takes of a live image (planes straight from
+// 32-bit words or from padded 8-bit rows through the table, or the packed
+// pixels) before the resize.
 TEST(FastPaths, ScalingsMatchTheirDefinition) {
     int palette[256];
     for (int i = 0; i < 256; i++) palette[i] = static_cast<int>((static_cast<unsigned>(i) * 2654435761u) >> 8);
@@ -415,50 +428,41 @@ TEST(FastPaths, ScalingsMatchTheirDefinition) {
                 for (int bits : {32, 8})
                     for (int averaging : {0, 1}) {
                         const int w = size[0], h = size[1];
+                        const int newWidth = ScaledSize(w, permille), newHeight = ScaledSize(h, permille);
                         const std::vector<unsigned> words = OldWords(w, h);
                         const std::vector<unsigned char> bytes = LowBytes(words);
                         const void *old = bits == 32 ? static_cast<const void *>(words.data()) : bytes.data();
-                        TestImage scaled(bits, ScaledSize(w, permille), ScaledSize(h, permille));
-                        const auto fast = MemoryAfter(
-                            scaled, [&] { ASSERT_EQ(FillScaled(scaled.index(), old, w, h, averaging, palette), 0); });
+                        TestImage image(bits, w, h, 200);
+                        FillFromPacked(image, words);
+                        std::vector<unsigned char> copy(ScalingCopyBytes(image.index(), newWidth, newHeight, averaging));
+                        ASSERT_EQ(CopyForScaling(image.index(), newWidth, newHeight, averaging, palette, copy.data()), 0);
+                        TestImage scaled(bits, newWidth, newHeight);
                         const auto plain = MemoryAfter(
                             scaled, [&] { ASSERT_EQ(FillScaledPlain(scaled.index(), old, w, h, averaging, palette), 0); });
+                        const auto fast = MemoryAfter(
+                            scaled, [&] { ASSERT_EQ(FillScaled(scaled.index(), old, w, h, averaging, palette), 0); });
+                        const auto command = MemoryAfter(scaled, [&] {
+                            ASSERT_EQ(FillScaledFromCopy(scaled.index(), copy.data(), w, h, averaging, palette), 0);
+                        });
                         EXPECT_EQ(fast, plain) << w << "x" << h << " at " << permille << " bits " << bits << " averaging "
                                                << averaging;
+                        EXPECT_EQ(command, plain) << w << "x" << h << " at " << permille << " bits " << bits
+                                                  << " averaging " << averaging << ", the command's copy";
                     }
     });
 }
 
-TEST(FastPaths, ScalingsFromTheCommandsCopyMatchTheirDefinition) {
-    // The copy taken from a live image before the resize (planes straight
-    // from 32-bit words or from padded 8-bit rows through the table, or the
-    // packed pixels), then the fill from it.
-    int palette[256];
-    for (int i = 0; i < 256; i++) palette[i] = static_cast<int>((static_cast<unsigned>(i) * 40503u) << 4) & 0x00FFFFFF;
-    const int sizes[][2] = {{1, 1}, {3, 2}, {33, 65}, {70, 37}, {129, 66}};
-    AtEveryAveragingLevel([&] {
-        for (const auto &size : sizes)
-            for (int permille : {500, 707, 1414, 2000, 333})
-                for (int bits : {32, 8})
-                    for (int averaging : {0, 1}) {
-                        const int w = size[0], h = size[1], newWidth = ScaledSize(w, permille), newHeight = ScaledSize(h, permille);
-                        const std::vector<unsigned> words = OldWords(w, h);
-                        TestImage image(bits, w, h, 200);
-                        for (int y = 0; y < h; y++)
-                            for (int x = 0; x < w; x++) image.Set(x, y, bits == 32 ? words[static_cast<size_t>(y) * w + x] : words[static_cast<size_t>(y) * w + x] & 0xFF);
-                        std::vector<unsigned char> copy(ScalingCopyBytes(image.index(), newWidth, newHeight, averaging));
-                        ASSERT_EQ(CopyForScaling(image.index(), newWidth, newHeight, averaging, palette, copy.data()), 0);
-                        const std::vector<unsigned char> bytes = LowBytes(words);
-                        const void *packed = bits == 32 ? static_cast<const void *>(words.data()) : bytes.data();
-                        TestImage scaled(bits, newWidth, newHeight);
-                        const auto fast = MemoryAfter(
-                            scaled, [&] { ASSERT_EQ(FillScaledFromCopy(scaled.index(), copy.data(), w, h, averaging, palette), 0); });
-                        const auto plain = MemoryAfter(
-                            scaled, [&] { ASSERT_EQ(FillScaledPlain(scaled.index(), packed, w, h, averaging, palette), 0); });
-                        EXPECT_EQ(fast, plain) << w << "x" << h << " at " << permille << " bits " << bits << " averaging "
-                                               << averaging;
-                    }
-    });
+// Averaging old pixels `words` (their low bytes for an 8-bit image) of size
+// c[0] x c[1] into c[2] x c[3]: the same image memory as the definition.
+void ExpectAveragingAsDefined(const std::vector<unsigned> &words, const int c[4], int bits, const int *palette) {
+    const std::vector<unsigned char> bytes = LowBytes(words);
+    const void *old = bits == 32 ? static_cast<const void *>(words.data()) : bytes.data();
+    TestImage scaled(bits, c[2], c[3]);
+    const auto fast = MemoryAfter(scaled, [&] { ASSERT_EQ(FillScaled(scaled.index(), old, c[0], c[1], 1, palette), 0); });
+    const auto plain =
+        MemoryAfter(scaled, [&] { ASSERT_EQ(FillScaledPlain(scaled.index(), old, c[0], c[1], 1, palette), 0); });
+    EXPECT_EQ(fast, plain) << c[0] << "x" << c[1] << " to " << c[2] << "x" << c[3] << " bits " << bits << " first colours "
+                           << words[0] << "/" << words[words.size() > 1 ? 1 : 0];
 }
 
 TEST(FastPaths, StrongShrinksMatchTheirDefinition) {
@@ -468,16 +472,7 @@ TEST(FastPaths, StrongShrinksMatchTheirDefinition) {
     for (int i = 0; i < 256; i++) palette[i] = i * 0x010203;
     AtEveryAveragingLevel([&] {
         for (const auto &c : cases)
-            for (int bits : {32, 8}) {
-                const std::vector<unsigned> words = OldWords(c[0], c[1]);
-                const std::vector<unsigned char> bytes = LowBytes(words);
-                const void *old = bits == 32 ? static_cast<const void *>(words.data()) : bytes.data();
-                TestImage scaled(bits, c[2], c[3]);
-                const auto fast = MemoryAfter(scaled, [&] { ASSERT_EQ(FillScaled(scaled.index(), old, c[0], c[1], 1, palette), 0); });
-                const auto plain =
-                    MemoryAfter(scaled, [&] { ASSERT_EQ(FillScaledPlain(scaled.index(), old, c[0], c[1], 1, palette), 0); });
-                EXPECT_EQ(fast, plain) << c[0] << "x" << c[1] << " to " << c[2] << "x" << c[3] << " bits " << bits;
-            }
+            for (int bits : {32, 8}) ExpectAveragingAsDefined(OldWords(c[0], c[1]), c, bits, palette);
     });
 }
 
@@ -499,14 +494,7 @@ TEST(FastPaths, AveragingOfAnySizeAndColourMatchesItsDefinition) {
                 for (int bits : {32, 8}) {
                     std::vector<unsigned> words(static_cast<size_t>(c[0]) * c[1]);
                     for (size_t i = 0; i < words.size(); i++) words[i] = colour[i % 2];
-                    const std::vector<unsigned char> bytes = LowBytes(words);
-                    const void *old = bits == 32 ? static_cast<const void *>(words.data()) : bytes.data();
-                    TestImage scaled(bits, c[2], c[3]);
-                    const auto fast = MemoryAfter(scaled, [&] { ASSERT_EQ(FillScaled(scaled.index(), old, c[0], c[1], 1, palette), 0); });
-                    const auto plain =
-                        MemoryAfter(scaled, [&] { ASSERT_EQ(FillScaledPlain(scaled.index(), old, c[0], c[1], 1, palette), 0); });
-                    EXPECT_EQ(fast, plain) << c[0] << "x" << c[1] << " to " << c[2] << "x" << c[3] << " bits " << bits
-                                           << " colours " << colour[0] << "/" << colour[1];
+                    ExpectAveragingAsDefined(words, c, bits, palette);
                 }
     });
 }

@@ -51,6 +51,7 @@ public:
     int index() const { return index_; }
     int width() const { return width_; }
     int height() const { return height_; }
+    int bits() const { return bits_; }
     std::size_t bytes() const { return static_cast<std::size_t>(stride_) * height_; }
     unsigned char *memory() { return memory_; }
 
