@@ -994,7 +994,8 @@ void SplitRun(const unsigned *from, std::size_t count, unsigned char *planes, st
 // whole last block of a row lands where the next row then writes.
 int SplitIntoPlanes(const void *pixels, int bits, int width, int height, std::size_t rowPixels, const int *palette,
                     unsigned char *planes) {
-    const std::size_t planeBytes = PlaneBytes(width, height);
+    const std::size_t planeBytes = PlaneBytes(width, height), used = static_cast<std::size_t>(width) * height;
+    for (int p = 0; p < 3; p++) std::memset(planes + p * planeBytes + used, 0x80, planeBytes - used);  // read at weight 0
     if (bits == 32 && rowPixels == static_cast<std::size_t>(width)) {
         SplitRun(static_cast<const unsigned *>(pixels), static_cast<std::size_t>(width) * height, planes, planeBytes, 0);
         return 0;
