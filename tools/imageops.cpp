@@ -968,7 +968,8 @@ int FillAveragedFromPlanes(int index, const unsigned char *planes, int oldWidth,
     const int result = ReserveWindowWork(&w, oldWidth, oldHeight, newWidth, slot.height, slot.bits);
     if (result == 0) {
         if (w.nearest) w.nearest->palette = palette;
-        FillAveragedRows(index, w.down, w.words, w.nearest, [&](int y, unsigned *out) { WindowDownRow(&w, y, oldWidth, newWidth, out); });
+        FillAveragedRows(index, w.down, w.words, w.nearest,
+                         [&](int y, unsigned *out) { WindowDownRow(&w, y, oldWidth, newWidth, out); });
     }
     FreeWindowWork(&w);
     return result;
@@ -1017,7 +1018,9 @@ int SplitIntoPlanes(const void *pixels, int bits, int width, int height, std::si
 int FillAveragedByWindows(int index, const void *old, int oldWidth, int oldHeight, const int *palette) {
     unsigned char *planes = static_cast<unsigned char *>(std::malloc(3 * PlaneBytes(oldWidth, oldHeight)));
     int result = planes ? 0 : 3;
-    if (result == 0) result = SplitIntoPlanes(old, ZUL_ImageSlots[index].bits, oldWidth, oldHeight, static_cast<std::size_t>(oldWidth), palette, planes);
+    if (result == 0)
+        result = SplitIntoPlanes(old, ZUL_ImageSlots[index].bits, oldWidth, oldHeight, static_cast<std::size_t>(oldWidth),
+                                 palette, planes);
     if (result == 0) result = FillAveragedFromPlanes(index, planes, oldWidth, oldHeight, palette);
     std::free(planes);
     return result;

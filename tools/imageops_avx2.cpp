@@ -39,10 +39,7 @@ IMAGEOPS_AVX2_TARGET void SplitPlanesAvx2(const unsigned *from, int blocks, unsi
 
 namespace {
 
-// Two groups at a time, one in each half, the three planes together on
-// the same shuffles and weights.  The byte multiply-add of a step is exact:
-// its two weights add up to at most 256, so weight * (channel - 128) summed
-// stays within -32768 and 32512, and so does the sum of steps.
+// The windows of a pair of groups, one in each half.
 IMAGEOPS_AVX2_TARGET inline __m256i __attribute__((always_inline)) LoadWindows(const unsigned char *plane, int first, int second) {
     return _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i *>(plane + first))),
                                    _mm_loadu_si128(reinterpret_cast<const __m128i *>(plane + second)), 1);
@@ -55,6 +52,10 @@ IMAGEOPS_AVX2_TARGET inline __m256i __attribute__((always_inline)) PairWindows(c
     return LoadWindows(plane, first, second);
 }
 
+// Two groups at a time, one in each half, the three planes together on
+// the same shuffles and weights.  The byte multiply-add of a step is exact:
+// its two weights add up to at most 256, so weight * (channel - 128) summed
+// stays within -32768 and 32512, and so does the sum of steps.
 template <int Steps, bool Shared>
 IMAGEOPS_AVX2_TARGET void AcrossWindows(const unsigned char *const *planes, const WindowTaps &taps, short *const *sums) {
     const int steps = Steps > 0 ? Steps : taps.steps, groups = taps.groups;

@@ -1,7 +1,8 @@
-// The vector kernels of the whole-image operations (imageops_sse2.cpp) as
-// the operations in imageops.cpp call them, and the tap tables they share.
-// Each kernel does the part of a row or image it has whole vectors for and
-// says how much; the caller finishes with the definition's scalar loop.
+// The vector kernels of the whole-image operations (imageops_sse2.cpp, and
+// the averaging's AVX2 loops in imageops_avx2.cpp) as the operations in
+// imageops.cpp call them, and the tap tables they share.  Each SSE2 kernel
+// does the part of a row or image it has whole vectors for and says how
+// much; the caller finishes with the definition's scalar loop.
 // All run on the worker thread, write only their outputs and cannot fail.
 #ifndef ZUL_IMAGEOPS_FAST_H
 #define ZUL_IMAGEOPS_FAST_H
