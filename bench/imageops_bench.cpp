@@ -23,6 +23,7 @@
 #include "bench/bandwidth.h"
 #include "tests/unit/tools_image.h"
 #include "tools/imageops.h"
+#include "tools/imageops_fast.h"
 
 namespace {
 
@@ -126,8 +127,9 @@ std::int64_t ScaledBytes(int permille) {
 // (CopyForScaling: the packed pixels, or the planes the averaging's vector
 // loops read).
 struct Scaling {
-    explicit Scaling(const benchmark::State &state)
-        : permille(static_cast<int>(state.range(0))), averaging(static_cast<int>(state.range(1))),
+    explicit Scaling(const benchmark::State &state) : Scaling(state.range(0), state.range(1)) {}
+    Scaling(std::int64_t permilleArgument, std::int64_t averagingArgument)
+        : permille(static_cast<int>(permilleArgument)), averaging(static_cast<int>(averagingArgument)),
           newWidth(ScaledSize(kWidth, permille)), newHeight(ScaledSize(kHeight, permille)),
           scaled(32, newWidth, newHeight, 251), image(32, kWidth, kHeight, 250),
           copy(ScalingCopyBytes(image.index(), newWidth, newHeight, averaging)) {
@@ -154,8 +156,7 @@ void BM_ScaleFill(benchmark::State &state) {
 BENCHMARK(BM_ScaleFill)->ArgNames({"permille", "halftone"})->ArgsProduct({{500, 707, 1414, 2000}, {0, 1}});
 
 // A scaling as the command makes it: the copy taken, then the resample.
-void BM_Scale(benchmark::State &state) {
-    Scaling scaling(state);
+void TimeTheCommand(benchmark::State &state, Scaling &scaling) {
     auto loopStart = BenchClock::now();
     for (auto _ : state) {
         scaling.Copy();
@@ -164,6 +165,21 @@ void BM_Scale(benchmark::State &state) {
     }
     Report(state, kPixels, loopStart, {kBytes, (kBytes + ScaledBytes(scaling.permille)) / 2});
 }
+
+void BM_Scale(benchmark::State &state) {
+    Scaling scaling(state);
+    TimeTheCommand(state, scaling);
+}
 BENCHMARK(BM_Scale)->ArgNames({"permille", "halftone"})->ArgsProduct({{500, 707, 1414, 2000}, {0, 1}});
+
+// The averaging command on the loops of a processor without AVX2: SSSE3
+// (loops 2) or only SSE2 (loops 1).  Arguments: per mille, loops.
+void BM_ScaleOnLoops(benchmark::State &state) {
+    AveragingLoopLevel = static_cast<int>(state.range(1));
+    Scaling scaling(state.range(0), 1);
+    TimeTheCommand(state, scaling);
+    AveragingLoopLevel = AveragingBestLoopLevel();
+}
+BENCHMARK(BM_ScaleOnLoops)->ArgNames({"permille", "loops"})->ArgsProduct({{500, 707, 1414, 2000}, {2, 1}});
 
 }  // namespace

@@ -808,8 +808,8 @@ std::size_t PlaneBytes(int width, int height) {
     return (static_cast<std::size_t>(width) * static_cast<std::size_t>(height) + 31) / 32 * 32 + 32;
 }
 
-#ifdef IMAGEOPS_AVX2
-// Averaging with the AVX2 loops, from the old image as three planes of its
+#ifdef IMAGEOPS_PLANAR
+// Averaging with the planar loops, from the old image as three planes of its
 // colours' bytes (PlanarCopy): the across taps as window shuffles
 // (WindowTaps).  Each old row a new row needs is averaged across once, into
 // a ring of planar sums; each new row then averages its old rows' sums down.
@@ -875,7 +875,21 @@ int BuildWindowTaps(const AxisTaps &t, int oldSize, int newSize, WindowTaps *w) 
     return 0;
 }
 
+// The planar loops of one register width.
+struct PlanarLoops {
+    void (*split)(const unsigned *from, int blocks, unsigned char *blue, unsigned char *green, unsigned char *red);
+    void (*across)(const unsigned char *const *planes, const WindowTaps &taps, short *const *sums);
+    void (*down)(const short *const *rows, const int *weight, int steps, std::size_t stride, int blocks, unsigned *out);
+};
+
+const PlanarLoops &LoopsOfLevel() {
+    static const PlanarLoops avx2 = {SplitPlanesAvx2, AcrossWindowsAvx2, DownPlanesAvx2};
+    static const PlanarLoops ssse3 = {SplitPlanesSsse3, AcrossWindowsSsse3, DownPlanesSsse3};
+    return AveragingLoopLevel == AVERAGING_LOOPS_AVX2 ? avx2 : ssse3;
+}
+
 struct WindowWork {
+    const PlanarLoops *loops;
     AxisTaps across, down;
     WindowTaps window;
     const unsigned char *planes;  // the old image's, planeBytes apart
@@ -924,18 +938,18 @@ const short *WindowAcrossRow(WindowWork *w, int s, int oldWidth) {
     const std::size_t at = static_cast<std::size_t>(s) * oldWidth;
     const unsigned char *planes[3] = {w->planes + at, w->planes + w->planeBytes + at, w->planes + 2 * w->planeBytes + at};
     short *sums[3] = {row, row + w->stride, row + 2 * w->stride};
-    AcrossWindowsAvx2(planes, w->window, sums);
+    w->loops->across(planes, w->window, sums);
     w->ringRow[place] = s;
     return row;
 }
 
 // New pixels x to x + count (at most 16) of a row, through a copy.
-void DownCopiedBlock(const short *const *rows, const int *weight, int used, std::size_t stride, int x, int count,
-                     unsigned *out) {
+void DownCopiedBlock(const PlanarLoops &loops, const short *const *rows, const int *weight, int used, std::size_t stride,
+                     int x, int count, unsigned *out) {
     const short *from[17];
     for (int k = 0; k < used; k++) from[k] = rows[k] + x;
     unsigned block[16];
-    DownPlanesAvx2(from, weight, used / 2, stride, 1, block);
+    loops.down(from, weight, used / 2, stride, 1, block);
     std::memcpy(out, block, sizeof(unsigned) * static_cast<std::size_t>(count));
 }
 
@@ -955,14 +969,15 @@ void WindowDownRow(WindowWork *w, int y, int oldWidth, int newWidth, unsigned *o
         weight[used++] = 0;
     }
     const int blocks = newWidth / 16, done = 16 * blocks;
-    DownPlanesAvx2(rows, weight, used / 2, w->stride, blocks, out);
-    if (done < newWidth) DownCopiedBlock(rows, weight, used, w->stride, done, newWidth - done, out + done);
+    w->loops->down(rows, weight, used / 2, w->stride, blocks, out);
+    if (done < newWidth) DownCopiedBlock(*w->loops, rows, weight, used, w->stride, done, newWidth - done, out + done);
 }
 
 int FillAveragedFromPlanes(int index, const unsigned char *planes, int oldWidth, int oldHeight, const int *palette) {
     const ImageSlot &slot = ZUL_ImageSlots[index];
     const int newWidth = slot.width;
     WindowWork w = {};
+    w.loops = &LoopsOfLevel();
     w.planes = planes;
     w.planeBytes = PlaneBytes(oldWidth, oldHeight);
     const int result = ReserveWindowWork(&w, oldWidth, oldHeight, newWidth, slot.height, slot.bits);
@@ -978,16 +993,17 @@ int FillAveragedFromPlanes(int index, const unsigned char *planes, int oldWidth,
 // Colour words into the planes from place `at` on, the last part block
 // through a copy (its whole block written: the planes have room).
 void SplitRun(const unsigned *from, std::size_t count, unsigned char *planes, std::size_t planeBytes, std::size_t at) {
+    const PlanarLoops &loops = LoopsOfLevel();
     const std::size_t blocks = count / 32, done = 32 * blocks;
     for (std::size_t b = 0; b < blocks; b += 0x10000) {
         const int now = static_cast<int>(std::min<std::size_t>(blocks - b, 0x10000));
         const std::size_t to = at + 32 * b;
-        SplitPlanesAvx2(from + 32 * b, now, planes + to, planes + planeBytes + to, planes + 2 * planeBytes + to);
+        loops.split(from + 32 * b, now, planes + to, planes + planeBytes + to, planes + 2 * planeBytes + to);
     }
     if (done == count) return;
     unsigned tail[32] = {};
     std::memcpy(tail, from + done, sizeof(unsigned) * (count - done));
-    SplitPlanesAvx2(tail, 1, planes + at + done, planes + planeBytes + at + done, planes + 2 * planeBytes + at + done);
+    loops.split(tail, 1, planes + at + done, planes + planeBytes + at + done, planes + 2 * planeBytes + at + done);
 }
 
 // The planar copy of width x height pixels, rows `rowPixels` apart: 32-bit
@@ -1029,7 +1045,7 @@ int FillAveragedByWindows(int index, const void *old, int oldWidth, int oldHeigh
 
 int FillAveraged(int index, const void *old, int oldWidth, int oldHeight, const int *palette) {
     const ImageSlot &slot = ZUL_ImageSlots[index];
-#ifdef IMAGEOPS_AVX2
+#ifdef IMAGEOPS_PLANAR
     if (ScalingReadsPlanes(oldWidth, oldHeight, slot.width, slot.height, 1))
         return FillAveragedByWindows(index, old, oldWidth, oldHeight, palette);
 #endif
@@ -1041,17 +1057,18 @@ int FillAveraged(int index, const void *old, int oldWidth, int oldHeight, const 
 int AveragingLoopLevel = -1;
 
 int AveragingBestLoopLevel() {
-#ifdef IMAGEOPS_AVX2
+#ifdef IMAGEOPS_PLANAR
     __builtin_cpu_init();
     if (__builtin_cpu_supports("avx2")) return AVERAGING_LOOPS_AVX2;
+    if (__builtin_cpu_supports("ssse3")) return AVERAGING_LOOPS_SSSE3;
 #endif
     return AVERAGING_LOOPS_SSE2;
 }
 
 bool ScalingReadsPlanes(int oldWidth, int oldHeight, int newWidth, int newHeight, int averaging) {
-#ifdef IMAGEOPS_AVX2
+#ifdef IMAGEOPS_PLANAR
     if (AveragingLoopLevel < 0) AveragingLoopLevel = AveragingBestLoopLevel();
-    return averaging && AveragingLoopLevel == AVERAGING_LOOPS_AVX2 && AxisFitsWindows(oldWidth, newWidth, 8) &&
+    return averaging && AveragingLoopLevel >= AVERAGING_LOOPS_SSSE3 && AxisFitsWindows(oldWidth, newWidth, 8) &&
            MostTaps(oldHeight, newHeight) <= 16;
 #else
     return false;
@@ -1068,7 +1085,7 @@ std::size_t ScalingCopyBytes(int index, int newWidth, int newHeight, int averagi
 int CopyForScaling(int index, int newWidth, int newHeight, int averaging, const int *palette, void *copy) {
     if (!LiveSlot(index) || copy == nullptr) return 1;
     const ImageSlot &slot = ZUL_ImageSlots[index];
-#ifdef IMAGEOPS_AVX2
+#ifdef IMAGEOPS_PLANAR
     if (ScalingReadsPlanes(slot.width, slot.height, newWidth, newHeight, averaging)) {
         if (slot.bits == 8 && palette == nullptr) return 1;
         const void *pixels = slot.bits == 32 ? static_cast<const void *>(ZUL_Pixels32[index]) : ZUL_Pixels8[index];
@@ -1083,7 +1100,7 @@ int FillScaledFromCopy(int index, const void *copy, int oldWidth, int oldHeight,
     if (!LiveSlot(index) || copy == nullptr || oldWidth <= 0 || oldHeight <= 0) return 1;
     const ImageSlot &slot = ZUL_ImageSlots[index];
     if (slot.bits == 8 && averaging && palette == nullptr) return 1;
-#ifdef IMAGEOPS_AVX2
+#ifdef IMAGEOPS_PLANAR
     if (ScalingReadsPlanes(oldWidth, oldHeight, slot.width, slot.height, averaging))
         return FillAveragedFromPlanes(index, static_cast<const unsigned char *>(copy), oldWidth, oldHeight, palette);
 #endif

@@ -40,15 +40,15 @@ struct EvenTaps {
     int adjacent;
 };
 
-// The averaging's AVX2 loops, chosen at run time on processors that have
-// them (AveragingLoopLevel).
+// The averaging's planar loops, on AVX2 or SSSE3 registers as the
+// processor has them (chosen at run time, AveragingLoopLevel).
 #if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
-#define IMAGEOPS_AVX2 1
+#define IMAGEOPS_PLANAR 1
 #endif
 
 // Which loops the averaging runs: -1 until first needed, then the best the
 // processor has (AveragingBestLoopLevel); tests set each in turn.
-enum { AVERAGING_LOOPS_SSE2 = 1, AVERAGING_LOOPS_AVX2 = 2 };
+enum { AVERAGING_LOOPS_SSE2 = 1, AVERAGING_LOOPS_SSSE3 = 2, AVERAGING_LOOPS_AVX2 = 3 };
 extern int AveragingLoopLevel;
 int AveragingBestLoopLevel();
 
@@ -69,19 +69,26 @@ struct WindowTaps {
     unsigned char *weight;
 };
 
-#ifdef IMAGEOPS_AVX2
+#ifdef IMAGEOPS_PLANAR
+// The planar loops, each for AVX2 (imageops_avx2.cpp) and SSSE3
+// (imageops_ssse3.cpp).
+//
 // Old pixels (colour words) 32 at a time into planes of blue, green and red
 // bytes, each less 128 (xor 0x80).
 void SplitPlanesAvx2(const unsigned *from, int blocks, unsigned char *blue, unsigned char *green, unsigned char *red);
+void SplitPlanesSsse3(const unsigned *from, int blocks, unsigned char *blue, unsigned char *green, unsigned char *red);
 // Across the three planes: for every new pixel of the groups the sum of
 // weight * channel over its taps, less 32768, as a signed 16-bit value.
 void AcrossWindowsAvx2(const unsigned char *const *planes, const WindowTaps &taps, short *const *sums);
+void AcrossWindowsSsse3(const unsigned char *const *planes, const WindowTaps &taps, short *const *sums);
 // Down: new pixels x < 16 * blocks of a new row from the sums of its old
 // rows (rows[k] + p * stride is plane p of row k) with weights weight[k],
 // rounded as the definition.  Rows come in 2 * steps, the last of an odd
 // count repeated with weight 0; steps at most 8.
 void DownPlanesAvx2(const short *const *rows, const int *weight, int steps, std::size_t stride, int blocks,
                     unsigned *out);
+void DownPlanesSsse3(const short *const *rows, const int *weight, int steps, std::size_t stride, int blocks,
+                     unsigned *out);
 #endif
 
 #ifdef IMAGEOPS_SSE2
