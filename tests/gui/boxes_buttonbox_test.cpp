@@ -249,7 +249,7 @@ TEST(ButtonBox, DoubleClickOnTheRightMarginRenamesTheLastColumn)
         // answer keeps the label.
         PostMessageW(box, WM_LBUTTONDBLCLK, 0, MAKELPARAM(103, 40));
         ASSERT_TRUE(boxtest::AnswerPrompt(L""));
-        gui::OnWorker([] {});
+        ASSERT_TRUE(gui::WorkerQueueDrained());
         EXPECT_EQ(gui::WindowText(Button(3)), L"3");
         PostMessageW(box, WM_LBUTTONDBLCLK, 0, MAKELPARAM(103, 40));
         ASSERT_TRUE(boxtest::AnswerPrompt(L"AA"));

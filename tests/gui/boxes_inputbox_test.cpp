@@ -367,7 +367,7 @@ TEST(InputBox, DoubleClickRenamesTheItemUnderTheCursor)
         PostMessageW(box, WM_LBUTTONDBLCLK, 0, MAKELPARAM(10, 28 * 3 + 1));
         ASSERT_TRUE(boxtest::AnswerPrompt(L"Nowhere", &prompt));
         EXPECT_EQ(prompt, static_cast<int>(strlen("3 '' ->")));
-        gui::OnWorker([] {});
+        ASSERT_TRUE(gui::WorkerQueueDrained());
         EXPECT_EQ(gui::WindowText(Label(0)), L"Item 0");
         EXPECT_EQ(gui::WindowText(Label(1)), L"Speed");
         EXPECT_EQ(gui::WindowText(Label(2)), L"Item 2");

@@ -38,11 +38,6 @@ void RunUntilStopped()
         ZUL_PumpMessages();
 }
 
-HWND ImageWindowOf(int slot)
-{
-    return ImageSlotUsed(slot) ? Slot(slot).hwnd : nullptr;
-}
-
 int CountImageWindows()
 {
     int n = 0;

@@ -100,10 +100,12 @@ TEST(DrawTools, EachCommandDrawsWhatItsPointsSay)
                 TakeGesture(g);
                 // Each press is seen before the next one is made.
                 bool last = &g == &t.gestures.back();
-                if (g.action == CLICK && !last)
+                if (g.action == CLICK && !last) {
                     EXPECT_TRUE(WaitStatus("Click the second point"));
-                if (g.action == RIGHT_NOW && !last)
+                }
+                if (g.action == RIGHT_NOW && !last) {
                     EXPECT_TRUE(WaitStatus("Click the first point"));
+                }
             }
             ASSERT_TRUE(PointCommandOver());
             ASSERT_TRUE(WaitStatus(DepthStatus()));
@@ -125,9 +127,10 @@ TEST(DrawTools, EachCommandDrawsWhatItsPointsSay)
             }
             EXPECT_EQ(PixelBytes(5), want);
             // The window was invalidated: it shows the result.
-            if (t.shownInk.x >= 0)
+            if (t.shownInk.x >= 0) {
                 EXPECT_TRUE(imagetest::WaitScreenColor(Slot(5).hwnd, (t.shownInk.x * Slot(5).zoom + Slot(5).zoom / 2) / 100,
                                                        (t.shownInk.y * Slot(5).zoom + Slot(5).zoom / 2) / 100, kInk));
+            }
         }
     });
 }

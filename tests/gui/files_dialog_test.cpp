@@ -216,7 +216,7 @@ TEST(FilesDialog, UnreadableChosenFileChangesNoPixelsAndShowsNothing)
         d.TypeName(Data("not_an_image.png"));
         d.Ok();
         ASSERT_TRUE(WaitClosed(d));
-        gui::OnWorker([] {});   // the command has finished
+        ASSERT_TRUE(gui::WorkerQueueDrained());   // the command has finished
         for (unsigned int v : Pixels32(1))
             ASSERT_EQ(v, 0x00445566u);
         EXPECT_TRUE(NoDialogOpen());
@@ -284,7 +284,7 @@ TEST(FilesDialog, SaveAsAsksBeforeOverwriting)
         ASSERT_NE(question, nullptr);
         gui::PressDialogButton(question, IDYES);
         ASSERT_TRUE(WaitClosed(d));
-        gui::OnWorker([] {});
+        ASSERT_TRUE(gui::WorkerQueueDrained());
         std::vector<unsigned char> after = ReadFileBytes(path);
         ASSERT_EQ(after.size(), before.size());
         EXPECT_NE(after, before);

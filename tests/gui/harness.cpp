@@ -4,6 +4,7 @@
 #include "shell/shell.h"
 #include <gtest/gtest.h>
 #include <atomic>
+#include <memory>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -113,6 +114,13 @@ void OnMainAsync(const std::function<void()> &fn)
 {
     ASSERT_NE(mainAgentWindow, nullptr);
     PostMessageW(mainAgentWindow, WM_RUN_ASYNC, 0, reinterpret_cast<LPARAM>(new std::function<void()>(fn)));
+}
+
+bool WorkerQueueDrained(int timeoutMs)
+{
+    auto reached = std::make_shared<std::atomic<int>>(0);
+    OnWorkerAsync([reached] { reached->store(1); });
+    return WaitFor([&] { return reached->load() == 1; }, timeoutMs);
 }
 
 bool WaitFor(const std::function<bool()> &cond, int timeoutMs)

@@ -26,13 +26,20 @@ int RunFramework(ZUL_Routine setup, ZUL_Routine mainRoutine, const std::function
 void OnWorker(const std::function<void()> &fn);
 void OnWorkerAsync(const std::function<void()> &fn);
 
-// Waits until cond() holds or timeoutMs passes; returns cond()'s last value.
 // The same on the main thread (the control window's thread), e.g. for the
 // mailbox writers, which only the main thread calls.
 void OnMain(const std::function<void()> &fn);
 void OnMainAsync(const std::function<void()> &fn);
 
+// Waits until cond() holds or timeoutMs passes; returns cond()'s last value.
 bool WaitFor(const std::function<bool()> &cond, int timeoutMs = 5000);
+
+// Returns true once the worker has taken every message posted to it before
+// the call, and so has finished a command they began: a posted marker is
+// taken after them, and not while a command waits in a call to the main
+// thread.  (A call sent to the worker, as OnWorker's, is let in there, and
+// is taken before posted messages.)  False when it is not taken in time.
+bool WorkerQueueDrained(int timeoutMs = 5000);
 
 HWND ControlWindow();
 // Top-level window of a class and/or title (either may be nullptr), any process.

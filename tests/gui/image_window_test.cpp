@@ -22,8 +22,9 @@ bool DragCaptionOnce(HWND w, int left, int top, bool control)
     RECT r = gui::WindowRect(w);
     int grabX = 60, grabY = GetSystemMetrics(SM_CYFRAME) + GetSystemMetrics(SM_CYCAPTION) / 2;
     SetCursorPos(r.left + grabX, r.top + grabY);
-    if (control)
+    if (control) {
         EXPECT_TRUE(gui::SetRealKeyState(VK_CONTROL, true));
+    }
     gui::SendMouse(MOUSEEVENTF_LEFTDOWN);
     for (int step = 1; step <= 8; step++) {
         int x = r.left + (left - r.left) * step / 8, y = r.top + (top - r.top) * step / 8;
@@ -34,8 +35,9 @@ bool DragCaptionOnce(HWND w, int left, int top, bool control)
     EXPECT_TRUE(gui::WaitRealInputHandled(w));  // the moving loop has ended
     bool held = false;
     gui::OnWorker([&] { held = GetKeyState(VK_CONTROL) < 0; });
-    if (control)
+    if (control) {
         EXPECT_TRUE(gui::SetRealKeyState(VK_CONTROL, false));
+    }
     return !control || held;
 }
 
@@ -55,8 +57,8 @@ void DragCaptionTo(HWND w, int left, int top, bool control)
 }
 
 // Under Xvfb without a window manager, Wine delivers real mouse input to its
-// windows only when they are not managed (registry: HKCU\Software\Wine\
-// X11 Driver, Managed = "N").
+// windows only when they are not managed (registry: key
+// HKCU\Software\Wine\X11 Driver, value Managed = "N").
 const char kNoRealDrags[] = "real mouse drags do not reach windows in this Wine set-up (managed windows without a window manager)";
 
 // Drags the bottom-right corner of a window by (dx, dy) with the real mouse.

@@ -135,7 +135,7 @@ TEST(ImageOps, OperationsOnALoadedFileGiveColourWords)
         EXPECT_EQ(WordsWithFourthByte(3), 0);
         ASSERT_TRUE(Process(3, PROCESS_RIGHT));
         ASSERT_TRUE(WaitSize(3, 5, 7));
-        gui::OnWorker([] {});
+        ASSERT_TRUE(gui::WorkerQueueDrained());
         EXPECT_EQ(tooltest::Pixel32(3, 4, 0), 0x000000FFu);  // old (0, 0) goes to the top right
         EXPECT_EQ(WordsWithFourthByte(3), 0);
 
@@ -143,7 +143,7 @@ TEST(ImageOps, OperationsOnALoadedFileGiveColourWords)
         ASSERT_EQ(OnWorkerResult([&] { return ZUL_LoadImage(path.c_str(), 0, 0); }), 0);
         ASSERT_TRUE(Process(4, PROCESS_SIZE_200));
         ASSERT_TRUE(WaitSize(4, 14, 10));
-        gui::OnWorker([] {});
+        ASSERT_TRUE(gui::WorkerQueueDrained());
         EXPECT_EQ(tooltest::Pixel32(4, 13, 9), 0x00FFFFFFu);  // white bottom right
         EXPECT_EQ(WordsWithFourthByte(4), 0);
 
@@ -152,7 +152,7 @@ TEST(ImageOps, OperationsOnALoadedFileGiveColourWords)
         ASSERT_TRUE(ChooseToolsCommand(5, {TOOLS_CLIPPING}));
         ASSERT_TRUE(ClickTwoPoints(5, {0, 3}, {2, 4}));
         ASSERT_TRUE(WaitSize(0, 3, 2));
-        gui::OnWorker([] {});
+        ASSERT_TRUE(gui::WorkerQueueDrained());
         EXPECT_EQ(Name(0), "(0,3)-(2,4)");
         EXPECT_EQ(tooltest::Pixel32(0, 0, 1), 0x0000FF00u);  // green bottom left
         EXPECT_EQ(WordsWithFourthByte(0), 0);
@@ -171,7 +171,7 @@ TEST(ImageOps, QuarterTurnsKeepTheWindowPlaceAndMapPixels)
         const RECT before = gui::WindowRect(Slot(3).hwnd);
         ASSERT_TRUE(Process(3, PROCESS_RIGHT));
         ASSERT_TRUE(WaitSize(3, 30, 40));
-        gui::OnWorker([] {});
+        ASSERT_TRUE(gui::WorkerQueueDrained());
         const std::vector<unsigned> right = Words(3);
         // New (x, y) = old (y, h - 1 - x): the top-left is the old bottom-left.
         for (int y = 0; y < 40; y++)
@@ -184,7 +184,7 @@ TEST(ImageOps, QuarterTurnsKeepTheWindowPlaceAndMapPixels)
 
         ASSERT_TRUE(Process(3, PROCESS_LEFT));
         ASSERT_TRUE(WaitSize(3, 40, 30));
-        gui::OnWorker([] {});
+        ASSERT_TRUE(gui::WorkerQueueDrained());
         const std::vector<unsigned> back = Words(3);
         for (size_t i = 0; i < old.size(); i++)
             ASSERT_EQ(back[i], old[i] & 0x00FFFFFFu) << i;
@@ -197,7 +197,7 @@ TEST(ImageOps, QuarterTurnsKeepTheWindowPlaceAndMapPixels)
         });
         ASSERT_TRUE(Process(4, PROCESS_LEFT));
         ASSERT_TRUE(WaitSize(4, 30, 41));
-        gui::OnWorker([] {});
+        ASSERT_TRUE(gui::WorkerQueueDrained());
         // New (x, y) = old (w - 1 - y, x): the top-left is the old top-right.
         EXPECT_EQ(Pixel8(4, 0, 0), 40 * 5);
         EXPECT_EQ(Pixel8(4, 29, 40), 0 * 5 + 29);
@@ -272,7 +272,7 @@ TEST(ImageOps, ScalingsOfAHundredByFifty)
         });
         ASSERT_TRUE(Process(3, PROCESS_SIZE_70));
         ASSERT_TRUE(WaitSize(3, 71, 35));
-        gui::OnWorker([] {});
+        ASSERT_TRUE(gui::WorkerQueueDrained());
         EXPECT_EQ(Name(3), "scale");
         EXPECT_EQ(WordsWithFourthByte(3), 0);
         EXPECT_EQ(PixelsOf(3, 0xFF0000).size() + PixelsOf(3, 0x0000FF).size(), 71u * 35u);
@@ -320,7 +320,7 @@ TEST(ImageOps, HalftoneScalingAverages)
         });
         ASSERT_TRUE(Process(4, PROCESS_SIZE_50));
         ASSERT_TRUE(WaitSize(4, 50, 25));
-        gui::OnWorker([] {});
+        ASSERT_TRUE(gui::WorkerQueueDrained());
         for (int y = 0; y < 25; y += 6)
             for (int x = 0; x < 50; x += 7)
                 EXPECT_EQ(Pixel8(4, x, y), 128) << x << "," << y;
@@ -408,7 +408,7 @@ TEST(ImageOps, ClippingOfAnEightBitRectangle)
         ASSERT_TRUE(ChooseToolsCommand(3, {TOOLS_CLIPPING}));
         ASSERT_TRUE(ClickTwoPoints(3, {5, 3}, {2, 4}));
         ASSERT_TRUE(WaitSize(0, 4, 2));
-        gui::OnWorker([] {});
+        ASSERT_TRUE(gui::WorkerQueueDrained());
         EXPECT_EQ(Name(0), "(2,3)-(5,4)");
         EXPECT_EQ(Slot(0).bits, 8);
         EXPECT_EQ(ZUL_CurrentImage, 0);

@@ -29,7 +29,7 @@ TEST(ImageText, DrawTextWritesTheTypedLineAboveTheClickedRow)
         ASSERT_TRUE(ChooseToolsCommand(3, {TOOLS_DRAW_TEXT}));
         ASSERT_TRUE(ClickPoint(3, 5, 30));
         ASSERT_TRUE(TypeLine(L"A!"));
-        gui::OnWorker([] {});
+        ASSERT_TRUE(gui::WorkerQueueDrained());
         PixelSet want;
         for (int c = 0; c < 2; c++) {
             const unsigned char *glyph = BuiltinGlyph("A!"[c]);
@@ -57,7 +57,7 @@ TEST(ImageText, DrawTextCancelledAtThePointAsksForNothing)
         ASSERT_TRUE(tooltest::MoveAwaited(3, 20, 20));
         tooltest::PressAtPixel(3, 20, 20, MOUSEEVENTF_RIGHTDOWN);
         ASSERT_TRUE(WaitPickOver());
-        gui::OnWorker([] {});
+        ASSERT_TRUE(gui::WorkerQueueDrained());
         EXPECT_EQ(LineInputMark.load(), 0);
         EXPECT_EQ(LogText(log), "");
         EXPECT_TRUE(PixelsOf(3, 0).size() == 120u * 80u);
@@ -204,7 +204,7 @@ TEST(ImageText, FontDialogAndTrueTypeDrawOverARectangle)
         ASSERT_NE(dialog, nullptr);
         gui::PressDialogButton(dialog, IDCANCEL);
         ASSERT_TRUE(gui::WaitFor([&] { return !IsWindow(dialog); }));
-        gui::OnWorker([] {});
+        ASSERT_TRUE(gui::WorkerQueueDrained());
         ASSERT_NE(App.trueTypeFont, nullptr);
         LOGFONTW cancelled = TextFont();
         EXPECT_EQ(cancelled.lfHeight, before.lfHeight);
@@ -223,7 +223,7 @@ TEST(ImageText, FontDialogAndTrueTypeDrawOverARectangle)
         SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(cmb2, CBN_SELCHANGE), reinterpret_cast<LPARAM>(style));
         gui::PressDialogButton(dialog, IDOK);
         ASSERT_TRUE(gui::WaitFor([&] { return !IsWindow(dialog); }));
-        gui::OnWorker([] {});
+        ASSERT_TRUE(gui::WorkerQueueDrained());
         EXPECT_GE(TextFont().lfWeight, FW_BOLD);
 
         // Draw over (10, 10)-(49, 33): a font 24 high and 20 wide, the first
@@ -231,7 +231,7 @@ TEST(ImageText, FontDialogAndTrueTypeDrawOverARectangle)
         ASSERT_TRUE(ChooseToolsCommand(3, {TOOLS_TRUETYPE, 0}));
         ASSERT_TRUE(ClickTwoPoints(3, {10, 10}, {49, 33}));
         ASSERT_TRUE(TypeLine(L"HH"));
-        gui::OnWorker([] {});
+        ASSERT_TRUE(gui::WorkerQueueDrained());
         int cellWidth = 0, cellHeight = 0;
         TtCellSize(&cellWidth, &cellHeight);
         EXPECT_EQ(cellWidth, 20);

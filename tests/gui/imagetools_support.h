@@ -326,11 +326,7 @@ inline bool ChooseMainCommand(int index, int position)
 // posted marker is taken only once the command has returned.
 inline bool PointCommandOver()
 {
-    if (!gui::WaitFor([] { return ZUL_PointInput.active == 0; }))
-        return false;
-    auto reached = std::make_shared<std::atomic<int>>(0);
-    gui::OnWorkerAsync([reached] { reached->store(1); });
-    return gui::WaitFor([&] { return reached->load() == 1; });
+    return gui::WaitFor([] { return ZUL_PointInput.active == 0; }) && gui::WorkerQueueDrained();
 }
 
 }  // namespace tooltest

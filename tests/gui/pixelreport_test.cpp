@@ -172,7 +172,7 @@ TEST(PixelReport, NoFreeSlotLeavesTheProfileCommandsSilent)
             ASSERT_TRUE(WaitPickOver());
             // The command ends within the same dispatch as the click: a probe
             // behind it on the worker sees the final state.
-            gui::OnWorker([] {});
+            ASSERT_TRUE(gui::WorkerQueueDrained());
             EXPECT_EQ(ZUL_CurrentImage, 0);
             EXPECT_EQ(Slot(0).width, 120);
             EXPECT_EQ(Name(0), "source");
@@ -191,7 +191,7 @@ TEST(PixelReport, RightClickWhileChoosingTheRowOpensNoWindow)
         ASSERT_TRUE(tooltest::MoveAwaited(3, 20, 20));
         tooltest::PressAtPixel(3, 20, 20, MOUSEEVENTF_RIGHTDOWN);
         ASSERT_TRUE(WaitPickOver());
-        gui::OnWorker([] {});
+        ASSERT_TRUE(gui::WorkerQueueDrained());
         for (int i = 0; i < ZUL_MAX_IMAGES; i++)
             EXPECT_EQ(ImageSlotUsed(i) != 0, i == 3) << i;
     });

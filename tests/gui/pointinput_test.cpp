@@ -80,10 +80,12 @@ TEST(PointInput, EveryPickerTakesItsPointsWithPromptsAndBand)
             EXPECT_EQ(call.result, 0);
             EXPECT_EQ(call.a, t.a);
             EXPECT_EQ(call.b, t.b);
-            if (t.c >= 0)
+            if (t.c >= 0) {
                 EXPECT_EQ(call.c, t.c);
-            if (t.d >= 0)
+            }
+            if (t.d >= 0) {
                 EXPECT_EQ(call.d, t.d);
+            }
             EXPECT_EQ(PixelBytes(3), before) << "the band was not removed exactly";
             EXPECT_TRUE(WaitStatus(DepthStatus()));
             EXPECT_EQ(ZUL_PointInput.active, 0);
@@ -163,11 +165,13 @@ TEST(PointInput, CancelsStopsAndTheImageUntouched)
             // Drops on the control window are refused while the input waits.
             EXPECT_EQ(GetWindowLongW(control, GWL_EXSTYLE) & WS_EX_ACCEPTFILES, 0);
             for (const Step &s : t.steps) {
-                if (&s == &t.steps.back())
+                if (&s == &t.steps.back()) {
                     EXPECT_EQ(call.done.load(), 0) << "the steps before the last one ended the input";
+                }
                 TakeStep(s);
-                if (s.promptAfter != nullptr)
+                if (s.promptAfter != nullptr) {
                     EXPECT_TRUE(WaitStatus(s.promptAfter));
+                }
             }
             ASSERT_TRUE(WaitPickDone(&call));
             EXPECT_EQ(call.result, t.result);

@@ -29,7 +29,8 @@ TEST(ControlWindow, ClassTitleSizeAndRestingPlace)
         RECT client;
         GetClientRect(control, &client);
         EXPECT_EQ(client.right, 240);
-        MENUBARINFO bar = {sizeof bar};
+        MENUBARINFO bar = {};
+        bar.cbSize = sizeof bar;
         ASSERT_TRUE(GetMenuBarInfo(control, OBJID_MENU, 0, &bar));
         EXPECT_EQ(client.bottom + (bar.rcBar.bottom - bar.rcBar.top), GetSystemMetrics(SM_CYMENU) + 32);
         RECT frame = {0, 0, 240, GetSystemMetrics(SM_CYMENU) + 32};

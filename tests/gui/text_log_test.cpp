@@ -176,7 +176,7 @@ TEST(TextLog, UnwritableFolderIsReportedAndTheWindowKeepsItsText)
         const int cursorX = Slot(0).cursorX, cursorY = Slot(0).cursorY;
         ASSERT_TRUE(ChooseFromMenu(TextHwnd(0), 1024));
         EXPECT_EQ(AnswerBox(L"Error"), L"Can't create file for LOG!");
-        gui::OnWorker([] {});
+        ASSERT_TRUE(gui::WorkerQueueDrained());
         EXPECT_EQ(Slot(0).logState, 0);
         EXPECT_EQ(Slot(0).logFile, nullptr);
         EXPECT_FALSE(Checked(BuiltMenu(0), 1024));
