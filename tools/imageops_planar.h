@@ -96,8 +96,14 @@ void DownPlanes(const short *const *rows, const int *weight, int stepCount, std:
     const int steps = Steps > 0 ? Steps : stepCount;
     const Lanes::V back = Lanes::Set32(256 * 32768 + 32768), red = Lanes::Set32(0x00FF0000);
     const Lanes::V blue = Lanes::Pattern(kBlue), green = Lanes::Pattern(kGreen);
+    // The rows and weights held here: the stores below may alias anything.
     Lanes::V pairs[8];
-    for (int s = 0; s < steps; s++) pairs[s] = Lanes::Set32(weight[2 * s] | (weight[2 * s + 1] << 16));
+    const short *row[16];
+    for (int s = 0; s < steps; s++) {
+        pairs[s] = Lanes::Set32(weight[2 * s] | (weight[2 * s + 1] << 16));
+        row[2 * s] = rows[2 * s];
+        row[2 * s + 1] = rows[2 * s + 1];
+    }
     const std::size_t pixels = 16 * static_cast<std::size_t>(blocks), step = Lanes::kBytes / 2;
     for (std::size_t x = 0; x < pixels; x += step) {
         Lanes::V low = Lanes::Zero(), high = low;
@@ -105,7 +111,7 @@ void DownPlanes(const short *const *rows, const int *weight, int stepCount, std:
             const std::size_t at = p * stride + x;
             Lanes::V l = back, h = back;
             for (int s = 0; s < steps; s++) {
-                const Lanes::V a = Lanes::Load(rows[2 * s] + at), b = Lanes::Load(rows[2 * s + 1] + at);
+                const Lanes::V a = Lanes::Load(row[2 * s] + at), b = Lanes::Load(row[2 * s + 1] + at);
                 l = Lanes::Add32(l, Lanes::Madd(Lanes::UnpackLo16(a, b), pairs[s]));
                 h = Lanes::Add32(h, Lanes::Madd(Lanes::UnpackHi16(a, b), pairs[s]));
             }
