@@ -83,12 +83,7 @@ int LoadPicture(const wchar_t *path, Picture *out)
                       ShownName(path).c_str(), width, height);
     }
     BITMAPINFO info = {};
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
+    SetTopDownHeader(&info.bmiHeader, width, height, 32);
     void *bits = nullptr;
     out->dc = CreateCompatibleDC(nullptr);
     out->bitmap = out->dc ? CreateDIBSection(out->dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0) : nullptr;

@@ -160,12 +160,7 @@ struct IndexedArea {
 static int MakeIndexedArea(int width, int height, const int *colors, IndexedArea *area)
 {
     BITMAPINFOHEADER &h = area->info.header;
-    h.biSize = sizeof(BITMAPINFOHEADER);
-    h.biWidth = width;
-    h.biHeight = -height;
-    h.biPlanes = 1;
-    h.biBitCount = 8;
-    h.biCompression = BI_RGB;
+    SetTopDownHeader(&h, width, height, 8);
     h.biXPelsPerMeter = 2834;   // 72 dots per inch
     h.biYPelsPerMeter = 2834;
     // A colour word 0x00RRGGBB has the byte order of an RGBQUAD.

@@ -23,6 +23,10 @@ void RefreshImageTitle(int index);
 // returns the slot that succeeded, or -1.
 int CreateInFirstFreeSlot(const char *name, int width, int height, int bits);
 
+// The header of a top-down, uncompressed DIB of width x height pixels at
+// `bits` per pixel; every other field 0.
+void SetTopDownHeader(BITMAPINFOHEADER *header, int width, int height, int bits);
+
 // Blits a bitmap at its own size to (0, 0) of the current image (request 9004).
 void PasteBitmapIntoCurrentImage(HBITMAP bitmap);
 

@@ -153,15 +153,20 @@ struct GreySectionInfo {
     RGBQUAD colors[256];
 };
 
+void SetTopDownHeader(BITMAPINFOHEADER *header, int width, int height, int bits)
+{
+    memset(header, 0, sizeof *header);
+    header->biSize = sizeof(BITMAPINFOHEADER);
+    header->biWidth = width;
+    header->biHeight = -height;
+    header->biPlanes = 1;
+    header->biBitCount = static_cast<WORD>(bits);
+    header->biCompression = BI_RGB;
+}
+
 static void FillGreySectionInfo(GreySectionInfo *info, int width, int height, int bits)
 {
-    memset(info, 0, sizeof *info);
-    info->header.biSize = sizeof(BITMAPINFOHEADER);
-    info->header.biWidth = width;
-    info->header.biHeight = -height;
-    info->header.biPlanes = 1;
-    info->header.biBitCount = static_cast<WORD>(bits);
-    info->header.biCompression = BI_RGB;
+    SetTopDownHeader(&info->header, width, height, bits);
     for (int i = 0; i < 256; i++) {
         BYTE level = static_cast<BYTE>(i);
         info->colors[i] = {level, level, level, 0};

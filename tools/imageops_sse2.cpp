@@ -160,6 +160,13 @@ IMAGEOPS_SSE2_TARGET void AcrossAdjacentPairs(const unsigned *from, const EvenTa
 // 256 * 32768, added with the rounding.
 namespace {
 
+// New pixels 2 * pair and 2 * pair + 1 from their 32-bit sums, each channel
+// in bits 16 to 23.
+IMAGEOPS_SSE2_TARGET inline void StoreTwoPixels(unsigned *out, int pair, __m128i low, __m128i high) {
+    const __m128i words = _mm_packs_epi32(_mm_srli_epi32(low, 16), _mm_srli_epi32(high, 16));
+    _mm_storel_epi64(reinterpret_cast<__m128i *>(out + 2 * static_cast<std::size_t>(pair)), _mm_packus_epi16(words, words));
+}
+
 // Down from two old rows, four new pixels (two pairs) at a time; returns
 // the pairs done.
 IMAGEOPS_SSE2_TARGET int DownTwoRows(const unsigned short *first, const unsigned short *second, const int *weight,
@@ -203,8 +210,7 @@ IMAGEOPS_SSE2_TARGET int DownPairsSse2(unsigned short *const *rows, const int *w
             low = _mm_add_epi32(low, _mm_madd_epi16(_mm_unpacklo_epi16(first, second), weights[step]));
             high = _mm_add_epi32(high, _mm_madd_epi16(_mm_unpackhi_epi16(first, second), weights[step]));
         }
-        const __m128i words = _mm_packs_epi32(_mm_srli_epi32(low, 16), _mm_srli_epi32(high, 16));
-        _mm_storel_epi64(reinterpret_cast<__m128i *>(out + 2 * static_cast<std::size_t>(pair)), _mm_packus_epi16(words, words));
+        StoreTwoPixels(out, pair, low, high);
     }
     return 2 * pairs;
 }
@@ -246,9 +252,20 @@ IMAGEOPS_SSE2_TARGET int DownSumsQuadsSse2(const unsigned *const *from, const in
 
 namespace {
 
+// The sums of one tap of a pair's two new pixels (old pixels source[0]
+// and source[1]), less 32768.
+IMAGEOPS_SSE2_TARGET inline __m128i TapOfPair(const unsigned short *sums, const int *source, __m128i flip) {
+    return _mm_xor_si128(
+        _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(sums + 4 * static_cast<std::size_t>(source[0]))),
+                           _mm_loadl_epi64(reinterpret_cast<const __m128i *>(sums + 4 * static_cast<std::size_t>(source[1])))),
+        flip);
+}
+
 // Across the down sums, two new pixels at a time, with the signed
 // multiply-add of DownPairs on the two pixels' lanes of taps k and k + 1.
-template <int N>
+// Where those taps are neighbouring old pixels (Adjacent, taps.adjacent),
+// one 16-byte load gives a new pixel's sums of both.
+template <int N, bool Adjacent>
 IMAGEOPS_SSE2_TARGET void AcrossSumsPairs(const unsigned short *sums, const EvenTaps &taps, int pairs, unsigned *out) {
     const int n = N > 0 ? N : taps.count;
     const __m128i flip = _mm_set1_epi16(static_cast<short>(0x8000)), back = _mm_set1_epi32(256 * 32768 + 32768);
@@ -257,55 +274,20 @@ IMAGEOPS_SSE2_TARGET void AcrossSumsPairs(const unsigned short *sums, const Even
         const __m128i *madd = reinterpret_cast<const __m128i *>(taps.pairMadd) + 2 * static_cast<std::size_t>(pair) * ((n + 1) / 2);
         __m128i low = back, high = back;
         for (int k = 0; k < n; k += 2, madd += 2) {
-            const __m128i first = _mm_xor_si128(
-                _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(sums + 4 * static_cast<std::size_t>(source[2 * k]))),
-                                   _mm_loadl_epi64(reinterpret_cast<const __m128i *>(sums + 4 * static_cast<std::size_t>(source[2 * k + 1])))),
-                flip);
-            __m128i second = first;
-            if (k + 1 < n)
-                second = _mm_xor_si128(
-                    _mm_unpacklo_epi64(
-                        _mm_loadl_epi64(reinterpret_cast<const __m128i *>(sums + 4 * static_cast<std::size_t>(source[2 * k + 2]))),
-                        _mm_loadl_epi64(reinterpret_cast<const __m128i *>(sums + 4 * static_cast<std::size_t>(source[2 * k + 3])))),
-                    flip);
-            low = _mm_add_epi32(low, _mm_madd_epi16(_mm_unpacklo_epi16(first, second), _mm_load_si128(madd)));
-            high = _mm_add_epi32(high, _mm_madd_epi16(_mm_unpackhi_epi16(first, second), _mm_load_si128(madd + 1)));
-        }
-        const __m128i words = _mm_packs_epi32(_mm_srli_epi32(low, 16), _mm_srli_epi32(high, 16));
-        _mm_storel_epi64(reinterpret_cast<__m128i *>(out + 2 * static_cast<std::size_t>(pair)), _mm_packus_epi16(words, words));
-    }
-}
-
-// The same when taps k and k + 1 are neighbouring old pixels
-// (taps.adjacent): one 16-byte load gives a new pixel's sums of both.
-template <int N>
-IMAGEOPS_SSE2_TARGET void AcrossSumsAdjacentPairs(const unsigned short *sums, const EvenTaps &taps, int pairs,
-                                                  unsigned *out) {
-    const int n = N > 0 ? N : taps.count;
-    const __m128i flip = _mm_set1_epi16(static_cast<short>(0x8000)), back = _mm_set1_epi32(256 * 32768 + 32768);
-    for (int pair = 0; pair < pairs; pair++) {
-        const int *source = taps.pairSource + 2 * static_cast<std::size_t>(pair) * n;
-        const __m128i *madd = reinterpret_cast<const __m128i *>(taps.pairMadd) + 2 * static_cast<std::size_t>(pair) * ((n + 1) / 2);
-        __m128i low = back, high = back;
-        for (int k = 0; k < n; k += 2, madd += 2) {
             __m128i first, second;
-            if (k + 1 < n) {
+            if (Adjacent && k + 1 < n) {
                 const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i *>(sums + 4 * static_cast<std::size_t>(source[2 * k])));
                 const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(sums + 4 * static_cast<std::size_t>(source[2 * k + 1])));
                 first = _mm_xor_si128(_mm_unpacklo_epi64(a, b), flip);
                 second = _mm_xor_si128(_mm_unpackhi_epi64(a, b), flip);
             } else {
-                first = _mm_xor_si128(
-                    _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(sums + 4 * static_cast<std::size_t>(source[2 * k]))),
-                                       _mm_loadl_epi64(reinterpret_cast<const __m128i *>(sums + 4 * static_cast<std::size_t>(source[2 * k + 1])))),
-                    flip);
-                second = first;
+                first = TapOfPair(sums, source + 2 * k, flip);
+                second = k + 1 < n ? TapOfPair(sums, source + 2 * k + 2, flip) : first;
             }
             low = _mm_add_epi32(low, _mm_madd_epi16(_mm_unpacklo_epi16(first, second), _mm_load_si128(madd)));
             high = _mm_add_epi32(high, _mm_madd_epi16(_mm_unpackhi_epi16(first, second), _mm_load_si128(madd + 1)));
         }
-        const __m128i words = _mm_packs_epi32(_mm_srli_epi32(low, 16), _mm_srli_epi32(high, 16));
-        _mm_storel_epi64(reinterpret_cast<__m128i *>(out + 2 * static_cast<std::size_t>(pair)), _mm_packus_epi16(words, words));
+        StoreTwoPixels(out, pair, low, high);
     }
 }
 
@@ -325,16 +307,16 @@ void AcrossPairsSse2(const unsigned *from, const EvenTaps &taps, int pairs, unsi
 void AcrossSumsPairsSse2(const unsigned short *sums, const EvenTaps &taps, int pairs, unsigned *out) {
     if (taps.adjacent) {
         switch (taps.count) {
-        case 2: AcrossSumsAdjacentPairs<2>(sums, taps, pairs, out); return;
-        case 3: AcrossSumsAdjacentPairs<3>(sums, taps, pairs, out); return;
-        default: if (taps.count > 1) { AcrossSumsAdjacentPairs<0>(sums, taps, pairs, out); return; }
+        case 2: AcrossSumsPairs<2, true>(sums, taps, pairs, out); return;
+        case 3: AcrossSumsPairs<3, true>(sums, taps, pairs, out); return;
+        default: if (taps.count > 1) { AcrossSumsPairs<0, true>(sums, taps, pairs, out); return; }
         }
     }
     switch (taps.count) {
-    case 1: AcrossSumsPairs<1>(sums, taps, pairs, out); break;
-    case 2: AcrossSumsPairs<2>(sums, taps, pairs, out); break;
-    case 3: AcrossSumsPairs<3>(sums, taps, pairs, out); break;
-    default: AcrossSumsPairs<0>(sums, taps, pairs, out); break;
+    case 1: AcrossSumsPairs<1, false>(sums, taps, pairs, out); break;
+    case 2: AcrossSumsPairs<2, false>(sums, taps, pairs, out); break;
+    case 3: AcrossSumsPairs<3, false>(sums, taps, pairs, out); break;
+    default: AcrossSumsPairs<0, false>(sums, taps, pairs, out); break;
     }
 }
 
