@@ -12,13 +12,13 @@
 #include <cstring>
 #include <cwchar>
 #include <string>
+#include <thread>
 
 #include "composer/cmdline.h"
 #include "composer/compose.h"
+#include "composer/console/output.h"
 #include "composer/zulcompose.h"
 #include "image/image.h"
-
-extern "C" int WINAPI GdipBitmapSetResolution(void *bitmap, float xdpi, float ydpi);
 
 namespace {
 
@@ -108,37 +108,21 @@ int LoadPicture(const wchar_t *path, Picture *out)
     return 0;
 }
 
-const wchar_t *MimeTypeOf(int format)
-{
-    static const wchar_t *const types[] = {L"image/bmp", L"image/jpeg", L"image/gif", L"image/png", L"image/tiff"};
-    return format >= 0 && format <= 4 ? types[format] : L"";
-}
-
 // Writes width x height words to OUT through a temporary file beside it, and
-// frees them (the encoder works from its own copy).  0, or the exit code
-// after its message; OUT is untouched on failure.
+// frees them.  0, or the exit code after its message; OUT is untouched on
+// failure.
 int SaveComposition(const ComposeJob &job, unsigned *pixels, int width, int height)
 {
-    CodecImage bitmap = CodecBitmapFromPixels32(pixels, width, height);
+    unsigned cores = std::thread::hardware_concurrency();
+    PrintOutputSettings settings = {job.output, job.format, width, height, job.dpi, 100, 0, cores ? (int)cores : 1};
+    int code = 0;
+    PrintOutput *out = OpenPrintOutput(settings, &code);
+    if (out) {
+        code = WritePrintRows(out, pixels, height, (size_t)width);
+        if (code == 0) code = FinishPrintOutput(out);
+    }
     std::free(pixels);
-    if (!bitmap)
-        return Report(EXIT_TOO_LARGE, "a %d x %d image is more than this process can hand to the encoder", width,
-                      height);
-    if (job.dpi > 0) GdipBitmapSetResolution(bitmap, (float)job.dpi, (float)job.dpi);
-    CLSID encoder;
-    if (CodecFindEncoder(MimeTypeOf(job.format), &encoder) != 0) {
-        CodecRelease(bitmap);
-        return Report(EXIT_CANNOT_WRITE, "no encoder for %s", ShownName(job.output).c_str());
-    }
-    std::wstring temporary = std::wstring(job.output) + L".zulcompose-part";
-    const int quality = 100;
-    int saved = CodecSaveFile(bitmap, temporary.c_str(), &encoder, job.format == ZUL_FORMAT_JPEG ? &quality : nullptr);
-    CodecRelease(bitmap);
-    if (saved != 0 || !MoveFileExW(temporary.c_str(), job.output, MOVEFILE_REPLACE_EXISTING)) {
-        DeleteFileW(temporary.c_str());
-        return Report(EXIT_CANNOT_WRITE, "cannot write %s", ShownName(job.output).c_str());
-    }
-    return 0;
+    return code;
 }
 
 // The output's pixels, or nullptr after the message.

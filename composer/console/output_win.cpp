@@ -1,0 +1,299 @@
+// zulcompose's output: OUT written under a temporary name beside it, every
+// write checked, flushed and renamed over OUT only once complete.  BMP, TIFF
+// and PNG are streamed through the row writers; JPEG and GIF are held whole
+// and encoded by the image codec at the end.
+#include <windows.h>
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <string>
+
+#include "composer/cmdline.h"
+#include "composer/console/output.h"
+#include "composer/console/rowwriter.h"
+#include "image/image.h"
+
+extern "C" int WINAPI GdipBitmapSetResolution(void *bitmap, float xdpi, float ydpi);
+
+struct PrintOutput {
+    PrintOutputSettings settings;
+    std::wstring temporary;
+    HANDLE file;           // the temporary file (streamed formats)
+    DWORD writeError;      // the system's error of the write that failed
+    RowFile *rows;         // streamed formats
+    unsigned *whole;       // JPEG and GIF: the picture until the end
+    int rowsDone;
+};
+
+namespace {
+
+// The codec recorded 96 dpi when no resolution was asked for; so do we.
+const double DEFAULT_DPI = 96;
+
+std::string ShownName(const wchar_t *name)
+{
+    char text[600];
+    int n = WideCharToMultiByte(CP_ACP, 0, name, -1, text, (int)sizeof text, nullptr, nullptr);
+    if (n <= 0) return "?";
+    return text;
+}
+
+__attribute__((format(printf, 2, 3))) int Report(int code, const char *format, ...)
+{
+    char line[800];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(line, sizeof line, format, args);
+    va_end(args);
+    std::fprintf(stderr, "zulcompose: %s\n", line);
+    std::fflush(stderr);
+    return code;
+}
+
+int Streamed(int format)
+{
+    return format == ZUL_FORMAT_BMP || format == ZUL_FORMAT_TIFF || format == ZUL_FORMAT_PNG;
+}
+
+// Why a write failed, for the message.
+const char *WriteFailure(DWORD error)
+{
+    switch (error) {
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL: return ": the disk is full";
+    case ERROR_ACCESS_DENIED: return ": access denied";
+    default: return "";
+    }
+}
+
+int CannotWrite(PrintOutput *out)
+{
+    return Report(EXIT_CANNOT_WRITE, "cannot write %s%s", ShownName(out->settings.path).c_str(),
+                  WriteFailure(out->writeError));
+}
+
+int WriteToFile(void *context, unsigned long long offset, const void *bytes, size_t size)
+{
+    PrintOutput *out = static_cast<PrintOutput *>(context);
+    LARGE_INTEGER at;
+    at.QuadPart = (LONGLONG)offset;
+    if (!SetFilePointerEx(out->file, at, nullptr, FILE_BEGIN)) {
+        out->writeError = GetLastError();
+        return 1;
+    }
+    const char *from = static_cast<const char *>(bytes);
+    while (size > 0) {
+        DWORD part = size > (1u << 26) ? (1u << 26) : (DWORD)size, written = 0;
+        if (!WriteFile(out->file, from, part, &written, nullptr) || written != part) {
+            out->writeError = written != part && GetLastError() == 0 ? ERROR_DISK_FULL : GetLastError();
+            return 1;
+        }
+        from += part;
+        size -= part;
+    }
+    return 0;
+}
+
+void CloseTemporary(PrintOutput *out)
+{
+    if (out->file != INVALID_HANDLE_VALUE) CloseHandle(out->file);
+    out->file = INVALID_HANDLE_VALUE;
+}
+
+void FreeOutput(PrintOutput *out)
+{
+    FreeRowFile(out->rows);
+    std::free(out->whole);
+    delete out;
+}
+
+// Flushes and closes the temporary file: 0, or 1 with writeError set.
+int FlushTemporary(PrintOutput *out)
+{
+    int failed = !FlushFileBuffers(out->file);
+    if (failed) out->writeError = GetLastError();
+    if (!CloseHandle(out->file) && !failed) {
+        out->writeError = GetLastError();
+        failed = 1;
+    }
+    out->file = INVALID_HANDLE_VALUE;
+    return failed;
+}
+
+// Encodes width x height words into path through the image codec (JPEG,
+// GIF): 0 written, 1 failed, 2 more than the encoder can take.
+int SaveWholePicture(const wchar_t *path, int format, const unsigned *pixels, int width, int height, double dpi,
+                     int jpegQuality)
+{
+    static const wchar_t *const types[] = {L"image/bmp", L"image/jpeg", L"image/gif", L"image/png", L"image/tiff"};
+    CodecImage bitmap = CodecBitmapFromPixels32(const_cast<unsigned *>(pixels), width, height);
+    if (!bitmap) return 2;
+    GdipBitmapSetResolution(bitmap, (float)dpi, (float)dpi);
+    CLSID encoder;
+    int saved = 1;
+    if (CodecFindEncoder(types[format], &encoder) == 0)
+        saved = CodecSaveFile(bitmap, path, &encoder, format == ZUL_FORMAT_JPEG ? &jpegQuality : nullptr);
+    CodecRelease(bitmap);
+    return saved;
+}
+
+// The codec wrote the temporary file itself: open it again to flush it.
+int FlushEncodedFile(PrintOutput *out)
+{
+    out->file = CreateFileW(out->temporary.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                            nullptr);
+    if (out->file == INVALID_HANDLE_VALUE) {
+        out->writeError = GetLastError();
+        return 1;
+    }
+    return FlushTemporary(out);
+}
+
+int FinishWholePicture(PrintOutput *out)
+{
+    const PrintOutputSettings &s = out->settings;
+    CloseTemporary(out);
+    int saved = SaveWholePicture(out->temporary.c_str(), s.format, out->whole, s.width, s.height, s.dpi, s.quality);
+    std::free(out->whole);
+    out->whole = nullptr;
+    if (saved == 2)
+        return Report(EXIT_TOO_LARGE, "a %d x %d image is more than this process can hand to the encoder", s.width,
+                      s.height);
+    if (saved != 0) return CannotWrite(out);
+    return FlushEncodedFile(out) != 0 ? CannotWrite(out) : 0;
+}
+
+int FinishStreamed(PrintOutput *out)
+{
+    int status = FinishRowFile(out->rows);
+    if (status == ROWS_NO_MEMORY) return Report(EXIT_TOO_LARGE, "not enough memory to write the picture");
+    if (status != ROWS_DONE || FlushTemporary(out) != 0) return CannotWrite(out);
+    return 0;
+}
+
+int OpenTemporary(PrintOutput *out)
+{
+    const wchar_t *path = out->settings.path;
+    DWORD attributes = GetFileAttributesW(path);
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
+        return Report(EXIT_CANNOT_WRITE, "cannot write %s", ShownName(path).c_str());
+    out->temporary = std::wstring(path) + L".zulcompose-part";
+    out->file = CreateFileW(out->temporary.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (out->file == INVALID_HANDLE_VALUE)
+        return Report(EXIT_CANNOT_WRITE, "cannot write %s", ShownName(path).c_str());
+    return 0;
+}
+
+int OpenWhole(PrintOutput *out)
+{
+    const PrintOutputSettings &s = out->settings;
+    unsigned long long bytes = (unsigned long long)s.width * (unsigned long long)s.height * 4ULL;
+    out->whole = bytes <= (unsigned long long)SIZE_MAX ? static_cast<unsigned *>(std::malloc((size_t)bytes)) : nullptr;
+    if (!out->whole)
+        return Report(EXIT_TOO_LARGE, "a %d x %d output (%llu MB) is more than this process can hold", s.width,
+                      s.height, bytes >> 20);
+    std::memset(out->whole, 0, (size_t)bytes);
+    return 0;
+}
+
+int OpenStreamed(PrintOutput *out)
+{
+    const PrintOutputSettings &s = out->settings;
+    RowFileSettings rows = {};
+    rows.format = s.format;
+    rows.width = s.width;
+    rows.height = s.height;
+    rows.dpi = s.dpi;
+    rows.compress = s.compress;
+    rows.threads = s.threads < 1 ? 1 : s.threads;
+    ByteSink sink = {out, WriteToFile};
+    int status = ROWS_DONE;
+    out->rows = StartRowFile(rows, sink, &status);
+    if (status == ROWS_TOO_LARGE)
+        return Report(EXIT_TOO_LARGE, "a %d x %d BMP would be %llu MB, more than a BMP can hold (4 GB): write "
+                      ".tif or .png", s.width, s.height, BmpFileBytes(s.width, s.height) >> 20);
+    if (status == ROWS_NO_MEMORY) return Report(EXIT_TOO_LARGE, "not enough memory to write the picture");
+    if (status != ROWS_DONE) return CannotWrite(out);
+    return 0;
+}
+
+} // namespace
+
+PrintOutput *OpenPrintOutput(const PrintOutputSettings &settings, int *code)
+{
+    PrintOutput *out = new (std::nothrow) PrintOutput();
+    if (!out) {
+        *code = Report(EXIT_TOO_LARGE, "not enough memory to write the picture");
+        return nullptr;
+    }
+    out->settings = settings;
+    if (out->settings.dpi <= 0) out->settings.dpi = DEFAULT_DPI;
+    out->file = INVALID_HANDLE_VALUE;
+    const int format = settings.format;
+    // A BMP too large is refused before anything is made.
+    RowFileSettings size = {};
+    size.format = format;
+    size.width = settings.width;
+    size.height = settings.height;
+    if (format == ZUL_FORMAT_BMP && RowFileFits(size) != ROWS_DONE) {
+        *code = OpenStreamed(out);
+        FreeOutput(out);
+        return nullptr;
+    }
+    *code = OpenTemporary(out);
+    if (*code == 0) *code = Streamed(format) ? OpenStreamed(out) : OpenWhole(out);
+    if (*code != 0) {
+        AbandonPrintOutput(out);
+        return nullptr;
+    }
+    return out;
+}
+
+int WritePrintRows(PrintOutput *out, const unsigned *pixels, int rows, size_t strideWords)
+{
+    const PrintOutputSettings &s = out->settings;
+    if (rows > s.height - out->rowsDone) rows = s.height - out->rowsDone;
+    if (rows <= 0) return 0;
+    if (out->whole) {
+        for (int r = 0; r < rows; r++)
+            std::memcpy(out->whole + (size_t)(out->rowsDone + r) * s.width, pixels + (size_t)r * strideWords,
+                        (size_t)s.width * 4);
+        out->rowsDone += rows;
+        return 0;
+    }
+    int status = WriteRowFileRows(out->rows, pixels, rows, strideWords);
+    out->rowsDone += rows;
+    if (status == ROWS_DONE) return 0;
+    int code = status == ROWS_NO_MEMORY ? Report(EXIT_TOO_LARGE, "not enough memory to write the picture")
+                                        : CannotWrite(out);
+    AbandonPrintOutput(out);
+    return code;
+}
+
+int FinishPrintOutput(PrintOutput *out)
+{
+    int code = out->whole ? FinishWholePicture(out) : FinishStreamed(out);
+    if (code == 0 && !MoveFileExW(out->temporary.c_str(), out->settings.path,
+                                  MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        out->writeError = GetLastError();
+        code = Report(EXIT_CANNOT_WRITE, "cannot write %s", ShownName(out->settings.path).c_str());
+    }
+    if (code != 0) {
+        AbandonPrintOutput(out);
+        return code;
+    }
+    FreeOutput(out);
+    return 0;
+}
+
+void AbandonPrintOutput(PrintOutput *out)
+{
+    if (!out) return;
+    CloseTemporary(out);
+    if (!out->temporary.empty()) DeleteFileW(out->temporary.c_str());
+    FreeOutput(out);
+}

@@ -1,0 +1,298 @@
+// Gathers rows into bands in the bytes the format stores, hands each full
+// band to the format, and the helpers the formats share: the sink, the
+// threads, deflate of one piece, little- and big-endian numbers.
+#include "composer/console/rowwriter.h"
+
+#include <atomic>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <thread>
+#include <zlib.h>
+
+#include "composer/console/rowformats.h"
+#include "zulkan.h"
+
+unsigned PixelsPerMetre(double dpi)
+{
+    double ppm = std::floor(dpi / 0.0254 + 0.5);
+    if (!(ppm >= 0)) return 0;
+    return ppm >= 4294967295.0 ? 0xFFFFFFFFu : (unsigned)ppm;
+}
+
+void PutLittle16(unsigned char *at, unsigned value)
+{
+    at[0] = (unsigned char)value;
+    at[1] = (unsigned char)(value >> 8);
+}
+
+void PutLittle32(unsigned char *at, unsigned value)
+{
+    PutLittle16(at, value & 0xFFFF);
+    PutLittle16(at + 2, value >> 16);
+}
+
+void PutLittle64(unsigned char *at, unsigned long long value)
+{
+    PutLittle32(at, (unsigned)value);
+    PutLittle32(at + 4, (unsigned)(value >> 32));
+}
+
+void PutBig32(unsigned char *at, unsigned value)
+{
+    at[0] = (unsigned char)(value >> 24);
+    at[1] = (unsigned char)(value >> 16);
+    at[2] = (unsigned char)(value >> 8);
+    at[3] = (unsigned char)value;
+}
+
+int WriteAt(RowFile *file, unsigned long long offset, const void *bytes, size_t size)
+{
+    if (file->status != ROWS_DONE) return file->status;
+    if (size > 0 && file->sink.write(file->sink.context, offset, bytes, size) != 0) file->status = ROWS_CANNOT_WRITE;
+    return file->status;
+}
+
+int Append(RowFile *file, const void *bytes, size_t size)
+{
+    int status = WriteAt(file, file->next, bytes, size);
+    file->next += size;
+    return status;
+}
+
+namespace {
+
+struct PieceQueue {
+    std::atomic<int> next;
+    int count;
+    void (*work)(void *context, int index);
+    void *context;
+};
+
+void TakePieces(PieceQueue *queue)
+{
+    for (;;) {
+        int i = queue->next.fetch_add(1);
+        if (i >= queue->count) return;
+        queue->work(queue->context, i);
+    }
+}
+
+} // namespace
+
+void RunPieces(int count, int threads, void (*work)(void *context, int index), void *context)
+{
+    PieceQueue queue;
+    queue.next = 0;
+    queue.count = count;
+    queue.work = work;
+    queue.context = context;
+    enum { MAX_THREADS = 64 };
+    std::thread helpers[MAX_THREADS];
+    int started = 0;
+    int wanted = threads < count ? threads : count;
+    if (wanted > MAX_THREADS) wanted = MAX_THREADS;
+    // This thread is one of them; a helper the system refuses is simply
+    // not there (the pieces are taken by whoever is running).
+    for (; started < wanted - 1; started++) {
+        try {
+            helpers[started] = std::thread(TakePieces, &queue);
+        } catch (...) {
+            break;
+        }
+    }
+    TakePieces(&queue);
+    for (int i = 0; i < started; i++) helpers[i].join();
+}
+
+int DeflatePiece(const unsigned char *in, size_t size, int level, int zlibStream, int last, DeflatedPiece *piece)
+{
+    z_stream z;
+    std::memset(&z, 0, sizeof z);
+    if (deflateInit2(&z, level, Z_DEFLATED, zlibStream ? 15 : -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) return 1;
+    z.next_out = piece->bytes + DEFLATED_LEAD;
+    z.avail_out = (uInt)(piece->capacity - DEFLATED_LEAD - DEFLATED_TAIL);
+    z.next_in = const_cast<unsigned char *>(in);
+    z.avail_in = (uInt)size;
+    int flush = zlibStream || last ? Z_FINISH : Z_SYNC_FLUSH;
+    int result = deflate(&z, flush);
+    int done = flush == Z_FINISH ? result == Z_STREAM_END : result == Z_OK && z.avail_in == 0 && z.avail_out > 0;
+    piece->size = (size_t)(z.next_out - (piece->bytes + DEFLATED_LEAD));
+    deflateEnd(&z);
+    return done ? 0 : 1;
+}
+
+int ReservePieces(RowFile *file, int count, size_t inputBytes)
+{
+    // Room for deflate's worst case, its sync marker and the format's bytes.
+    size_t capacity = (size_t)compressBound((uLong)inputBytes) + 64 + DEFLATED_LEAD + DEFLATED_TAIL;
+    file->pieces = static_cast<DeflatedPiece *>(std::calloc((size_t)count, sizeof(DeflatedPiece)));
+    if (!file->pieces) return 1;
+    file->pieceSlots = count;
+    for (int i = 0; i < count; i++) {
+        file->pieces[i].bytes = static_cast<unsigned char *>(std::malloc(capacity));
+        if (!file->pieces[i].bytes) return 1;
+        file->pieces[i].capacity = capacity;
+    }
+    return 0;
+}
+
+unsigned long long BmpFileBytes(int width, int height)
+{
+    unsigned long long stride = ((unsigned long long)width * 3 + 3) & ~3ULL;
+    return 54 + stride * (unsigned long long)height;
+}
+
+int RowFileFits(const RowFileSettings &s)
+{
+    if (s.format == ZUL_FORMAT_BMP && BmpFileBytes(s.width, s.height) > BMP_MAX_FILE_BYTES) return ROWS_TOO_LARGE;
+    return ROWS_DONE;
+}
+
+int RowsPerPiece(size_t rowBytes, int height)
+{
+    size_t rows = PIECE_TARGET_BYTES / rowBytes;
+    return rows < 1 ? 1 : rows > (size_t)height ? height : (int)rows;
+}
+
+namespace {
+
+size_t StoredRowBytes(const RowFileSettings &s)
+{
+    size_t packed = (size_t)s.width * 3;
+    return s.format == ZUL_FORMAT_BMP ? (packed + 3) & ~(size_t)3 : packed;
+}
+
+int Deflates(const RowFileSettings &s)
+{
+    return s.format == ZUL_FORMAT_PNG || (s.format == ZUL_FORMAT_TIFF && s.compress);
+}
+
+// Pieces and bands: pieces depend on the row size only, so the file is the
+// same for every thread count; a band holds a few pieces per thread.
+void ChooseBand(RowFile *file)
+{
+    const RowFileSettings &s = file->settings;
+    file->pieceRows = RowsPerPiece(file->rowBytes, s.height);
+    int pieces = Deflates(s) ? 2 * s.threads : 4;
+    if (pieces > 32) pieces = 32;
+    int piecesInPicture = (s.height + file->pieceRows - 1) / file->pieceRows;
+    if (pieces > piecesInPicture) pieces = piecesInPicture;
+    file->bandRows = pieces * file->pieceRows;
+}
+
+// One row of words as the format stores it: B, G, R with the row padded to
+// four bytes for BMP, R, G, B otherwise.
+void StoreRow(const RowFile *file, const unsigned *words, unsigned char *to)
+{
+    int width = file->settings.width;
+    if (file->settings.format == ZUL_FORMAT_BMP) {
+        for (int x = 0; x < width; x++) {
+            unsigned w = words[x];
+            to[0] = (unsigned char)w;
+            to[1] = (unsigned char)(w >> 8);
+            to[2] = (unsigned char)(w >> 16);
+            to += 3;
+        }
+        std::memset(to, 0, file->rowBytes - (size_t)width * 3);
+        return;
+    }
+    for (int x = 0; x < width; x++) {
+        unsigned w = words[x];
+        to[0] = (unsigned char)(w >> 16);
+        to[1] = (unsigned char)(w >> 8);
+        to[2] = (unsigned char)w;
+        to += 3;
+    }
+}
+
+int WriteBand(RowFile *file)
+{
+    if (file->bandFilled == 0) return file->status;
+    switch (file->settings.format) {
+    case ZUL_FORMAT_BMP: WriteBmpBand(file); break;
+    case ZUL_FORMAT_TIFF: WriteTiffBand(file); break;
+    default: WritePngBand(file); break;
+    }
+    // The band's last row is the row above the next band (PNG's filters).
+    std::memcpy(file->bandMemory, file->band + (size_t)(file->bandFilled - 1) * file->rowBytes, file->rowBytes);
+    file->bandTop += file->bandFilled;
+    file->bandFilled = 0;
+    return file->status;
+}
+
+} // namespace
+
+RowFile *StartRowFile(const RowFileSettings &settings, ByteSink sink, int *status)
+{
+    *status = RowFileFits(settings);
+    if (*status != ROWS_DONE) return nullptr;
+    RowFile *file = static_cast<RowFile *>(std::calloc(1, sizeof(RowFile)));
+    if (!file) {
+        *status = ROWS_NO_MEMORY;
+        return nullptr;
+    }
+    file->settings = settings;
+    if (file->settings.threads < 1) file->settings.threads = 1;
+    file->sink = sink;
+    file->rowBytes = StoredRowBytes(settings);
+    ChooseBand(file);
+    file->bandMemory = static_cast<unsigned char *>(std::calloc((size_t)file->bandRows + 1, file->rowBytes));
+    int pieceCount = file->bandRows / file->pieceRows;
+    if (!file->bandMemory ||
+        (Deflates(settings) && ReservePieces(file, pieceCount, (size_t)file->pieceRows * (file->rowBytes + 1)) != 0)) {
+        FreeRowFile(file);
+        *status = ROWS_NO_MEMORY;
+        return nullptr;
+    }
+    file->band = file->bandMemory + file->rowBytes;
+    switch (settings.format) {
+    case ZUL_FORMAT_BMP: *status = StartBmp(file); break;
+    case ZUL_FORMAT_TIFF: *status = StartTiff(file); break;
+    default: *status = StartPng(file); break;
+    }
+    if (*status != ROWS_DONE) {
+        FreeRowFile(file);
+        return nullptr;
+    }
+    return file;
+}
+
+int WriteRowFileRows(RowFile *file, const unsigned *pixels, int rows, size_t strideWords)
+{
+    for (int r = 0; r < rows && file->status == ROWS_DONE; r++) {
+        if (file->bandTop + file->bandFilled >= file->settings.height) break;
+        StoreRow(file, pixels + (size_t)r * strideWords, file->band + (size_t)file->bandFilled * file->rowBytes);
+        file->bandFilled++;
+        if (file->bandFilled == file->bandRows) WriteBand(file);
+    }
+    return file->status;
+}
+
+int FinishRowFile(RowFile *file)
+{
+    const int width = file->settings.width;
+    unsigned *black = static_cast<unsigned *>(std::calloc((size_t)width, sizeof(unsigned)));
+    if (!black) return file->status = ROWS_NO_MEMORY;
+    while (file->status == ROWS_DONE && file->bandTop + file->bandFilled < file->settings.height)
+        WriteRowFileRows(file, black, 1, 0);
+    std::free(black);
+    WriteBand(file);
+    if (file->status != ROWS_DONE) return file->status;
+    switch (file->settings.format) {
+    case ZUL_FORMAT_TIFF: return FinishTiff(file);
+    case ZUL_FORMAT_PNG: return FinishPng(file);
+    default: return file->status;
+    }
+}
+
+void FreeRowFile(RowFile *file)
+{
+    if (!file) return;
+    for (int i = 0; i < file->pieceSlots; i++) std::free(file->pieces[i].bytes);
+    std::free(file->pieces);
+    std::free(file->stripOffsets);
+    std::free(file->stripBytes);
+    std::free(file->bandMemory);
+    std::free(file);
+}
