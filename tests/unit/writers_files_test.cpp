@@ -1,0 +1,309 @@
+// The streamed BMP, TIFF and PNG writers, read back by independent decoders
+// (PIL, with pngcheck and tiffinfo), the layouts at their limits, and the
+// failures of the sink.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+#include <unistd.h>
+
+#include "composer/console/rowwriter.h"
+#include "zulkan.h"
+
+namespace {
+
+// A file in memory: bytes land at their offset; fails once more than limit
+// bytes would have been written in all.
+struct MemorySink {
+    std::vector<unsigned char> bytes;
+    unsigned long long written = 0;
+    unsigned long long limit = ~0ULL;
+};
+
+int WriteToMemory(void *context, unsigned long long offset, const void *bytes, size_t size)
+{
+    MemorySink *sink = static_cast<MemorySink *>(context);
+    if (sink->written + size > sink->limit) return 1;
+    sink->written += size;
+    if (sink->bytes.size() < offset + size) sink->bytes.resize(offset + size);
+    std::memcpy(sink->bytes.data() + offset, bytes, size);
+    return 0;
+}
+
+// A picture whose channels all vary, row to row and column to column, with
+// runs and noise (so that every PNG filter gets chosen somewhere).
+std::vector<unsigned> Picture(int width, int height)
+{
+    std::vector<unsigned> words((size_t)width * height);
+    unsigned seed = 12345;
+    for (int y = 0; y < height; y++)
+        for (int x = 0; x < width; x++) {
+            seed = seed * 1103515245u + 12345u;
+            unsigned r = (unsigned)(x * 7 + y * 3) & 255, g = (unsigned)(y * 5) & 255;
+            unsigned b = (x / 16 + y / 16) % 3 == 0 ? (seed >> 16) & 255 : (unsigned)(x * x + y) & 255;
+            words[(size_t)y * width + x] = (r << 16) | (g << 8) | b;
+        }
+    return words;
+}
+
+RowFileSettings Settings(int format, int width, int height, int threads = 1, int compress = 0, int bigTiff = 0)
+{
+    RowFileSettings s = {};
+    s.format = format;
+    s.width = width;
+    s.height = height;
+    s.dpi = 301.5;
+    s.compress = compress;
+    s.threads = threads;
+    s.bigTiff = bigTiff;
+    return s;
+}
+
+// Writes the picture through the writer, rows handed over in chunks of 1,
+// 2, 3, ... rows (so chunks and bands never line up); the first rowsGiven
+// rows only.  ROWS_DONE with the file in sink.
+int WriteFile(const RowFileSettings &s, const std::vector<unsigned> &words, MemorySink *sink, int rowsGiven = -1)
+{
+    int status = ROWS_DONE;
+    RowFile *file = StartRowFile(s, ByteSink{sink, WriteToMemory}, &status);
+    if (!file) return status;
+    if (rowsGiven < 0) rowsGiven = s.height;
+    for (int y = 0, chunk = 1; y < rowsGiven && status == ROWS_DONE; y += chunk, chunk++) {
+        int rows = chunk < rowsGiven - y ? chunk : rowsGiven - y;
+        status = WriteRowFileRows(file, words.data() + (size_t)y * s.width, rows, (size_t)s.width);
+    }
+    if (status == ROWS_DONE) status = FinishRowFile(file);
+    FreeRowFile(file);
+    return status;
+}
+
+struct Decoded {
+    int width = 0, height = 0;
+    double xdpi = 0, ydpi = 0;
+    std::string format;
+    std::vector<unsigned> words;
+    std::string error;
+};
+
+std::string TempPath(const char *name)
+{
+    const char *dir = std::getenv("TMPDIR");
+    return std::string(dir && *dir ? dir : "/tmp") + "/zul_writers_" + std::to_string(getpid()) + "_" + name;
+}
+
+Decoded DecodeIndependently(const std::vector<unsigned char> &bytes, const char *name)
+{
+    Decoded d;
+    std::string file = TempPath(name), result = file + ".decoded";
+    FILE *f = std::fopen(file.c_str(), "wb");
+    if (!f || std::fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size()) {
+        d.error = "cannot write " + file;
+        if (f) std::fclose(f);
+        return d;
+    }
+    std::fclose(f);
+    std::string command = "/usr/bin/python3 " ZUL_TEST_SOURCE_DIR "/tests/unit/writers_decode.py " + file + " " +
+                          result + " 2>&1";
+    FILE *p = popen(command.c_str(), "r");
+    char text[4000];
+    size_t n = p ? std::fread(text, 1, sizeof text - 1, p) : 0;
+    text[n] = 0;
+    int rc = p ? pclose(p) : -1;
+    std::remove(file.c_str());
+    if (rc != 0) {
+        d.error = "decoder: " + std::string(text);
+        std::remove(result.c_str());
+        return d;
+    }
+    FILE *r = std::fopen(result.c_str(), "rb");
+    char kind[32] = "";
+    if (!r || std::fscanf(r, "%d %d %lf %lf %31s", &d.width, &d.height, &d.xdpi, &d.ydpi, kind) != 5 ||
+        std::fgetc(r) != '\n') {
+        d.error = "no result from the decoder";
+    } else {
+        d.format = kind;
+        std::vector<unsigned char> rgb((size_t)d.width * d.height * 3);
+        if (std::fread(rgb.data(), 1, rgb.size(), r) != rgb.size()) d.error = "short result from the decoder";
+        d.words.resize((size_t)d.width * d.height);
+        for (size_t i = 0; i < d.words.size(); i++)
+            d.words[i] = ((unsigned)rgb[3 * i] << 16) | ((unsigned)rgb[3 * i + 1] << 8) | rgb[3 * i + 2];
+    }
+    if (r) std::fclose(r);
+    std::remove(result.c_str());
+    return d;
+}
+
+// First differing pixel as text, or "".
+std::string FirstDifference(const std::vector<unsigned> &want, const std::vector<unsigned> &got, int width)
+{
+    if (want.size() != got.size()) return "sizes differ";
+    for (size_t i = 0; i < want.size(); i++)
+        if (want[i] != got[i]) {
+            char text[100];
+            std::snprintf(text, sizeof text, "(%d, %d): %06x, want %06x", (int)(i % width), (int)(i / width), got[i],
+                          want[i]);
+            return text;
+        }
+    return "";
+}
+
+struct FileCase {
+    const char *name;
+    int format, width, height, threads, compress, bigTiff;
+    const char *decodedAs;
+};
+
+// Small and asymmetric; odd widths for BMP's padding; pictures of several
+// pieces and bands (700 x 2500: 5 pieces of 1 MiB, bands of 4 pieces for
+// BMP and of 2 per thread for deflate).
+const FileCase FILE_CASES[] = {
+    {"bmp_1x1", ZUL_FORMAT_BMP, 1, 1, 1, 0, 0, "BMP"},
+    {"bmp_7x5", ZUL_FORMAT_BMP, 7, 5, 1, 0, 0, "BMP"},
+    {"bmp_bands", ZUL_FORMAT_BMP, 701, 2500, 1, 0, 0, "BMP"},
+    {"tiff_1x1", ZUL_FORMAT_TIFF, 1, 1, 1, 0, 0, "TIFF"},
+    {"tiff_13x3", ZUL_FORMAT_TIFF, 13, 3, 1, 0, 0, "TIFF"},
+    {"tiff_bands", ZUL_FORMAT_TIFF, 700, 2500, 1, 0, 0, "TIFF"},
+    {"tiff_deflate", ZUL_FORMAT_TIFF, 13, 3, 1, 1, 0, "TIFF"},
+    {"tiff_deflate_bands", ZUL_FORMAT_TIFF, 700, 2500, 3, 1, 0, "TIFF"},
+    {"bigtiff", ZUL_FORMAT_TIFF, 700, 2500, 1, 0, 1, "TIFF"},
+    {"bigtiff_small", ZUL_FORMAT_TIFF, 3, 2, 1, 0, 1, "TIFF"},
+    {"bigtiff_deflate", ZUL_FORMAT_TIFF, 700, 2500, 4, 1, 1, "TIFF"},
+    {"png_1x1", ZUL_FORMAT_PNG, 1, 1, 1, 0, 0, "PNG"},
+    {"png_9x4", ZUL_FORMAT_PNG, 9, 4, 1, 0, 0, "PNG"},
+    {"png_bands_1", ZUL_FORMAT_PNG, 700, 2500, 1, 0, 0, "PNG"},
+    {"png_bands_5", ZUL_FORMAT_PNG, 700, 2500, 5, 0, 0, "PNG"},
+};
+
+TEST(WritersFiles, EveryLayoutReadsBackAsTheWrittenPixels)
+{
+    for (const FileCase &c : FILE_CASES) {
+        SCOPED_TRACE(c.name);
+        std::vector<unsigned> words = Picture(c.width, c.height);
+        MemorySink sink;
+        ASSERT_EQ(ROWS_DONE, WriteFile(Settings(c.format, c.width, c.height, c.threads, c.compress, c.bigTiff), words,
+                                       &sink));
+        Decoded d = DecodeIndependently(sink.bytes, c.name);
+        ASSERT_EQ("", d.error);
+        EXPECT_EQ(c.decodedAs, d.format);
+        ASSERT_EQ(c.width, d.width);
+        ASSERT_EQ(c.height, d.height);
+        EXPECT_EQ("", FirstDifference(words, d.words, c.width));
+        // BMP and PNG keep pixels per metre (11870 for 301.5 dpi).
+        double dpi = c.format == ZUL_FORMAT_TIFF ? 301.5 : 11870 * 0.0254;
+        EXPECT_NEAR(dpi, d.xdpi, 0.01);
+        EXPECT_NEAR(dpi, d.ydpi, 0.01);
+        if (c.format == ZUL_FORMAT_TIFF) {
+            // The header says which layout it is: 42 classic, 43 BigTIFF.
+            EXPECT_EQ(c.bigTiff ? 43 : 42, sink.bytes[2]);
+        }
+    }
+}
+
+TEST(WritersFiles, RowsNeverGivenAreBlack)
+{
+    for (int format : {ZUL_FORMAT_BMP, ZUL_FORMAT_TIFF, ZUL_FORMAT_PNG}) {
+        SCOPED_TRACE(format);
+        std::vector<unsigned> words = Picture(11, 9);
+        MemorySink sink;
+        ASSERT_EQ(ROWS_DONE, WriteFile(Settings(format, 11, 9), words, &sink, 4));
+        Decoded d = DecodeIndependently(sink.bytes, "partial");
+        ASSERT_EQ("", d.error);
+        std::fill(words.begin() + 4 * 11, words.end(), 0u);
+        EXPECT_EQ("", FirstDifference(words, d.words, 11));
+    }
+}
+
+TEST(WritersFiles, PngAndDeflatedTiffAreTheSameBytesForEveryThreadCount)
+{
+    for (int format : {ZUL_FORMAT_PNG, ZUL_FORMAT_TIFF}) {
+        SCOPED_TRACE(format);
+        std::vector<unsigned> words = Picture(640, 4000);
+        MemorySink one;
+        ASSERT_EQ(ROWS_DONE, WriteFile(Settings(format, 640, 4000, 1, 1), words, &one));
+        for (int threads : {2, 3, 8, 64}) {
+            MemorySink many;
+            ASSERT_EQ(ROWS_DONE, WriteFile(Settings(format, 640, 4000, threads, 1), words, &many));
+            EXPECT_TRUE(one.bytes == many.bytes) << threads << " threads";
+        }
+    }
+}
+
+TEST(WritersFiles, PngIsDeflatedInSeveralIndependentPieces)
+{
+    // 640 x 4000 is 7.7 MB of rows: more than one IDAT chunk, each a piece.
+    std::vector<unsigned> words = Picture(640, 4000);
+    MemorySink sink;
+    ASSERT_EQ(ROWS_DONE, WriteFile(Settings(ZUL_FORMAT_PNG, 640, 4000, 4), words, &sink));
+    int chunks = 0;
+    for (size_t at = 8; at + 8 <= sink.bytes.size();) {
+        const unsigned char *b = sink.bytes.data() + at;
+        size_t length = ((size_t)b[0] << 24) | ((size_t)b[1] << 16) | ((size_t)b[2] << 8) | b[3];
+        if (std::memcmp(b + 4, "IDAT", 4) == 0) chunks++;
+        at += length + 12;
+    }
+    EXPECT_GT(chunks, 2);
+}
+
+TEST(WritersFiles, BmpPastFourGibibytesIsRefusedAndItsLimitIsExact)
+{
+    // Width 1: rows of 4 bytes; 54 + 4 h bytes.
+    const int largest = (int)((BMP_MAX_FILE_BYTES - 54) / 4);
+    EXPECT_EQ(ROWS_DONE, RowFileFits(Settings(ZUL_FORMAT_BMP, 1, largest)));
+    EXPECT_EQ(ROWS_TOO_LARGE, RowFileFits(Settings(ZUL_FORMAT_BMP, 1, largest + 1)));
+    EXPECT_EQ(ROWS_TOO_LARGE, RowFileFits(Settings(ZUL_FORMAT_BMP, 40000, 40000)));
+    // TIFF and PNG hold it.
+    EXPECT_EQ(ROWS_DONE, RowFileFits(Settings(ZUL_FORMAT_TIFF, 40000, 40000)));
+    EXPECT_EQ(ROWS_DONE, RowFileFits(Settings(ZUL_FORMAT_PNG, 40000, 40000)));
+    MemorySink sink;
+    int status = ROWS_DONE;
+    EXPECT_EQ(nullptr, StartRowFile(Settings(ZUL_FORMAT_BMP, 40000, 40000), ByteSink{&sink, WriteToMemory}, &status));
+    EXPECT_EQ(ROWS_TOO_LARGE, status);
+    EXPECT_EQ(0u, sink.written);
+}
+
+TEST(WritersFiles, TiffTakesTheBigLayoutOnlyPastFourGibibytes)
+{
+    // 1000 pixels wide: 3000-byte rows, 349-row strips.  1431644 rows are
+    // 4294932000 bytes; with the 8-byte header, 4103 strips' offsets and
+    // counts (32824 bytes) and the rest of the directory (185 bytes) the file
+    // is 4294965017 bytes, one row more passes 2^32 - 1.
+    EXPECT_EQ(0, TiffNeedsBigLayout(1000, 1000, 0));
+    EXPECT_EQ(0, TiffNeedsBigLayout(1000, 1431644, 0));
+    EXPECT_EQ(1, TiffNeedsBigLayout(1000, 1431645, 0));
+    EXPECT_EQ(1, TiffNeedsBigLayout(40000, 40000, 0));
+    // Deflate's worst case is a little larger than the rows.
+    EXPECT_EQ(1, TiffNeedsBigLayout(1000, 1431640, 1));
+    EXPECT_EQ(0, TiffNeedsBigLayout(1000, 1400000, 1));
+}
+
+TEST(WritersFiles, AFailingSinkFailsTheFileAndEveryCallAfter)
+{
+    for (int format : {ZUL_FORMAT_BMP, ZUL_FORMAT_TIFF, ZUL_FORMAT_PNG}) {
+        for (int compress : {0, 1}) {
+            SCOPED_TRACE(format * 10 + compress);
+            std::vector<unsigned> words = Picture(700, 2500);
+            MemorySink whole;
+            ASSERT_EQ(ROWS_DONE, WriteFile(Settings(format, 700, 2500, 2, compress), words, &whole));
+            // Fails in the header, in the rows, and in the trailer.
+            for (unsigned long long limit : {0ULL, 20ULL, whole.written / 2, whole.written - 1}) {
+                MemorySink sink;
+                sink.limit = limit;
+                EXPECT_EQ(ROWS_CANNOT_WRITE, WriteFile(Settings(format, 700, 2500, 2, compress), words, &sink))
+                    << limit;
+            }
+        }
+    }
+}
+
+TEST(WritersFiles, PixelsPerMetreRound)
+{
+    EXPECT_EQ(3780u, PixelsPerMetre(96));    // 3779.53
+    EXPECT_EQ(11811u, PixelsPerMetre(300));  // 11811.02
+    EXPECT_EQ(11850u, PixelsPerMetre(301));  // 11850.39
+    EXPECT_EQ(3937008u, PixelsPerMetre(100000));
+}
+
+} // namespace
