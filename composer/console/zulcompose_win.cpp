@@ -13,10 +13,10 @@
 #include <cwchar>
 #include <string>
 
-#include "composer/cmdline.h"
-#include "composer/compose.h"
-#include "composer/zulcompose.h"
-#include "image/image.h"
+#include "composer/console/cmdline.h"
+#include "composer/console/internal.h"
+#include "composer/console/print.h"
+#include "composer/console/zulcompose.h"
 
 extern "C" int WINAPI GdipBitmapSetResolution(void *bitmap, float xdpi, float ydpi);
 
