@@ -13,8 +13,9 @@
 #include <vector>
 
 #include "boxes/boxes.h"
-#include "composer/compose.h"
+#include "composer/run.h"
 #include "harness.h"
+#include "tests/unit/composer_model.h"
 #include "shell/shell.h"
 #include "zulkan.h"
 
@@ -203,8 +204,7 @@ inline Snapshot Take()
 inline int ClosedFormMismatches(const Snapshot &s)
 {
     if (s.out.empty() || s.outWidth != s.width || s.outHeight != s.height) return -1;
-    static int table[VIEW_TABLE_SIZE];
-    BuildViewTable(s.pitch, s.viewNum, table);
+    const std::vector<int> table = composermodel::ModelTable(s.pitch, s.viewNum, VIEW_TABLE_SIZE);
     const unsigned masks[3] = {0xFF0000u, 0x00FF00u, 0x0000FFu};
     const int groups = s.height / 3;
     int mismatches = 0;
