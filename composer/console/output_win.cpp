@@ -11,10 +11,10 @@
 #include <new>
 #include <string>
 
-#include "composer/cmdline.h"
+#include "composer/console/cmdline.h"
+#include "composer/console/internal.h"
 #include "composer/console/output.h"
 #include "composer/console/rowwriter.h"
-#include "image/image.h"
 
 extern "C" int WINAPI GdipBitmapSetResolution(void *bitmap, float xdpi, float ydpi);
 
