@@ -88,8 +88,9 @@ GpStatus WINAPI GdipCloneBitmapAreaI(INT x, INT y, INT width, INT height, GpPixe
 GpStatus WINAPI GdipCreateBitmapFromGdiDib(const BITMAPINFO *info, void *bits, GpImage **bitmap);
 GpStatus WINAPI GdipGetImageEncodersSize(UINT *count, UINT *size);
 GpStatus WINAPI GdipGetImageEncoders(UINT count, UINT size, ImageCodecInfo *encoders);
-GpStatus WINAPI GdipSaveImageToFile(GpImage *image, const WCHAR *path, const CLSID *encoder,
-                                    const EncoderParameters *parameters);
+GpStatus WINAPI GdipSaveImageToStream(GpImage *image, IStream *stream, const CLSID *encoder,
+                                      const EncoderParameters *parameters);
+GpStatus WINAPI GdipBitmapSetResolution(GpImage *bitmap, float xdpi, float ydpi);
 }
 
 static ULONG_PTR CodecToken = 0;
@@ -361,12 +362,12 @@ void CodecRelease(CodecImage image)
         Guarded([&] { GdipDisposeImage(AsGpImage(image)); });
 }
 
-CodecImage CodecBitmapFromPixels32(unsigned int *pixels, int width, int height)
+CodecImage CodecBitmapFromPixels32(const unsigned int *pixels, int width, int height)
 {
     if (pixels == nullptr || width <= 0 || height <= 0 || width > 0x7FFFFFFF / 4)
         return nullptr;
     GpImage *wrapper = nullptr;
-    if (GdipCreateBitmapFromScan0(width, height, 4 * width, PixelFormat32bppRGB, reinterpret_cast<BYTE *>(pixels),
+    if (GdipCreateBitmapFromScan0(width, height, 4 * width, PixelFormat32bppRGB, reinterpret_cast<BYTE *>(const_cast<unsigned int *>(pixels)),
                                   &wrapper) != GpOk)
         return nullptr;
     // The copy owns its pixels, so the caller's buffer may go before the save.
@@ -383,6 +384,17 @@ CodecImage CodecBitmapFromDib(const BITMAPINFO *info, void *bits)
     if (info == nullptr || bits == nullptr || GdipCreateBitmapFromGdiDib(info, bits, &bitmap) != GpOk)
         return nullptr;
     return bitmap;
+}
+
+int CodecSetResolution(CodecImage image, double dpi)
+{
+    if (image == nullptr || !(dpi > 0) || dpi > 1e6)
+        return 1;
+    GpStatus status = 1;
+    float value = static_cast<float>(dpi);
+    if (!Guarded([&] { status = GdipBitmapSetResolution(AsGpImage(image), value, value); }))
+        return 1;
+    return status == GpOk ? 0 : 1;
 }
 
 int CodecFindEncoder(const wchar_t *mimeType, CLSID *encoder)
@@ -410,29 +422,44 @@ int CodecFindEncoder(const wchar_t *mimeType, CLSID *encoder)
 // Some versions of the codec write an indexed BMP whose file header leaves
 // the colour table out of the file size, which strict readers reject; the
 // size field is set to the file's real size.
-static void MendBitmapFileSize(const wchar_t *path)
+static int MendBitmapFileSize(IStream *stream)
 {
-    HANDLE file = CreateFileW(path, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
-                              nullptr);
-    if (file == INVALID_HANDLE_VALUE)
-        return;
+    STATSTG stat;
+    LARGE_INTEGER at = {};
     unsigned char head[6];
-    DWORD read = 0;
-    LARGE_INTEGER size;
-    if (ReadFile(file, head, sizeof head, &read, nullptr) && read == sizeof head && head[0] == 'B' &&
-        head[1] == 'M' && GetFileSizeEx(file, &size) && size.QuadPart <= 0xFFFFFFFF) {
-        DWORD actual = static_cast<DWORD>(size.QuadPart);
-        DWORD stated = head[2] | head[3] << 8 | head[4] << 16 | static_cast<DWORD>(head[5]) << 24;
-        if (stated != actual) {
-            unsigned char field[4] = {static_cast<unsigned char>(actual), static_cast<unsigned char>(actual >> 8),
-                                      static_cast<unsigned char>(actual >> 16),
-                                      static_cast<unsigned char>(actual >> 24)};
-            DWORD written = 0;
-            SetFilePointer(file, 2, nullptr, FILE_BEGIN);
-            WriteFile(file, field, sizeof field, &written, nullptr);
-        }
-    }
-    CloseHandle(file);
+    ULONG read = 0;
+    if (stream->Stat(&stat, STATFLAG_NONAME) != S_OK || stream->Seek(at, STREAM_SEEK_SET, nullptr) != S_OK ||
+        stream->Read(head, sizeof head, &read) != S_OK || read != sizeof head)
+        return 1;
+    unsigned long long actual = stat.cbSize.QuadPart;
+    DWORD stated = head[2] | head[3] << 8 | head[4] << 16 | static_cast<DWORD>(head[5]) << 24;
+    if (head[0] != 'B' || head[1] != 'M' || actual > 0xFFFFFFFF || stated == actual)
+        return 0;
+    unsigned char field[4] = {static_cast<unsigned char>(actual), static_cast<unsigned char>(actual >> 8),
+                              static_cast<unsigned char>(actual >> 16), static_cast<unsigned char>(actual >> 24)};
+    at.QuadPart = 2;
+    if (stream->Seek(at, STREAM_SEEK_SET, nullptr) != S_OK || stream->Write(field, sizeof field, nullptr) != S_OK)
+        return 1;
+    return 0;
+}
+
+struct EncodeRequest {
+    GpImage *image;
+    const CLSID *encoder;
+    const EncoderParameters *parameters;
+};
+
+// Encodes into the stream under the fault guard: a fault inside the encoder
+// is a failed save like any other.
+static int EncodeIntoStream(IStream *stream, void *context)
+{
+    const EncodeRequest *request = static_cast<const EncodeRequest *>(context);
+    GpStatus status = 1;
+    if (!Guarded([&] { status = GdipSaveImageToStream(request->image, stream, request->encoder, request->parameters); }))
+        return 1;
+    if (status != GpOk)
+        return 1;
+    return MendBitmapFileSize(stream);
 }
 
 int CodecSaveFile(CodecImage image, const wchar_t *path, const CLSID *encoder, const int *quality)
@@ -446,10 +473,7 @@ int CodecSaveFile(CodecImage image, const wchar_t *path, const CLSID *encoder, c
     parameters.Parameter[0].NumberOfValues = 1;
     parameters.Parameter[0].Type = EncoderParameterValueTypeLong;
     parameters.Parameter[0].Value = &qualityValue;
-    const EncoderParameters *given = quality != nullptr ? &parameters : nullptr;
     CodecLastSaveQuality = quality != nullptr ? *quality : -1;
-    if (GdipSaveImageToFile(AsGpImage(image), path, encoder, given) != GpOk)
-        return 1;
-    MendBitmapFileSize(path);
-    return 0;
+    EncodeRequest request = {AsGpImage(image), encoder, quality != nullptr ? &parameters : nullptr};
+    return WriteFileReplacing(path, EncodeIntoStream, &request);
 }

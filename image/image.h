@@ -6,6 +6,8 @@
 #include <shellapi.h>
 #include "zulkan.h"
 
+struct IStream;
+
 LRESULT CALLBACK ImageWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 
 // Marks all image slots free and empties the history (start-up).
@@ -63,15 +65,19 @@ int CodecDrawImage(CodecImage image, HDC hdc, int x, int y, int width, int heigh
 void CodecRelease(CodecImage image);
 // A 24-bit RGB copy of width x height 0x00RRGGBB words (stride 4 * width);
 // the buffer may be freed afterwards.  nullptr on failure.
-CodecImage CodecBitmapFromPixels32(unsigned int *pixels, int width, int height);
+CodecImage CodecBitmapFromPixels32(const unsigned int *pixels, int width, int height);
 // A bitmap over a device-independent header (with its colour table) and its
 // pixel rows; both must outlive the bitmap.  nullptr on failure.
 CodecImage CodecBitmapFromDib(const BITMAPINFO *info, void *bits);
 // Class of the first installed encoder whose MIME type equals mimeType
 // exactly.  0 found, 1 none.
 int CodecFindEncoder(const wchar_t *mimeType, CLSID *encoder);
-// Writes the image with the encoder; quality (nullptr: no parameters) goes
-// as the encoder-quality parameter.  0 written, 1 failed.
+// Records dpi (more than 0) as the bitmap's resolution.  0 done, 1 failed.
+int CodecSetResolution(CodecImage image, double dpi);
+// Writes the image with the encoder through WriteFileReplacing; quality
+// (nullptr: no parameters) goes as the encoder-quality parameter.  The
+// encode runs under the fault guard, and a file that was not written whole
+// never replaces path.  0 written; 1 failed, path untouched.
 int CodecSaveFile(CodecImage image, const wchar_t *path, const CLSID *encoder, const int *quality);
 // The quality handed to the encoder by the last CodecSaveFile, -1 when it
 // had no parameters.  Kept because some codecs write JPEG at a quality of
@@ -82,6 +88,51 @@ extern int CodecLastSaveQuality;
 // reach the fault handling).
 extern int CodecFaultsCaught;
 extern int CodecMendsFiles;
+
+// ---- Checked files (image/filestream_win.cpp).
+// A stream over an open file for the codec, with every read and write
+// checked; a write or resize that does not go through whole marks it failed
+// for good.  The caller keeps the handle: it detaches the stream (dropping
+// its reference) before closing it, so that a reference the codec keeps
+// after a fault never reaches the handle.  nullptr when out of memory.
+IStream *CreateCheckedFileStream(HANDLE file);
+int CheckedFileStreamFailed(IStream *stream);   // 1 after a failed write
+void DetachCheckedFileStream(IStream *stream);
+// Writes a file's contents into stream; 0 done.
+typedef int (*FileWriter)(IStream *stream, void *context);
+// Every file the framework writes goes this way: write(stream, context)
+// fills a new file of a short name of its own in path's folder, which is
+// flushed, closed and renamed over path only when all of it was written.
+// 0 written; 1 failed, path untouched and the temporary file deleted.
+int WriteFileReplacing(const wchar_t *path, FileWriter write, void *context);
+
+// ---- Saving pixels (image/save_win.cpp).
+// Encodes a top-down 32-bit picture (0x00RRGGBB words, 4 * width apart) into path as format
+// (ZUL_FORMAT_*): GIF indexed first exactly as the framework's own save does, JPEG at
+// jpegQuality, dpi recorded when > 0. Written under a temporary name beside path with every
+// write checked and flushed, renamed over path only when complete; a fault inside the codec is a
+// failed save. 0 saved; 1 failed, path untouched and no temporary file left.
+int SavePixelsToFile(const wchar_t *path, int format, const unsigned *pixels, int width, int height, double dpi, int jpegQuality);
+// An 8-bit top-down section and its header with a 256-entry colour table,
+// rows padded to 4 bytes (stride).
+struct IndexedArea {
+    struct {
+        BITMAPINFOHEADER header;
+        RGBQUAD colors[256];
+    } info;
+    HBITMAP section;
+    unsigned char *bits;
+    size_t stride;
+};
+// Makes the section, recorded at 72 dpi, with colors (256 words
+// 0x00RRGGBB) as its table.  0 made; 1 failed (release it all the same).
+int MakeIndexedArea(int width, int height, const int *colors, IndexedArea *area);
+void ReleaseIndexedArea(IndexedArea *area);
+// A codec bitmap over the section; it must outlive the bitmap.
+CodecImage CodecBitmapOfIndexedArea(IndexedArea *area);
+// Saves the bitmap as format (ZUL_FORMAT_*) through CodecSaveFile, JPEG at
+// jpegQuality, dpi recorded when > 0.  0 saved; 1 failed, path untouched.
+int SaveCodecBitmap(CodecImage bitmap, const wchar_t *path, int format, double dpi, int jpegQuality);
 
 // ---- Image files (image/files_win.cpp).
 // Filter indexes last chosen in the open and save dialogs (2, BMP, at start).
