@@ -215,32 +215,33 @@ void CodecShutdown()
 
 // ---- Loading -------------------------------------------------------------
 
-// The whole file, read and closed at once, so the codec never holds the
-// user's file open; false when it cannot be read or is larger than the
-// codec is ever given.
-static bool ReadWholeFile(const wchar_t *path, std::vector<unsigned char> *bytes)
+// The header check reads the open file where it needs to.
+static bool ReadFileAt(void *context, unsigned long long at, unsigned char *out, size_t count)
 {
-    HANDLE file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE)
+    HANDLE file = static_cast<HANDLE>(context);
+    LARGE_INTEGER position;
+    position.QuadPart = static_cast<LONGLONG>(at);
+    if (!SetFilePointerEx(file, position, nullptr, FILE_BEGIN))
         return false;
-    LARGE_INTEGER size;
-    bool read = GetFileSizeEx(file, &size) && size.QuadPart > 0 &&
-                static_cast<unsigned long long>(size.QuadPart) <= IMAGE_FILE_MAX_BYTES;
-    if (read) {
-        bytes->resize(static_cast<size_t>(size.QuadPart));
-        DWORD got = 0;
-        read = ReadFile(file, bytes->data(), static_cast<DWORD>(bytes->size()), &got, nullptr) &&
-               got == bytes->size();
+    while (count > 0) {
+        DWORD chunk = count > 0x1000000 ? 0x1000000 : static_cast<DWORD>(count), got = 0;
+        if (!ReadFile(file, out, chunk, &got, nullptr) || got != chunk)
+            return false;
+        out += chunk;
+        count -= chunk;
     }
-    CloseHandle(file);
-    return read;
+    return true;
 }
 
-// A stream over a copy of the bytes that the stream owns: the codec keeps it
-// as long as the image lives and releases it with the image.
-static IStream *StreamOverCopy(const std::vector<unsigned char> &bytes)
+// A stream over a copy of the whole file, mended, that the stream owns: the
+// codec keeps it as long as the image lives and releases it with the image.
+static IStream *StreamOverMendedCopy(const ImageFileSource &source)
 {
+    std::vector<unsigned char> bytes;
+    bytes.resize(static_cast<size_t>(source.size));
+    if (!source.read(source.context, 0, bytes.data(), bytes.size()))
+        return nullptr;
+    MendImageFile(bytes);
     HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, bytes.size());
     if (memory == nullptr)
         return nullptr;
@@ -259,27 +260,93 @@ static IStream *StreamOverCopy(const std::vector<unsigned char> &bytes)
     return stream;
 }
 
-// The file's header is checked first: an image whose declared size the
-// process cannot hold, or a plainly malformed one, never reaches the codec.
-CodecImage CodecLoadFile(const wchar_t *path)
+static int ReasonOfVerdict(ImageFileVerdict verdict)
 {
-    std::vector<unsigned char> bytes;
-    if (path == nullptr || !ReadWholeFile(path, &bytes))
-        return nullptr;
-    if (!CheckImageFile(bytes.data(), bytes.size()).accepted)
-        return nullptr;
-    if (CodecMendsFiles)
-        MendImageFile(bytes);
-    IStream *stream = StreamOverCopy(bytes);
-    std::vector<unsigned char>().swap(bytes);
-    if (stream == nullptr)
-        return nullptr;
+    switch (verdict) {
+    case IMAGE_FILE_ACCEPTED: return CODEC_LOAD_DONE;
+    case IMAGE_FILE_TOO_MANY_BYTES:
+    case IMAGE_FILE_TOO_MANY_PIXELS: return CODEC_LOAD_TOO_LARGE;
+    case IMAGE_FILE_TRUNCATED: return CODEC_LOAD_TRUNCATED;
+    case IMAGE_FILE_MALFORMED: break;
+    }
+    return CODEC_LOAD_NOT_AN_IMAGE;
+}
+
+// A JPEG that does not end with its end marker was cut short: when the
+// codec cannot decode it, that is the reason.
+static bool JpegWithoutEnd(const ImageFileCheck &check, const ImageFileSource &source)
+{
+    unsigned char end[2] = {0, 0};
+    return check.kind == IMAGE_FILE_JPEG && source.size >= 2 && source.read(source.context, source.size - 2, end, 2) &&
+           !(end[0] == 0xFF && end[1] == 0xD9);
+}
+
+// Decodes from the stream under the fault guard and drops the caller's
+// reference to it; after a fault the stream's file is let go at once.
+static GpImage *DecodeStream(IStream *stream, bool overFile)
+{
     GpImage *image = nullptr;
     GpStatus status = 1;
-    if (!Guarded([&] { status = GdipLoadImageFromStream(stream, &image); }))
-        image = nullptr;
-    stream->Release();
-    return status == GpOk ? image : nullptr;
+    bool completed = Guarded([&] { status = GdipLoadImageFromStream(stream, &image); });
+    if (!completed && overFile)
+        EndCheckedFileStream(stream);
+    else
+        stream->Release();
+    return completed && status == GpOk ? image : nullptr;
+}
+
+// The file's header is checked first: an image whose declared size is above
+// the limits, or a plainly malformed or cut one, never reaches the codec.
+// The codec reads the file through a stream over it (no copy in memory),
+// except for the crash shapes that are mended in a copy first.
+CodecImage CodecLoadFileLimited(const wchar_t *path, long long maxFileBytes, long long maxPixels,
+                                CodecLoadOutcome *outcome)
+{
+    CodecLoadOutcome ignored;
+    CodecLoadOutcome &result = outcome != nullptr ? *outcome : ignored;
+    result = {CODEC_LOAD_CANNOT_OPEN, -1, 0, 0};
+    HANDLE file = path == nullptr ? INVALID_HANDLE_VALUE
+                                  : CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                                nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    LARGE_INTEGER size;
+    if (file == INVALID_HANDLE_VALUE)
+        return nullptr;
+    if (!GetFileSizeEx(file, &size)) {
+        CloseHandle(file);
+        return nullptr;
+    }
+    result.fileBytes = size.QuadPart;
+    ImageFileSource source = {file, static_cast<unsigned long long>(size.QuadPart), ReadFileAt};
+    ImageFileCheck check = CheckImageSource(source, maxFileBytes > 0 ? maxFileBytes : 0, maxPixels > 0 ? maxPixels : 0);
+    result.width = check.width;
+    result.height = check.height;
+    result.reason = ReasonOfVerdict(check.verdict);
+    if (!check.accepted) {
+        CloseHandle(file);
+        return nullptr;
+    }
+    int failure = JpegWithoutEnd(check, source) ? CODEC_LOAD_TRUNCATED : CODEC_LOAD_NOT_AN_IMAGE;
+    bool mended = CodecMendsFiles && ImageSourceNeedsMending(source);
+    IStream *stream = nullptr;
+    LARGE_INTEGER start = {};
+    if (mended)
+        stream = StreamOverMendedCopy(source);
+    else if (SetFilePointerEx(file, start, nullptr, FILE_BEGIN))
+        stream = CreateCheckedFileStream(file, 1);
+    if (stream == nullptr || mended)
+        CloseHandle(file);
+    if (stream == nullptr) {
+        result.reason = CODEC_LOAD_CANNOT_OPEN;   // unreadable, or no memory for the mended copy
+        return nullptr;
+    }
+    GpImage *image = DecodeStream(stream, !mended);
+    result.reason = image != nullptr ? CODEC_LOAD_DONE : failure;
+    return image;
+}
+
+CodecImage CodecLoadFile(const wchar_t *path)
+{
+    return CodecLoadFileLimited(path, IMAGE_FILE_MAX_BYTES, IMAGE_FILE_MAX_PIXELS, nullptr);
 }
 
 void CodecGetSize(CodecImage image, int *width, int *height)

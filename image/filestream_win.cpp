@@ -9,16 +9,23 @@
 
 namespace {
 
-// The stream does not own its handle: the caller closes it, and detaches the
-// stream first, so that a reference the codec keeps after a fault can never
-// reach a closed (or reused) handle.
+// A stream that owns its handle closes it with its last reference; either
+// kind forgets it when ended, so that a reference the codec keeps after a
+// fault can never reach a closed (or reused) handle.
 struct CheckedFileStream : public IStream {
     LONG references = 1;
     HANDLE file;
+    bool owned;
     bool failed = false;
 
-    explicit CheckedFileStream(HANDLE handle) : file(handle) {}
-    virtual ~CheckedFileStream() {}
+    CheckedFileStream(HANDLE handle, bool ownsHandle) : file(handle), owned(ownsHandle) {}
+    virtual ~CheckedFileStream() { Forget(); }
+    void Forget()
+    {
+        if (owned && file != INVALID_HANDLE_VALUE)
+            CloseHandle(file);
+        file = INVALID_HANDLE_VALUE;
+    }
 
     bool Usable() const { return file != INVALID_HANDLE_VALUE; }
 
@@ -165,9 +172,9 @@ HANDLE CreateTemporaryFileIn(const std::wstring &folder, std::wstring *name)
 
 }  // namespace
 
-IStream *CreateCheckedFileStream(HANDLE file)
+IStream *CreateCheckedFileStream(HANDLE file, int ownsFile)
 {
-    return new (std::nothrow) CheckedFileStream(file);
+    return new (std::nothrow) CheckedFileStream(file, ownsFile != 0);
 }
 
 int CheckedFileStreamFailed(IStream *stream)
@@ -175,9 +182,9 @@ int CheckedFileStreamFailed(IStream *stream)
     return AsChecked(stream)->failed ? 1 : 0;
 }
 
-void DetachCheckedFileStream(IStream *stream)
+void EndCheckedFileStream(IStream *stream)
 {
-    AsChecked(stream)->file = INVALID_HANDLE_VALUE;
+    AsChecked(stream)->Forget();
     stream->Release();
 }
 
@@ -190,10 +197,10 @@ int WriteFileReplacing(const wchar_t *path, FileWriter write, void *context)
     HANDLE file = folder.empty() ? INVALID_HANDLE_VALUE : CreateTemporaryFileIn(folder, &temporary);
     if (file == INVALID_HANDLE_VALUE)
         return 1;
-    IStream *stream = CreateCheckedFileStream(file);
+    IStream *stream = CreateCheckedFileStream(file, 0);
     bool written = stream != nullptr && write(stream, context) == 0 && !CheckedFileStreamFailed(stream);
     if (stream != nullptr)
-        DetachCheckedFileStream(stream);
+        EndCheckedFileStream(stream);
     written = FlushFileBuffers(file) && written;
     written = CloseHandle(file) && written;
     if (written && MoveFileExW(temporary.c_str(), path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))

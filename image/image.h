@@ -47,11 +47,32 @@ void CodecImageSize(const wchar_t *path, int *width, int *height);
 // A loaded image or a bitmap made for saving; nullptr stands for none, and
 // every call below accepts it.
 typedef void *CodecImage;
-// The decoded file, or nullptr when it cannot be read as an image.  The
-// file is read into memory and closed before the codec sees it; its header
-// is checked first (fileheader.h), so an image the process cannot hold is
-// refused before decoding.  A fault inside any codec call below is caught:
-// the call then fails (nullptr, 0 x 0, 1, or -1 from CodecGetPalette).
+// Why a load gave no image.
+enum CodecLoadReason {
+    CODEC_LOAD_DONE = 0,
+    CODEC_LOAD_CANNOT_OPEN,    // no such file, or it cannot be opened or read
+    CODEC_LOAD_NOT_AN_IMAGE,   // a malformed header, or the codec cannot decode it
+    CODEC_LOAD_TOO_LARGE,      // more bytes or (declared) pixels than the limits
+    CODEC_LOAD_TRUNCATED,      // the file ends before data its header declares
+};
+struct CodecLoadOutcome {
+    int reason;                // CODEC_LOAD_*
+    long long fileBytes;       // the file's size; -1 when it could not be opened
+    long long width, height;   // as its header declares them; 0 when unknown
+};
+// The decoded file, or nullptr with the reason in *outcome (which may be
+// nullptr).  The file's header is checked first (fileheader.h) against the
+// limits: a file larger than maxFileBytes, an image (or GIF frame) of more
+// than maxPixels, a malformed header or one that declares data past the end
+// of the file is refused before decoding.  The codec then reads the file
+// through a stream over it, not a copy in memory; the stream (and the file,
+// opened for reading with every sharing allowed) lives as long as the image.
+// A fault inside any codec call below is caught: the call then fails
+// (nullptr, 0 x 0, 1, or -1 from CodecGetPalette).  Any thread.
+CodecImage CodecLoadFileLimited(const wchar_t *path, long long maxFileBytes, long long maxPixels,
+                                CodecLoadOutcome *outcome);
+// CodecLoadFileLimited with the framework's own limits: 128 MB of file and
+// 64 megapixels (IMAGE_FILE_MAX_BYTES, IMAGE_FILE_MAX_PIXELS).
 CodecImage CodecLoadFile(const wchar_t *path);
 // Pixel size; 0 x 0 for nullptr or when the codec cannot tell.
 void CodecGetSize(CodecImage image, int *width, int *height);
@@ -92,12 +113,14 @@ extern int CodecMendsFiles;
 // ---- Checked files (image/filestream_win.cpp).
 // A stream over an open file for the codec, with every read and write
 // checked; a write or resize that does not go through whole marks it failed
-// for good.  The caller keeps the handle: it detaches the stream (dropping
-// its reference) before closing it, so that a reference the codec keeps
-// after a fault never reaches the handle.  nullptr when out of memory.
-IStream *CreateCheckedFileStream(HANDLE file);
+// for good.  With ownsFile it closes the handle with its last reference.
+// nullptr when out of memory.
+IStream *CreateCheckedFileStream(HANDLE file, int ownsFile);
 int CheckedFileStreamFailed(IStream *stream);   // 1 after a failed write
-void DetachCheckedFileStream(IStream *stream);
+// Closes (when owned) or forgets the handle at once, so that a reference the
+// codec still holds after a fault never reaches it, and drops the caller's
+// reference.
+void EndCheckedFileStream(IStream *stream);
 // Writes a file's contents into stream; 0 done.
 typedef int (*FileWriter)(IStream *stream, void *context);
 // Every file the framework writes goes this way: write(stream, context)
