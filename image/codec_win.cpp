@@ -434,8 +434,8 @@ CodecImage CodecBitmapFromPixels32(const unsigned int *pixels, int width, int he
     if (pixels == nullptr || width <= 0 || height <= 0 || width > 0x7FFFFFFF / 4)
         return nullptr;
     GpImage *wrapper = nullptr;
-    if (GdipCreateBitmapFromScan0(width, height, 4 * width, PixelFormat32bppRGB, reinterpret_cast<BYTE *>(const_cast<unsigned int *>(pixels)),
-                                  &wrapper) != GpOk)
+    BYTE *scan0 = reinterpret_cast<BYTE *>(const_cast<unsigned int *>(pixels));   // only read
+    if (GdipCreateBitmapFromScan0(width, height, 4 * width, PixelFormat32bppRGB, scan0, &wrapper) != GpOk)
         return nullptr;
     // The copy owns its pixels, so the caller's buffer may go before the save.
     GpImage *copy = nullptr;

@@ -165,7 +165,7 @@ static int SaveCurrentArea(int index, int width, int height, int format, const w
         free(pixels);
         return result;
     }
-    IndexedArea area;
+    IndexedArea area = {};
     int result = 1;
     if (IndexedAreaOf8BitImage(width, height, &area) == 0) {
         CodecImage bitmap = CodecBitmapOfIndexedArea(&area);

@@ -68,7 +68,8 @@ struct CodecLoadOutcome {
 // through a stream over it, not a copy in memory; the stream (and the file,
 // opened for reading with every sharing allowed) lives as long as the image.
 // A fault inside any codec call below is caught: the call then fails
-// (nullptr, 0 x 0, 1, or -1 from CodecGetPalette).  Any thread.
+// (nullptr, 0 x 0, 1, or -1 from CodecGetPalette).  A limit of 0 or less
+// refuses every file.  Any thread.
 CodecImage CodecLoadFileLimited(const wchar_t *path, long long maxFileBytes, long long maxPixels,
                                 CodecLoadOutcome *outcome);
 // CodecLoadFileLimited with the framework's own limits: 128 MB of file and

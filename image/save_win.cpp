@@ -85,7 +85,7 @@ int SavePixelsToFile(const wchar_t *path, int format, const unsigned *pixels, in
         CodecRelease(bitmap);
         return result;
     }
-    IndexedArea area;
+    IndexedArea area = {};
     int result = 1;
     if (IndexedAreaOfPixels(pixels, width, height, &area) == 0) {
         CodecImage bitmap = CodecBitmapOfIndexedArea(&area);
