@@ -38,6 +38,16 @@ Bytes GifWithoutColourTable()
     return Bytes(gif, gif + sizeof gif);
 }
 
+// A 1 x 1 logical screen holding one frame of 65535 x 65535: the codec
+// would allocate for the frame before finding that its data is missing.
+Bytes GifFrameLargerThanItsScreen()
+{
+    Bytes b = GifWithoutColourTable();
+    Put16(b, 18, 65535);
+    Put16(b, 20, 65535);
+    return b;
+}
+
 // pattern7x5.bmp (24 bits, 54-byte header) with one change.
 Bytes Bmp(void (*change)(Bytes &))
 {
@@ -83,6 +93,7 @@ std::vector<Crafted> CraftedFiles()
         {"truncated.png", ReadFileBytes(Data("truncated.png"))},
         {"truncated.jpg", ReadFileBytes(Data("truncated.jpg"))},
         {"multipage_rgb.tif", ReadFileBytes(Data("multipage_rgb.tif"))},
+        {"frame_larger_than_screen.gif", GifFrameLargerThanItsScreen()},
     };
 }
 

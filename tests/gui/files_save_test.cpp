@@ -152,7 +152,26 @@ TEST(FilesSave, WritesEveryFormatForTheDecoder)
         });
         ASSERT_EQ(Save(16, 16, ZUL_FORMAT_JPEG, out.folder + "\\q8"), 0);
         out.Expect("q8.jpg", 16, 16, 6, Quads);
+        // The pixel save of the console composer, at 300 dpi: GIF indexed as
+        // the framework's own save does.
+        std::vector<unsigned> pattern;
+        for (int y = 0; y < kPatternH; y++)
+            for (int x = 0; x < kPatternW; x++)
+                pattern.push_back(static_cast<unsigned>(Pattern(x, y)));
+        for (int format : {0, 2, 3, 4}) {
+            std::string name = std::string("px") + kExtensions[format];
+            std::wstring wide = gui::Widen(out.folder + "\\" + name);
+            ASSERT_EQ(OnWorkerInt([&] {
+                          return SavePixelsToFile(wide.c_str(), format, pattern.data(), kPatternW, kPatternH, 300, 100);
+                      }),
+                      0)
+                << name;
+            out.Expect(name, kPatternW, kPatternH, 0, Pattern);
+        }
         out.WriteManifest();
+        std::vector<unsigned char> header = ReadFileBytes(out.folder + "\\px.bmp");
+        ASSERT_GE(header.size(), 54u);
+        EXPECT_EQ(header[38] | header[39] << 8, 11811) << "pixels per metre at 300 dpi";
 
         // What the headers show.
         std::vector<unsigned char> bmp = ReadFileBytes(out.folder + "\\p32.bmp");
