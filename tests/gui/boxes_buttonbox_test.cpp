@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string>
 #include "boxes_support.h"
-#include "shell/shell.h"
+#include "shell/app.h"
 
 using boxtest::ChildRect;
 using boxtest::ClientSize;

@@ -15,7 +15,7 @@
 #include "boxes/boxes.h"
 #include "composer/compose.h"
 #include "harness.h"
-#include "shell/shell.h"
+#include "shell/app.h"
 #include "zulkan.h"
 
 namespace composertest {

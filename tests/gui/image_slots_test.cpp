@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 #include "image_support.h"
-#include "shell/shell.h"
+#include "shell/app.h"
 
 using namespace imagetest;
 

@@ -4,7 +4,7 @@
 #include <atomic>
 #include <cstring>
 #include "image_support.h"
-#include "shell/shell.h"
+#include "shell/app.h"
 
 using namespace imagetest;
 
