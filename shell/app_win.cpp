@@ -6,7 +6,6 @@
 #include "boxes/boxes.h"
 #include <cstdio>
 
-
 // ---- What the base reaches through AppCalls -------------------------------
 
 static void ListDialogBoxes(HWND out[2])
