@@ -4,7 +4,8 @@
 // Every file goes through the image codec (image/codec_win.cpp).
 #include "image/image.h"
 #include "image/filenames.h"
-#include "shell/shell.h"
+#include "image/indexing.h"
+#include "shell/base.h"
 #include <commdlg.h>
 #include <shellapi.h>
 #include <cstdlib>

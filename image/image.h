@@ -31,6 +31,11 @@ void SetTopDownHeader(BITMAPINFOHEADER *header, int width, int height, int bits)
 
 // Blits a bitmap at its own size to (0, 0) of the current image (request 9004).
 void PasteBitmapIntoCurrentImage(HBITMAP bitmap);
+// Draws the file at its own size to (0, 0) of the current 32-bit image, as
+// request 9003 does, from a wide-character path (a dropped file whose path
+// the ANSI code page cannot hold).  0 loaded, 1 unreadable or of zero size,
+// 2 no current image.  Worker thread.
+int LoadWidePathIntoCurrentImage(const wchar_t *path);
 
 // Commands and drops of the image window that work on files.
 void LoadImageCommand(HWND hwnd);      // 1004
