@@ -57,8 +57,10 @@
  * image calls that create one (ZUL_CreateImage..., ZUL_ResizeImage,
  * ZUL_OpenImageFile: the new image becomes current), with ZUL_SelectImage and
  * ZUL_RestoreImage, and with the pickers (the image picked in becomes and
- * stays current).  No other call changes it; the drawing and text calls never
- * redraw the window: ZUL_UpdateImage shows what they wrote.
+ * stays current).  No other call of this interface changes it (the image
+ * windows' own menu commands do, when the user chooses them).  The drawing
+ * and text calls never redraw the window: ZUL_UpdateImage shows what they
+ * wrote.
  *
  * Texts are ANSI strings in the system code page.
  */
@@ -192,10 +194,11 @@ int ZUL_CopyLog(int window);
 /* Closes the log files of all text windows (either thread). */
 void ZUL_CloseLogs(void);
 
-/* Generated layout source ends with ZUL_SetForeground(ZULMAINWINDOW), which
- * brings the control window to the front; any other window handle brings
- * that window forward. */
+/* Names the control window in generated layout source, which ends with
+ * ZUL_SetForeground(ZULMAINWINDOW). */
 #define ZULMAINWINDOW ((HWND)0)
+/* Brings the window forward: ZULMAINWINDOW the control window, any other
+ * handle (a slot's hwnd) that window. */
 void ZUL_SetForeground(HWND window);
 
 /* ---- Image windows ----------------------------------------------------- */
@@ -397,12 +400,14 @@ int ZUL_PickCircle(int image, int *cx, int *cy, int *radius);
  * it returns nothing and does nothing when a box is open already.  The box
  * is open once it returns unless the system refused the window. */
 void ZUL_OpenInputBox(int x, int y, int items);
-/* The item's label. */
+/* The item's label (the value is not touched). */
 void ZUL_SetInputBoxTitle(int item, const char *text);
+/* Value and field become the decimal text of value. */
 void ZUL_SetInputBoxInt(int item, int value);
 /* Writes the value with 10 significant digits: "17.33", "17.", "5.e-002". */
 void ZUL_SetInputBoxDouble(int item, double value);
-/* The value read as a decimal number up to its first other character. */
+/* The value read as a decimal number up to its first other character (0 or
+ * 0.0 when it starts with none). */
 int ZUL_GetInputBoxInt(int item);
 double ZUL_GetInputBoxDouble(int item);
 /* The value as text into text (size bytes), cut at a character boundary to
