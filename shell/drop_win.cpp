@@ -7,7 +7,6 @@
 #include "shell/shell.h"
 #include "image/image.h"
 
-#include <cstdio>
 #include <cstring>
 
 namespace {

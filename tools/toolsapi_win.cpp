@@ -13,6 +13,18 @@ void Give(int *out, int value)
         *out = value;
 }
 
+// A two-point picker with outputs that may be null.
+int PickTwoPoints(int (*pick)(int, int *, int *, int *, int *), int image, int *x0, int *y0, int *x1, int *y1)
+{
+    int a, b, c, d;
+    int result = pick(image, &a, &b, &c, &d);
+    Give(x0, a);
+    Give(y0, b);
+    Give(x1, c);
+    Give(y1, d);
+    return result;
+}
+
 } // namespace
 
 extern "C" {
@@ -42,24 +54,12 @@ int ZUL_PickPoint(int image, int *x, int *y)
 
 int ZUL_PickLine(int image, int *x0, int *y0, int *x1, int *y1)
 {
-    int a, b, c, d;
-    int result = PickLine(image, &a, &b, &c, &d);
-    Give(x0, a);
-    Give(y0, b);
-    Give(x1, c);
-    Give(y1, d);
-    return result;
+    return PickTwoPoints(PickLine, image, x0, y0, x1, y1);
 }
 
 int ZUL_PickRectangle(int image, int *x0, int *y0, int *x1, int *y1)
 {
-    int a, b, c, d;
-    int result = PickRectangle(image, &a, &b, &c, &d);
-    Give(x0, a);
-    Give(y0, b);
-    Give(x1, c);
-    Give(y1, d);
-    return result;
+    return PickTwoPoints(PickRectangle, image, x0, y0, x1, y1);
 }
 
 int ZUL_PickCircle(int image, int *cx, int *cy, int *radius)
