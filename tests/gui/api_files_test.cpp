@@ -10,7 +10,7 @@
 using filestest::Data;
 using filestest::Pattern;
 using filestest::Pixels32;
-using imagetest::OnWorkerResult;
+using gui::OnWorkerResult;
 
 namespace {
 

@@ -10,7 +10,7 @@
 
 using namespace tooltest;
 using imagetest::Create32;
-using imagetest::OnWorkerResult;
+using gui::OnWorkerResult;
 
 static_assert(ZUL_STRETCH_COLORONCOLOR == COLORONCOLOR && ZUL_STRETCH_HALFTONE == HALFTONE,
               "the stretch constants are the platform's modes");
