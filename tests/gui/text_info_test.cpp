@@ -40,12 +40,13 @@ const wchar_t kConfirmation[] = L"クリップボードにレイアウト作成�
 
 // The layout of the report's main case: two images (one named with a quote
 // and a backslash), two text windows, an input box and a button box whose
-// first label has two lines.
+// first label has two lines.  Window 1, where the report goes, holds its
+// longest line (the confirmation's 58 cells) and all of its lines.
 void OpenLayout()
 {
+    OpenInCells(1, 320, 400, 64, 16);
     gui::OnWorker([] {
         ZUL_OpenTextWindow(0, 0, 400, 300, 200);
-        ZUL_OpenTextWindow(1, 320, 400, 620, 300);
         ZUL_CreateImage8(7, "007", 10, 20, 64, 48, 200);
         ZUL_CreateImageFL(3, "q\"b\\s", 300, 20, 32, 16, 100);
         ZUL_OpenInputBox(600, 20, 2);
@@ -60,6 +61,7 @@ void OpenLayout()
 
 struct Layout {
     RECT image3, image7, text0, text1, input, buttons;
+    SIZE text1Client;
     SIZE buttonClient;
 };
 
@@ -70,6 +72,7 @@ Layout MeasureLayout()
     l.image7 = gui::WindowRect(ZUL_ImageSlots[7].hwnd);
     l.text0 = gui::WindowRect(TextHwnd(0));
     l.text1 = gui::WindowRect(TextHwnd(1));
+    l.text1Client = {Slot(1).width, Slot(1).height};
     l.input = gui::WindowRect(InputBoxWindow());
     l.buttons = gui::WindowRect(ButtonBoxWindow());
     RECT c;
@@ -86,7 +89,8 @@ std::string ExpectedSource(const Layout &l)
     s += "\tZUL_CreateImage8(7,\"007\",10,20,64,48,200);\n";
     s += "\t// [Text Window]\n";
     s += Fmt("\tZUL_OpenTextWindow(0,%ld,%ld,300,200);\n", l.text0.left, l.text0.top);
-    s += Fmt("\tZUL_OpenTextWindow(1,%ld,%ld,620,300);\n", l.text1.left, l.text1.top);
+    s += Fmt("\tZUL_OpenTextWindow(1,%ld,%ld,%ld,%ld);\n", l.text1.left, l.text1.top, l.text1Client.cx,
+             l.text1Client.cy);
     s += "\t// [Input Box]\n";
     s += Fmt("\tZUL_OpenInputBox(%ld,%ld,2);\n", l.input.left, l.input.top);
     s += Fmt("\tZUL_ResizeInputBox(%d,%d);\n", InputBox.labelWidth, InputBox.fieldWidth);
@@ -108,7 +112,7 @@ std::string ExpectedReport(const Layout &l)
     s += " 7 8 1  '007' X:10 Y:20 W:64 H:48 ZM:200%\n";
     s += "[Text Window]\n";
     s += Fmt(" 0 X:%ld Y:%ld W:300 H:200\n", l.text0.left, l.text0.top);
-    s += Fmt(" 1 X:%ld Y:%ld W:620 H:300\n", l.text1.left, l.text1.top);
+    s += Fmt(" 1 X:%ld Y:%ld W:%ld H:%ld\n", l.text1.left, l.text1.top, l.text1Client.cx, l.text1Client.cy);
     s += "[Input Box]\n";
     s += Fmt(" X:%ld Y:%ld ITEM:2 ISIZE:%d ESIZE:%d\n", l.input.left, l.input.top, InputBox.labelWidth,
              InputBox.fieldWidth);
@@ -220,7 +224,8 @@ TEST(TextInfo, ReportListsTheLayoutAndPutsItsSourceOnTheClipboard)
 TEST(TextInfoCp932, ConfirmationIsDrawnFromItsCodePage932Text)
 {
     gui::RunFramework(nullptr, nullptr, [] {
-        OpenOnWorker(0, 0, 0, 400, 200);
+        // Room for the 58 cells of the confirmation, whatever the font.
+        OpenInCells(0, 0, 0, 60, 8);
         gui::PostCommand(TextHwnd(0), 1045);
         // Heading, [Text Window], one window, asterisks, confirmation.
         ASSERT_TRUE(gui::WaitFor([] { return Slot(0).cursorY == 5 * Slot(0).cellHeight; }));
@@ -338,7 +343,7 @@ TEST(TextInfo, NoMemoryForTheClipboardShowsTheMessageAndLeavesItEmpty)
 {
     gui::RunFramework(nullptr, nullptr, [] {
         std::string dir = UseOwnLogDir("text_info_nomemory");
-        OpenOnWorker(0, 0, 0, 400, 200);
+        OpenInCells(0, 0, 0, 40, 8);
         gui::OnWorker([] {
             ZUL_StartLog(0);
             TextCalls.globalAlloc = FailingGlobalAlloc;
@@ -364,7 +369,7 @@ TEST(TextInfo, BusyClipboardKeepsItsContent)
 {
     gui::RunFramework(nullptr, nullptr, [] {
         std::string dir = UseOwnLogDir("text_info_busy");
-        OpenOnWorker(0, 0, 0, 400, 200);
+        OpenInCells(0, 0, 0, 40, 8);
         // Colours of the window's own: when they are back, the report,
         // clipboard attempt included, is over.
         gui::OnWorker([] {

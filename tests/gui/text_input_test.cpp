@@ -114,11 +114,8 @@ TEST(LineInput, NoOpenWindowLeavesTheBufferAlone)
 // 200 and 208 pixel examples of 8-pixel cells (25 and 26 cells) carry over.
 int OpenCellsWide(int cells)
 {
-    OpenOnWorker(0, 0, 0, 100, 300);
-    int cw = Slot(0).cellWidth;
-    gui::OnWorker([] { ZUL_DestroyTextWindow(0); });
-    OpenOnWorker(0, 0, 0, cells * cw, 300);
-    return cw;
+    OpenInCells(0, 0, 0, cells, 20);
+    return Slot(0).cellWidth;
 }
 
 void LastCellWrapsAndBackspaceComesBack(int cells)
