@@ -177,12 +177,8 @@ static void ReportButtonBox(SourceText *src)
 
 static void PrintClipboardConfirmation()
 {
-    wchar_t wide[64];
-    int n = MultiByteToWideChar(932, 0, kClipboardSaved932, -1, wide, 64);
-    if (n <= 0)
-        return;
     ZUL_PushTextColor(kYellow, kDarkBlue);
-    PrintWideText(wide);
+    PrintCodePageText(kClipboardSaved932, 932);
     ZUL_PopTextColor();
 }
 

@@ -190,6 +190,9 @@ TEST(TextInfo, ReportListsTheLayoutAndPutsItsSourceOnTheClipboard)
         // Once the confirmation is printed, the window's colours are those it
         // had before.
         ASSERT_TRUE(gui::WaitFor([] { return Slot(1).cursorY == 13 * Slot(1).cellHeight; }));
+        // The log holds the confirmation's own bytes, whatever the system's
+        // code page (which may have no characters for them).
+        EXPECT_EQ(LogContent(dir, 1), Crlf(report + kConfirmation932 + "\n"));
         EXPECT_TRUE(gui::WaitFor([] { return Slot(1).textColor == 0x00FFFF && Slot(1).backColor == 0x400000; }))
             << std::hex << Slot(1).textColor << " on " << Slot(1).backColor;
         EXPECT_EQ(Slot(1).textColorStack[0], 0xFFFFFF);

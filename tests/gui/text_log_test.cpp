@@ -60,6 +60,37 @@ TEST(TextLog, StartPrintAndCopyThroughTheMenu)
     });
 }
 
+// A reader of the file (tail -f, or what is left after a crash) sees each
+// line as soon as it ends, while the log is still open.
+TEST(TextLog, EveryLineIsInTheFileAsSoonAsItEnds)
+{
+    gui::RunFramework(nullptr, nullptr, [] {
+        std::string dir = UseOwnLogDir("text_log_lines");
+        const std::string file = dir + "ZULKAN" + std::to_string(App.instanceNumber) + "0.LOG";
+        OpenOnWorker(0, 0, 0, 300, 200);
+        gui::OnWorker([] { ZUL_StartLog(0); });
+        struct Step { const char *printed; const char *inTheFile; };
+        const Step steps[] = {
+            {"first line\n", "first line\r\n"},
+            {"one\ntwo\n", "first line\r\none\r\ntwo\r\n"},
+            {"a line in ", nullptr},
+            {"two prints\n", "first line\r\none\r\ntwo\r\na line in two prints\r\n"},
+            {nullptr, "first line\r\none\r\ntwo\r\na line in two prints\r\n\r\n"},   // a clear
+        };
+        for (const Step &step : steps) {
+            if (step.printed != nullptr)
+                Print(step.printed);
+            else
+                gui::OnWorker([] { ZUL_ClearTextWindow(); });
+            if (step.inTheFile != nullptr) {
+                EXPECT_EQ(ReadFileBytes(file), step.inTheFile) << (step.printed ? step.printed : "clear");
+            }
+        }
+        EXPECT_EQ(Slot(0).logState, 1);
+        gui::OnWorker([] { ZUL_CloseLogs(); });
+    });
+}
+
 TEST(TextLog, PauseAndResumeAppendToTheSameFile)
 {
     gui::RunFramework(nullptr, nullptr, [] {
