@@ -115,6 +115,7 @@ void PrintCodePageText(const char *text, unsigned int codePage);
 struct TextPlatformCalls {
     FILE *(*openFile)(const wchar_t *name, const wchar_t *mode);
     HGLOBAL(WINAPI *globalAlloc)(UINT flags, SIZE_T bytes);
+    HANDLE(WINAPI *setClipboardData)(UINT format, HANDLE data);
 };
 extern TextPlatformCalls TextCalls;
 

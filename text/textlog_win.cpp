@@ -13,7 +13,7 @@ static FILE *OpenFileWide(const wchar_t *name, const wchar_t *mode)
     return _wfopen(name, mode);
 }
 
-TextPlatformCalls TextCalls = {OpenFileWide, GlobalAlloc};
+TextPlatformCalls TextCalls = {OpenFileWide, GlobalAlloc, SetClipboardData};
 
 static ZulLock *LogLock()
 {
@@ -198,7 +198,7 @@ int ZUL_CopyLog(int window)
     UnlockTextLogs();
     if (result != 2)
         EmptyClipboard();
-    if (memory != nullptr && SetClipboardData(CF_TEXT, memory) == nullptr)
+    if (memory != nullptr && TextCalls.setClipboardData(CF_TEXT, memory) == nullptr)
         GlobalFree(memory);
     CloseClipboard();
     if (result == 2)

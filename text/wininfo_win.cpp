@@ -183,7 +183,8 @@ static void PrintClipboardConfirmation()
 }
 
 // Replaces the clipboard's content by the source as CF_TEXT and confirms
-// it; a busy clipboard is left alone, without a message.
+// it; a busy clipboard is left alone, without a message, and a clipboard
+// that refuses the text is left empty without the confirmation.
 static void PutSourceOnClipboard(const SourceText *src)
 {
     if (!OpenClipboard(nullptr))
@@ -200,10 +201,12 @@ static void PutSourceOnClipboard(const SourceText *src)
     }
     memcpy(bytes, src->text, src->length + 1);
     GlobalUnlock(memory);
-    if (SetClipboardData(CF_TEXT, memory) == nullptr)
+    const bool handedOver = TextCalls.setClipboardData(CF_TEXT, memory) != nullptr;
+    if (!handedOver)
         GlobalFree(memory);
     CloseClipboard();
-    PrintClipboardConfirmation();
+    if (handedOver)
+        PrintClipboardConfirmation();
 }
 
 /* The report in text window slot, which becomes current, in its colours;

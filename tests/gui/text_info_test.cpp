@@ -396,6 +396,40 @@ TEST(TextInfo, BusyClipboardKeepsItsContent)
     });
 }
 
+HANDLE WINAPI RefusingSetClipboardData(UINT, HANDLE)
+{
+    return nullptr;
+}
+
+// A clipboard that does not take the text: no confirmation that it did.
+TEST(TextInfo, RefusedClipboardTextIsNotConfirmed)
+{
+    gui::RunFramework(nullptr, nullptr, [] {
+        std::string dir = UseOwnLogDir("text_info_refused");
+        OpenInCells(0, 0, 0, 40, 8);
+        gui::OnWorker([] {
+            ZUL_StartLog(0);
+            ZUL_PushTextColor(0x00FFFF, 0x400000);
+            TextCalls.setClipboardData = RefusingSetClipboardData;
+        });
+        ASSERT_TRUE(SetClipboardAnsi("old"));
+        const DWORD seq = GetClipboardSequenceNumber();
+        gui::PostCommand(TextHwnd(0), 1045);
+        // The clipboard was emptied for the text, then the colours came back.
+        ASSERT_TRUE(WaitWorkerClipboard(seq));
+        EXPECT_TRUE(gui::WaitFor([] { return Slot(0).textColor == 0x00FFFF && Slot(0).backColor == 0x400000; }));
+        gui::OnWorker([] { TextCalls.setClipboardData = SetClipboardData; });
+        bool present = true;
+        ClipboardText(&present);
+        EXPECT_FALSE(present);
+        const std::string log = LogContent(dir, 0), end = Crlf("**********************************\n");
+        ASSERT_GE(log.size(), end.size());
+        EXPECT_EQ(log.substr(log.size() - end.size()), end);
+        EXPECT_EQ(Slot(0).cursorY, 4 * Slot(0).cellHeight);
+        gui::OnWorker([] { ZUL_CloseLogs(); });
+    });
+}
+
 // A label whose escaped form cannot fit one line ends the source at the
 // line before it with a comment; the last line is still there.
 TEST(TextInfo, OverLongLineCutsTheSourceAtAWholeLine)
