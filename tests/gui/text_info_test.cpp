@@ -342,6 +342,16 @@ HGLOBAL WINAPI FailingGlobalAlloc(UINT, SIZE_T)
     return nullptr;
 }
 
+// No confirmation in window 0 (logging into dir): the report, with one text
+// window, ends with the asterisks on its fourth line.
+void ExpectNoConfirmation(const std::string &dir)
+{
+    const std::string log = LogContent(dir, 0), end = Crlf("**********************************\n");
+    ASSERT_GE(log.size(), end.size());
+    EXPECT_EQ(log.substr(log.size() - end.size()), end);
+    EXPECT_EQ(Slot(0).cursorY, 4 * Slot(0).cellHeight);
+}
+
 TEST(TextInfo, NoMemoryForTheClipboardShowsTheMessageAndLeavesItEmpty)
 {
     gui::RunFramework(nullptr, nullptr, [] {
@@ -358,12 +368,7 @@ TEST(TextInfo, NoMemoryForTheClipboardShowsTheMessageAndLeavesItEmpty)
         bool present = true;
         ClipboardText(&present);
         EXPECT_FALSE(present);
-        // No confirmation: the report ends with the asterisks.
-        std::string log = LogContent(dir, 0);
-        const std::string end = Crlf("**********************************\n");
-        ASSERT_GE(log.size(), end.size());
-        EXPECT_EQ(log.substr(log.size() - end.size()), end);
-        EXPECT_EQ(Slot(0).cursorY, 4 * Slot(0).cellHeight);
+        ExpectNoConfirmation(dir);
         gui::OnWorker([] { ZUL_CloseLogs(); });
     });
 }
@@ -422,10 +427,7 @@ TEST(TextInfo, RefusedClipboardTextIsNotConfirmed)
         bool present = true;
         ClipboardText(&present);
         EXPECT_FALSE(present);
-        const std::string log = LogContent(dir, 0), end = Crlf("**********************************\n");
-        ASSERT_GE(log.size(), end.size());
-        EXPECT_EQ(log.substr(log.size() - end.size()), end);
-        EXPECT_EQ(Slot(0).cursorY, 4 * Slot(0).cellHeight);
+        ExpectNoConfirmation(dir);
         gui::OnWorker([] { ZUL_CloseLogs(); });
     });
 }
