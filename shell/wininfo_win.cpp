@@ -177,17 +177,14 @@ static void ReportButtonBox(SourceText *src)
 
 static void PrintClipboardConfirmation()
 {
-    wchar_t wide[64];
-    int n = MultiByteToWideChar(932, 0, kClipboardSaved932, -1, wide, 64);
-    if (n <= 0)
-        return;
     ZUL_PushTextColor(kYellow, kDarkBlue);
-    PrintWideText(wide);
+    PrintCodePageText(kClipboardSaved932, 932);
     ZUL_PopTextColor();
 }
 
 // Replaces the clipboard's content by the source as CF_TEXT and confirms
-// it; a busy clipboard is left alone, without a message.
+// it; a busy clipboard is left alone, without a message, and a clipboard
+// that refuses the text is left empty without the confirmation.
 static void PutSourceOnClipboard(const SourceText *src)
 {
     if (!OpenClipboard(nullptr))
@@ -204,10 +201,12 @@ static void PutSourceOnClipboard(const SourceText *src)
     }
     memcpy(bytes, src->text, src->length + 1);
     GlobalUnlock(memory);
-    if (SetClipboardData(CF_TEXT, memory) == nullptr)
+    const bool handedOver = TextCalls.setClipboardData(CF_TEXT, memory) != nullptr;
+    if (!handedOver)
         GlobalFree(memory);
     CloseClipboard();
-    PrintClipboardConfirmation();
+    if (handedOver)
+        PrintClipboardConfirmation();
 }
 
 /* The report in text window slot, which becomes current, in its colours;

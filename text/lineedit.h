@@ -30,6 +30,7 @@ struct EditSurface {
 struct LineEdit {
     uint16_t line[LINE_MAX_CHARS + 1];
     int length;
+    int startX;                         // cursor x where the first character went
     int wrapCount;
     int savedX[LINE_MAX_WRAPS + 1];     // entry k for wrap k (1-based)
     int caretPhase;                     // 1 "_", 0 blank
@@ -40,6 +41,9 @@ struct LineEdit {
 void StartLineEdit(LineEdit *edit, unsigned int now);
 // One character taken from the key queue (0 when none): Backspace, a
 // printable character, or nothing; redraws the caret when it is due.
+// Backspace back onto a line of the input that has scrolled out of the
+// window keeps the cursor on the top line and draws that line's characters
+// there again, so what is typed stays in view.
 void EditLineChar(LineEdit *edit, TextSlot *slot, const EditSurface *out, uint16_t c);
 // Toggles the caret phase when it has been shown for longer than its phase.
 void BlinkCaret(LineEdit *edit, unsigned int now);

@@ -4,6 +4,7 @@
 #include "text/text.h"
 #include "text/textgrid.h"
 #include "shell/base.h"
+#include <cstring>
 
 static void ApplyColors(const TextSlot &s)
 {
@@ -65,25 +66,18 @@ void ZUL_Printf(const char *format, ...)
     PrintIntoSlot(index, text, length, wide, wideLength);
 }
 
-void PrintWideText(const wchar_t *text)
+void PrintCodePageText(const char *text, unsigned int codePage)
 {
     EndWorkerIfRequested();
     const int index = CurrentOpenTextSlot();
     if (index < 0)
         return;
     wchar_t wide[PRINT_BUFFER_BYTES];
-    int wideLength = 0;
-    while (wideLength < PRINT_BUFFER_BYTES - 1 && text[wideLength] != 0) {
-        wide[wideLength] = text[wideLength];
-        wideLength++;
-    }
-    // Never end in half of a surrogate pair.
-    if (text[wideLength] != 0 && wideLength > 0 && wide[wideLength - 1] >= 0xD800 && wide[wideLength - 1] <= 0xDBFF)
-        wideLength--;
-    wide[wideLength] = 0;
-    char ansi[PRINT_BUFFER_BYTES];
-    int ansiLength = WideToAnsi(wide, ansi, PRINT_BUFFER_BYTES);
-    PrintIntoSlot(index, ansi, static_cast<size_t>(ansiLength), wide, wideLength);
+    int wideLength = MultiByteToWideChar(codePage, 0, text, -1, wide, PRINT_BUFFER_BYTES);
+    if (wideLength <= 0)
+        return;
+    wideLength--;
+    PrintIntoSlot(index, text, strlen(text), wide, wideLength);
 }
 
 /* Clears the current text window to black and homes the cursor; a line

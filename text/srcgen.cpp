@@ -7,11 +7,15 @@ const char SOURCE_LAST_LINE[] = "\tZUL_SetForeground(ZULMAINWINDOW);\n";
 const char SOURCE_CUT_LINE_COMMENT[] = "\t// ZULKAN --- source cut here: a line was longer than 511 characters\n";
 const char SOURCE_CUT_FULL_COMMENT[] = "\t// ZULKAN --- source cut here: the layout needs more than 29999 characters\n";
 
-// Room kept free for the longest cut comment and the last line.
-static size_t ClosingRoom()
+static size_t LastLineLength()
 {
-    size_t a = sizeof SOURCE_CUT_LINE_COMMENT, b = sizeof SOURCE_CUT_FULL_COMMENT;
-    return (a > b ? a : b) - 1 + sizeof SOURCE_LAST_LINE - 1;
+    return sizeof SOURCE_LAST_LINE - 1;
+}
+
+// Whether more characters still leave the source within its buffer.
+static bool Fits(const SourceText *src, size_t more)
+{
+    return src->length + more <= SOURCE_BUFFER_BYTES - 1;
 }
 
 static void AppendRaw(SourceText *src, const char *text, size_t length)
@@ -42,7 +46,7 @@ int AppendSourceLine(SourceText *src, const char *format, ...)
         src->cut = SOURCE_CUT_LONG_LINE;
         return 1;
     }
-    if (src->length + static_cast<size_t>(n) + ClosingRoom() > SOURCE_BUFFER_BYTES - 1) {
+    if (!Fits(src, static_cast<size_t>(n) + LastLineLength())) {
         src->cut = SOURCE_CUT_FULL;
         return 1;
     }
@@ -56,13 +60,32 @@ void MarkSourceCut(SourceText *src, int why)
         src->cut = why;
 }
 
+// Drops whole lines from the end of the source until `more` characters fit
+// behind it.
+static void DropLinesForRoom(SourceText *src, size_t more)
+{
+    while (src->length > 0 && !Fits(src, more)) {
+        size_t end = src->length - 1;   // the line feed that ends the last line
+        while (end > 0 && src->text[end - 1] != '\n')
+            end--;
+        src->length = end;
+    }
+    src->text[src->length] = 0;
+}
+
 void FinishSource(SourceText *src)
 {
+    const char *comment = nullptr;
     if (src->cut == SOURCE_CUT_LONG_LINE)
-        AppendRaw(src, SOURCE_CUT_LINE_COMMENT, sizeof SOURCE_CUT_LINE_COMMENT - 1);
+        comment = SOURCE_CUT_LINE_COMMENT;
     else if (src->cut == SOURCE_CUT_FULL)
-        AppendRaw(src, SOURCE_CUT_FULL_COMMENT, sizeof SOURCE_CUT_FULL_COMMENT - 1);
-    AppendRaw(src, SOURCE_LAST_LINE, sizeof SOURCE_LAST_LINE - 1);
+        comment = SOURCE_CUT_FULL_COMMENT;
+    if (comment != nullptr) {
+        const size_t length = strlen(comment);
+        DropLinesForRoom(src, length + LastLineLength());
+        AppendRaw(src, comment, length);
+    }
+    AppendRaw(src, SOURCE_LAST_LINE, LastLineLength());
 }
 
 // The escape of one byte, or nullptr when it stays as it is.

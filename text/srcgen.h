@@ -29,7 +29,7 @@ void StartSource(SourceText *src);
 
 // Appends one line formatted printf-style (it should end in a line feed).
 // Once a line is longer than SOURCE_LINE_BYTES - 1 or would leave no room
-// for the closing lines, it and every later line are dropped and src->cut
+// for SOURCE_LAST_LINE, it and every later line are dropped and src->cut
 // tells why.  0 appended, 1 dropped.
 int AppendSourceLine(SourceText *src, const char *format, ...)
 #if defined(__GNUC__)
@@ -42,8 +42,9 @@ int AppendSourceLine(SourceText *src, const char *format, ...)
 // reason given stays.
 void MarkSourceCut(SourceText *src, int why);
 
-// Ends the source: the comment of a cut source, then SOURCE_LAST_LINE.
-// There is always room for both.
+// Ends the source: the comment of a cut source, then SOURCE_LAST_LINE.  A
+// source that is not cut is kept whole; a cut one drops as many whole lines
+// from its end as the comment needs room (none when there is room already).
 void FinishSource(SourceText *src);
 
 // Writes text as the inside of a C string literal: a double quote, a

@@ -53,7 +53,8 @@ void OnLineInputKey(WPARAM key);
 void LockTextLogs();
 void UnlockTextLogs();
 inline FILE *LogStream(const TextSlot &slot) { return static_cast<FILE *>(slot.logFile); }
-// Appends text to the log of slot index when that window is open and logging.
+// Appends text to the log of slot index when that window is open and
+// logging; a text that holds a line end is flushed to the file at once.
 void WriteTextLog(int index, const char *text, size_t length);
 // Closes a stream still held by slot index (a window destroyed while its log
 // was open) and marks the slot as having no log.
@@ -89,16 +90,18 @@ HMENU BuildTextWindowMenu(int slot);
 // the window's colours (worker thread).
 void ShowAboutText(int slot);
 
-// Prints UTF-16 text into the current text window like ZUL_Printf (at most
-// 4095 characters); the log gets its ANSI form.  For texts stored in another
-// code page than the system's.
-void PrintWideText(const wchar_t *text);
+// Prints text stored in another code page than the system's into the
+// current text window like ZUL_Printf: it is drawn as that code page reads
+// it, and the log gets its bytes as they are.  For short fixed texts: nothing
+// is printed when it does not fit the print buffer.
+void PrintCodePageText(const char *text, unsigned int codePage);
 
 // Platform calls of the logs and the report that tests replace to make them
 // fail.  Each points at the real call unless a test replaced it.
 struct TextPlatformCalls {
     FILE *(*openFile)(const wchar_t *name, const wchar_t *mode);
     HGLOBAL(WINAPI *globalAlloc)(UINT flags, SIZE_T bytes);
+    HANDLE(WINAPI *setClipboardData)(UINT format, HANDLE data);
 };
 extern TextPlatformCalls TextCalls;
 

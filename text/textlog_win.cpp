@@ -13,7 +13,7 @@ static FILE *OpenFileWide(const wchar_t *name, const wchar_t *mode)
     return _wfopen(name, mode);
 }
 
-TextPlatformCalls TextCalls = {OpenFileWide, GlobalAlloc};
+TextPlatformCalls TextCalls = {OpenFileWide, GlobalAlloc, SetClipboardData};
 
 static ZulLock logLock;
 
@@ -42,13 +42,20 @@ FILE *OpenTextLogFile(int index, const wchar_t *mode)
     return TextCalls.openFile(wide, mode);
 }
 
+// Every line end goes to the disk at once, so that a reader following the
+// file sees each line as it is printed and a crash loses none of them.
+// (The C runtime of Windows has no line buffering: _IOLBF is full
+// buffering there.)
 void WriteTextLog(int index, const char *text, size_t length)
 {
     LockTextLogs();
     const TextSlot &s = ZUL_TextSlots[index];
     FILE *stream = LogStream(s);
-    if (s.used && s.logState == 1 && stream != nullptr)
+    if (s.used && s.logState == 1 && stream != nullptr) {
         fwrite(text, 1, length, stream);
+        if (memchr(text, '\n', length) != nullptr)
+            fflush(stream);
+    }
     UnlockTextLogs();
 }
 
@@ -183,7 +190,7 @@ int ZUL_CopyLog(int window)
     UnlockTextLogs();
     if (result != 2)
         EmptyClipboard();
-    if (memory != nullptr && SetClipboardData(CF_TEXT, memory) == nullptr)
+    if (memory != nullptr && TextCalls.setClipboardData(CF_TEXT, memory) == nullptr)
         GlobalFree(memory);
     CloseClipboard();
     if (result == 2)

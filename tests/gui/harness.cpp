@@ -707,7 +707,8 @@ std::string ClipboardText(bool *present)
     }
     if (HANDLE data = GetClipboardData(CF_TEXT)) {
         if (const char *p = static_cast<const char *>(GlobalLock(data))) {
-            text = p;
+            // Up to the terminator, within the block even when it has none.
+            text.assign(p, strnlen(p, GlobalSize(data)));
             got = true;
             GlobalUnlock(data);
         }

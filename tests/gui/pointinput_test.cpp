@@ -104,13 +104,29 @@ struct Step {
     const char *promptAfter;    // status line once the step was taken, or nullptr
 };
 
+// What happens before the picker is called.
+enum Before { NOTHING_BEFORE, STOP_WHILE_IDLE, PICK_IN_A_RUN };
+
 struct CancelCase {
     const char *name;
     int kind;
     std::vector<Step> steps;
     int result;
     int a, b, c, d;
+    Before before = NOTHING_BEFORE;
 };
+
+// The main routine of the table's runs: it dispatches messages, and so the
+// picker called from the test, until the test ends the run.
+std::atomic<int> runGoing{0}, endRun{0};
+
+void RunUntilEnded()
+{
+    runGoing = 1;
+    while (endRun.load() == 0)
+        ZUL_PumpMessages();
+    runGoing = 0;
+}
 
 // Takes a step of the user on image 3 (image 4 is the other window).
 void TakeStep(const Step &s)
@@ -149,8 +165,12 @@ TEST(PointInput, CancelsStopsAndTheImageUntouched)
         {"stop before any click", POINT_PICK, {{MOVE, 33, 44, nullptr}, {STOP, 0, 0, nullptr}}, 0, 0, 0, 0, 0},
         {"stop before the second point's move gives a zero radius", CIRCLE_PICK,
          {{LEFT, 12, 13, "Click the second point"}, {STOP, 0, 0, nullptr}}, 0, 12, 13, 0, 0},
+        {"a stop while idle does not end the next pick", POINT_PICK, {{LEFT, 33, 44, nullptr}}, 0, 33, 44, 0, 0,
+         STOP_WHILE_IDLE},
+        {"a pick in a run leaves drops refused until the run ends", POINT_PICK, {{LEFT, 7, 8, nullptr}}, 0, 7, 8, 0,
+         0, PICK_IN_A_RUN},
     };
-    gui::RunFramework(nullptr, nullptr, [&] {
+    gui::RunFramework(nullptr, RunUntilEnded, [&] {
         ASSERT_EQ(Create32(3, "pick", 80, 60, 100, 300, 200), 0);
         ASSERT_EQ(Create32(4, "other", 40, 40, 100, 500, 200), 0);
         FillDistinct32(3);
@@ -159,6 +179,14 @@ TEST(PointInput, CancelsStopsAndTheImageUntouched)
         for (const CancelCase &t : cases) {
             SCOPED_TRACE(t.name);
             PickCall call;
+            if (t.before == STOP_WHILE_IDLE) {
+                gui::PostCommand(control, CMD_STOP);
+                ASSERT_TRUE(gui::WaitFor([] { return StopRequest.load() == 1; }));
+            } else if (t.before == PICK_IN_A_RUN) {
+                endRun = 0;
+                gui::PostCommand(control, CMD_START);
+                ASSERT_TRUE(gui::WaitFor([] { return runGoing.load() == 1; }));
+            }
             gui::Activate(Slot(3).hwnd);
             ASSERT_TRUE(StartPicker(t.kind, 3, &call, 9, 9));
             // Drops on the control window are refused while the input waits.
@@ -182,6 +210,12 @@ TEST(PointInput, CancelsStopsAndTheImageUntouched)
             EXPECT_EQ(PixelBytes(3), before) << "the band was not removed exactly";
             EXPECT_TRUE(WaitStatus(DepthStatus()));
             EXPECT_EQ(ZUL_PointInput.active, 0);
+            if (t.before == PICK_IN_A_RUN) {
+                EXPECT_EQ(GetWindowLongW(control, GWL_EXSTYLE) & WS_EX_ACCEPTFILES, 0);
+                endRun = 1;
+                ASSERT_TRUE(gui::WaitFor([] { return runGoing.load() == 0 && RunActive.load() == 0; }));
+                EXPECT_TRUE(gui::WaitFor([control] { return (GetWindowLongW(control, GWL_EXSTYLE) & WS_EX_ACCEPTFILES) != 0; }));
+            }
             EXPECT_NE(GetWindowLongW(control, GWL_EXSTYLE) & WS_EX_ACCEPTFILES, 0);
             EXPECT_EQ(StopRequest.load(), 0 + (t.steps.back().kind == STOP));
             StopRequest = 0;

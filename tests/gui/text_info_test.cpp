@@ -35,12 +35,13 @@ const wchar_t kConfirmation[] = L"クリップボードにレイアウト作成�
 
 // The layout of the report's main case: two images (one named with a quote
 // and a backslash), two text windows, an input box and a button box whose
-// first label has two lines.
+// first label has two lines.  Window 1, where the report goes, holds its
+// longest line (the confirmation's 58 cells) and all of its lines.
 void OpenLayout()
 {
+    OpenInCells(1, 320, 400, 64, 16);
     gui::OnWorker([] {
         ZUL_OpenTextWindow(0, 0, 400, 300, 200);
-        ZUL_OpenTextWindow(1, 320, 400, 620, 300);
         ZUL_CreateImage8(7, "007", 10, 20, 64, 48, 200);
         ZUL_CreateImageFL(3, "q\"b\\s", 300, 20, 32, 16, 100);
         ZUL_OpenInputBox(600, 20, 2);
@@ -55,6 +56,7 @@ void OpenLayout()
 
 struct Layout {
     RECT image3, image7, text0, text1, input, buttons;
+    SIZE text1Client;
     SIZE buttonClient;
 };
 
@@ -65,6 +67,7 @@ Layout MeasureLayout()
     l.image7 = gui::WindowRect(ZUL_ImageSlots[7].hwnd);
     l.text0 = gui::WindowRect(TextHwnd(0));
     l.text1 = gui::WindowRect(TextHwnd(1));
+    l.text1Client = {Slot(1).width, Slot(1).height};
     l.input = gui::WindowRect(InputBoxWindow());
     l.buttons = gui::WindowRect(ButtonBoxWindow());
     RECT c;
@@ -81,7 +84,8 @@ std::string ExpectedSource(const Layout &l)
     s += "\tZUL_CreateImage8(7,\"007\",10,20,64,48,200);\n";
     s += "\t// [Text Window]\n";
     s += Fmt("\tZUL_OpenTextWindow(0,%ld,%ld,300,200);\n", l.text0.left, l.text0.top);
-    s += Fmt("\tZUL_OpenTextWindow(1,%ld,%ld,620,300);\n", l.text1.left, l.text1.top);
+    s += Fmt("\tZUL_OpenTextWindow(1,%ld,%ld,%ld,%ld);\n", l.text1.left, l.text1.top, l.text1Client.cx,
+             l.text1Client.cy);
     s += "\t// [Input Box]\n";
     s += Fmt("\tZUL_OpenInputBox(%ld,%ld,2);\n", l.input.left, l.input.top);
     s += Fmt("\tZUL_ResizeInputBox(%d,%d);\n", InputBox.labelWidth, InputBox.fieldWidth);
@@ -103,7 +107,7 @@ std::string ExpectedReport(const Layout &l)
     s += " 7 8 1  '007' X:10 Y:20 W:64 H:48 ZM:200%\n";
     s += "[Text Window]\n";
     s += Fmt(" 0 X:%ld Y:%ld W:300 H:200\n", l.text0.left, l.text0.top);
-    s += Fmt(" 1 X:%ld Y:%ld W:620 H:300\n", l.text1.left, l.text1.top);
+    s += Fmt(" 1 X:%ld Y:%ld W:%ld H:%ld\n", l.text1.left, l.text1.top, l.text1Client.cx, l.text1Client.cy);
     s += "[Input Box]\n";
     s += Fmt(" X:%ld Y:%ld ITEM:2 ISIZE:%d ESIZE:%d\n", l.input.left, l.input.top, InputBox.labelWidth,
              InputBox.fieldWidth);
@@ -181,6 +185,9 @@ TEST(TextInfo, ReportListsTheLayoutAndPutsItsSourceOnTheClipboard)
         // Once the confirmation is printed, the window's colours are those it
         // had before.
         ASSERT_TRUE(gui::WaitFor([] { return Slot(1).cursorY == 13 * Slot(1).cellHeight; }));
+        // The log holds the confirmation's own bytes, whatever the system's
+        // code page (which may have no characters for them).
+        EXPECT_EQ(LogContent(dir, 1), Crlf(report + kConfirmation932 + "\n"));
         EXPECT_TRUE(gui::WaitFor([] { return Slot(1).textColor == 0x00FFFF && Slot(1).backColor == 0x400000; }))
             << std::hex << Slot(1).textColor << " on " << Slot(1).backColor;
         EXPECT_EQ(Slot(1).textColorStack[0], 0xFFFFFF);
@@ -215,15 +222,8 @@ TEST(TextInfo, ReportListsTheLayoutAndPutsItsSourceOnTheClipboard)
 TEST(TextInfoCp932, ConfirmationIsDrawnFromItsCodePage932Text)
 {
     gui::RunFramework(nullptr, nullptr, [] {
-        // Wide enough for the confirmation's 58 cells on one line, in the
-        // cell width of the text windows' font.
-        HDC screen = GetDC(nullptr);
-        HGDIOBJ oldFont = SelectObject(screen, GetStockObject(OEM_FIXED_FONT));
-        TEXTMETRICW metrics = {};
-        GetTextMetricsW(screen, &metrics);
-        SelectObject(screen, oldFont);
-        ReleaseDC(nullptr, screen);
-        OpenOnWorker(0, 0, 0, 60 * metrics.tmAveCharWidth, 200);
+        // Room for the 58 cells of the confirmation, whatever the font.
+        OpenInCells(0, 0, 0, 60, 8);
         gui::PostCommand(TextHwnd(0), 1045);
         // Heading, [Text Window], one window, asterisks, confirmation.
         ASSERT_TRUE(gui::WaitFor([] { return Slot(0).cursorY == 5 * Slot(0).cellHeight; }));
@@ -337,11 +337,21 @@ HGLOBAL WINAPI FailingGlobalAlloc(UINT, SIZE_T)
     return nullptr;
 }
 
+// No confirmation in window 0 (logging into dir): the report, with one text
+// window, ends with the asterisks on its fourth line.
+void ExpectNoConfirmation(const std::string &dir)
+{
+    const std::string log = LogContent(dir, 0), end = Crlf("**********************************\n");
+    ASSERT_GE(log.size(), end.size());
+    EXPECT_EQ(log.substr(log.size() - end.size()), end);
+    EXPECT_EQ(Slot(0).cursorY, 4 * Slot(0).cellHeight);
+}
+
 TEST(TextInfo, NoMemoryForTheClipboardShowsTheMessageAndLeavesItEmpty)
 {
     gui::RunFramework(nullptr, nullptr, [] {
         std::string dir = UseOwnLogDir("text_info_nomemory");
-        OpenOnWorker(0, 0, 0, 400, 200);
+        OpenInCells(0, 0, 0, 40, 8);
         gui::OnWorker([] {
             ZUL_StartLog(0);
             TextCalls.globalAlloc = FailingGlobalAlloc;
@@ -353,12 +363,7 @@ TEST(TextInfo, NoMemoryForTheClipboardShowsTheMessageAndLeavesItEmpty)
         bool present = true;
         gui::ClipboardText(&present);
         EXPECT_FALSE(present);
-        // No confirmation: the report ends with the asterisks.
-        std::string log = LogContent(dir, 0);
-        const std::string end = Crlf("**********************************\n");
-        ASSERT_GE(log.size(), end.size());
-        EXPECT_EQ(log.substr(log.size() - end.size()), end);
-        EXPECT_EQ(Slot(0).cursorY, 4 * Slot(0).cellHeight);
+        ExpectNoConfirmation(dir);
         gui::OnWorker([] { ZUL_CloseLogs(); });
     });
 }
@@ -367,7 +372,7 @@ TEST(TextInfo, BusyClipboardKeepsItsContent)
 {
     gui::RunFramework(nullptr, nullptr, [] {
         std::string dir = UseOwnLogDir("text_info_busy");
-        OpenOnWorker(0, 0, 0, 400, 200);
+        OpenInCells(0, 0, 0, 40, 8);
         // Colours of the window's own: when they are back, the report,
         // clipboard attempt included, is over.
         gui::OnWorker([] {
@@ -387,6 +392,37 @@ TEST(TextInfo, BusyClipboardKeepsItsContent)
         DestroyWindow(holder);
         EXPECT_EQ(gui::ClipboardText(), "old");
         EXPECT_EQ(Slot(0).cursorY, 4 * Slot(0).cellHeight);    // no confirmation
+        gui::OnWorker([] { ZUL_CloseLogs(); });
+    });
+}
+
+HANDLE WINAPI RefusingSetClipboardData(UINT, HANDLE)
+{
+    return nullptr;
+}
+
+// A clipboard that does not take the text: no confirmation that it did.
+TEST(TextInfo, RefusedClipboardTextIsNotConfirmed)
+{
+    gui::RunFramework(nullptr, nullptr, [] {
+        std::string dir = UseOwnLogDir("text_info_refused");
+        OpenInCells(0, 0, 0, 40, 8);
+        gui::OnWorker([] {
+            ZUL_StartLog(0);
+            ZUL_PushTextColor(0x00FFFF, 0x400000);
+            TextCalls.setClipboardData = RefusingSetClipboardData;
+        });
+        ASSERT_TRUE(gui::SetClipboardAnsi("old"));
+        const DWORD seq = GetClipboardSequenceNumber();
+        gui::PostCommand(TextHwnd(0), 1045);
+        // The clipboard was emptied for the text, then the colours came back.
+        ASSERT_TRUE(WaitWorkerClipboard(seq));
+        EXPECT_TRUE(gui::WaitFor([] { return Slot(0).textColor == 0x00FFFF && Slot(0).backColor == 0x400000; }));
+        gui::OnWorker([] { TextCalls.setClipboardData = SetClipboardData; });
+        bool present = true;
+        gui::ClipboardText(&present);
+        EXPECT_FALSE(present);
+        ExpectNoConfirmation(dir);
         gui::OnWorker([] { ZUL_CloseLogs(); });
     });
 }

@@ -1,6 +1,7 @@
 // Line input through the real framework under Wine: characters arrive as real
 // WM_CHAR messages at the text window, keys as WM_KEYDOWN or real input.
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstring>
@@ -115,11 +116,8 @@ TEST(LineInput, NoOpenWindowLeavesTheBufferAlone)
 // 200 and 208 pixel examples of 8-pixel cells (25 and 26 cells) carry over.
 int OpenCellsWide(int cells)
 {
-    OpenOnWorker(0, 0, 0, 100, 300);
-    int cw = Slot(0).cellWidth;
-    gui::OnWorker([] { ZUL_DestroyTextWindow(0); });
-    OpenOnWorker(0, 0, 0, cells * cw, 300);
-    return cw;
+    OpenInCells(0, 0, 0, cells, 20);
+    return Slot(0).cellWidth;
 }
 
 void LastCellWrapsAndBackspaceComesBack(int cells)
@@ -191,6 +189,62 @@ TEST(LineInput, FullWidthCharacterAtTheEdge)
         gui::SendChars(hwnd, L"\r");
         ASSERT_TRUE(in.Finish());
         EXPECT_EQ(std::string(in.buffer), std::string(24, 'a'));
+    });
+}
+
+// A window of three lines: five lines of typed characters wrap and scroll
+// the first three lines of the input out of view.  Backspace back onto the
+// second line of the input draws it again on the top line, with the cursor
+// behind what is left of it.
+TEST(LineInput, BackspaceOntoLinesScrolledOutOfViewKeepsThemVisible)
+{
+    gui::RunFramework(nullptr, nullptr, [] {
+        OpenInCells(0, 0, 0, 20, 3);
+        const int cw = Slot(0).cellWidth, ch = Slot(0).cellHeight;
+        // The last cell of a line takes a character and sends the cursor on.
+        const int perLine = Slot(0).width / cw;
+        HWND hwnd = Slot(0).hwnd;
+        PendingInput in;
+        in.Start();
+        ASSERT_TRUE(WaitForMark(0));
+        std::wstring typed;
+        for (int i = 0; i < 5 * perLine; i++)
+            typed += static_cast<wchar_t>(L'A' + i % 26);
+        // The cursor with m characters typed, when line `top` of the input is
+        // on the window's top line.  Keys go in batches shorter than a line,
+        // so that the cursor reaches each batch's end only once.
+        int top = 0;
+        auto cursorWith = [&](int m) { return std::make_pair(m % perLine * cw, (m / perLine - top) * ch); };
+        int m = 0;
+        while (m < 5 * perLine) {
+            const int next = std::min(m + perLine - 1, 5 * perLine);
+            gui::SendChars(hwnd, typed.substr(m, next - m));
+            m = next;
+            top = std::max(top, m / perLine - 2);
+            const auto at = cursorWith(m);
+            ASSERT_TRUE(WaitForCursor(0, at.first, at.second)) << m << ": " << Slot(0).cursorX << ", " << Slot(0).cursorY;
+        }
+        const int kept = perLine + 6;
+        while (m > kept) {
+            const int next = std::max(m - (perLine - 1), kept);
+            gui::SendChars(hwnd, std::wstring(m - next, L'\b'));
+            m = next;
+            top = std::min(top, m / perLine);
+            const auto at = cursorWith(m);
+            ASSERT_TRUE(WaitForCursor(0, at.first, at.second)) << m << ": " << Slot(0).cursorX << ", " << Slot(0).cursorY;
+        }
+        ASSERT_EQ(top, 1);
+        Snapshot snap = BackBuffer(0);
+        for (int column = 0; column < 6; column++)
+            EXPECT_TRUE(Shows(snap, CellAt(0, column, 0), kWhite)) << column;
+        EXPECT_TRUE(Blank(snap, CellAt(0, 7, 0, perLine - 7)));
+        EXPECT_TRUE(Blank(snap, CellAt(0, 0, 1, perLine)));
+        gui::SendChars(hwnd, L"\r");
+        ASSERT_TRUE(in.Finish());
+        std::string expected;
+        for (int i = 0; i < kept; i++)
+            expected += static_cast<char>(typed[i]);
+        EXPECT_EQ(std::string(in.buffer), expected);
     });
 }
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <atomic>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include "harness.h"
 #include "shell/app.h"
@@ -52,6 +53,37 @@ TEST(TextLog, StartPrintAndCopyThroughTheMenu)
         gui::OnWorker([] { ZUL_CloseLogs(); });
         EXPECT_EQ(gui::ReadFileText(file), "abc\r\ndef\r\n");
         EXPECT_EQ(Slot(0).logState, 0);
+    });
+}
+
+// A reader of the file (tail -f, or what is left after a crash) sees each
+// line as soon as it ends, while the log is still open.
+TEST(TextLog, EveryLineIsInTheFileAsSoonAsItEnds)
+{
+    gui::RunFramework(nullptr, nullptr, [] {
+        std::string dir = UseOwnLogDir("text_log_lines");
+        const std::string file = dir + "ZULKAN" + std::to_string(App.instanceNumber) + "0.LOG";
+        OpenOnWorker(0, 0, 0, 300, 200);
+        gui::OnWorker([] { ZUL_StartLog(0); });
+        struct Step { const char *printed; const char *inTheFile; };
+        const Step steps[] = {
+            {"first line\n", "first line\r\n"},
+            {"one\ntwo\n", "first line\r\none\r\ntwo\r\n"},
+            {"a line in ", nullptr},
+            {"two prints\n", "first line\r\none\r\ntwo\r\na line in two prints\r\n"},
+            {nullptr, "first line\r\none\r\ntwo\r\na line in two prints\r\n\r\n"},   // a clear
+        };
+        for (const Step &step : steps) {
+            if (step.printed != nullptr)
+                Print(step.printed);
+            else
+                gui::OnWorker([] { ZUL_ClearTextWindow(); });
+            if (step.inTheFile != nullptr) {
+                EXPECT_EQ(ReadFileBytes(file), step.inTheFile) << (step.printed ? step.printed : "clear");
+            }
+        }
+        EXPECT_EQ(Slot(0).logState, 1);
+        gui::OnWorker([] { ZUL_CloseLogs(); });
     });
 }
 
@@ -322,20 +354,58 @@ TEST(TextLog, ClosingFromTheMainThreadWhileTheWorkerPrints)
     });
 }
 
+// Memory as a debugging allocator hands it out: no byte of it is zero.
+HGLOBAL WINAPI NonZeroGlobalAlloc(UINT flags, SIZE_T bytes)
+{
+    HGLOBAL block = GlobalAlloc(flags & ~GMEM_ZEROINIT, bytes);
+    if (void *p = block != nullptr ? GlobalLock(block) : nullptr) {
+        memset(p, 0xA5, GlobalSize(block));
+        GlobalUnlock(block);
+    }
+    return block;
+}
+
+// The text of the block handed to the clipboard, up to its terminator or
+// its end, as a reader on Windows gets it (Wine's clipboard puts a zero of
+// its own at the end of a text block, so its copy would hide a missing one).
+std::string handedOver;
+
+HANDLE WINAPI RecordingSetClipboardData(UINT format, HANDLE data)
+{
+    handedOver = "(nothing)";
+    if (const char *p = data != nullptr ? static_cast<const char *>(GlobalLock(data)) : nullptr) {
+        handedOver.assign(p, strnlen(p, GlobalSize(data)));
+        GlobalUnlock(data);
+    }
+    return SetClipboardData(format, data);
+}
+
 // A file from an earlier run of the same instance and window is copied even
-// when this run never logged.
+// when this run never logged; the copy is the file exactly, whatever the
+// memory held before.
 TEST(TextLog, CopyOfAnEarlierRunsFile)
 {
     gui::RunFramework(nullptr, nullptr, [] {
         std::string dir = UseOwnLogDir("text_log_earlier");
         WriteFile(dir + "ZULKAN03.LOG", "earlier\r\n");
         OpenOnWorker(3, 0, 0, 300, 200);
-        int result = -1;
-        gui::OnWorker([&] { result = ZUL_CopyLog(3); });
-        EXPECT_EQ(result, 0);
-        EXPECT_EQ(gui::ClipboardText(), "earlier\r\n");
-        EXPECT_EQ(Slot(3).logState, 0);
-        EXPECT_EQ(Slot(3).logFile, nullptr);
+        using Alloc = HGLOBAL(WINAPI *)(UINT, SIZE_T);
+        for (Alloc alloc : {static_cast<Alloc>(GlobalAlloc), static_cast<Alloc>(NonZeroGlobalAlloc)}) {
+            ASSERT_TRUE(gui::SetClipboardAnsi("old"));
+            int result = -1;
+            gui::OnWorker([&] {
+                TextCalls.globalAlloc = alloc;
+                TextCalls.setClipboardData = RecordingSetClipboardData;
+                result = ZUL_CopyLog(3);
+                TextCalls.globalAlloc = GlobalAlloc;
+                TextCalls.setClipboardData = SetClipboardData;
+            });
+            EXPECT_EQ(result, 0);
+            EXPECT_EQ(handedOver, "earlier\r\n");
+            EXPECT_EQ(gui::ClipboardText(), "earlier\r\n");
+            EXPECT_EQ(Slot(3).logState, 0);
+            EXPECT_EQ(Slot(3).logFile, nullptr);
+        }
     });
 }
 

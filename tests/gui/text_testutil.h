@@ -163,6 +163,18 @@ inline void OpenOnWorker(int index, int x, int y, int width, int height, int *re
     });
 }
 
+// Opens text window index at (x, y) with room for `columns` cells on a line
+// and `lines` lines of the font it measures (fonts differ from machine to
+// machine): opened once to learn the cell, then again at that size.
+inline void OpenInCells(int index, int x, int y, int columns, int lines)
+{
+    OpenOnWorker(index, x, y, 100, 100);
+    const int cw = ZUL_TextSlots[index].cellWidth, ch = ZUL_TextSlots[index].cellHeight;
+    gui::OnWorker([=] { ZUL_DestroyTextWindow(index); });
+    // A line is used only when it ends strictly above the bottom edge.
+    OpenOnWorker(index, x, y, columns * cw, lines * ch + 1);
+}
+
 inline void PrintOnWorker(const char *text)
 {
     gui::OnWorker([=] { ZUL_Printf("%s", text); });

@@ -153,11 +153,25 @@ TEST(ComposeCommandLine, APitchTestHasABandPerPitchUpToTheLast)
     EXPECT_EQ(q.job.settings.viewNum, 3);
     PitchTestLabel(q.job, 2, label, sizeof label);
     EXPECT_STREQ(label, "24");
-    Parsed r = Parse({L"--pitch-test", L"t.bmp", L"--from", L"17.25", L"--to", L"17.3", L"--step", L"0.025"});
-    ASSERT_EQ(r.result, 0);
-    EXPECT_EQ(r.job.bands, 3);
-    PitchTestLabel(r.job, 1, label, sizeof label);
-    EXPECT_STREQ(label, "17.275");
+}
+
+// Decimal pitches that binary floating point holds only nearly: the last one
+// is still a band, and a label has the decimals the step needs.
+TEST(ComposeCommandLine, PitchTestBandsAndLabelsOfDecimalSteps)
+{
+    struct Case { const wchar_t *from, *to, *step; int bands; int band; const char *label; } cases[] = {
+        {L"17.25", L"17.3", L"0.025", 3, 1, "17.275"},
+        {L"17.1", L"17.4", L"0.1", 4, 3, "17.4"},          // (17.4 - 17.1) / 0.1 is just below 3
+        {L"17", L"17.002", L"0.0005", 5, 1, "17.0005"},
+    };
+    for (const Case &c : cases) {
+        Parsed p = Parse({L"--pitch-test", L"t.bmp", L"--from", c.from, L"--to", c.to, L"--step", c.step});
+        ASSERT_EQ(p.result, 0) << p.message;
+        EXPECT_EQ(p.job.bands, c.bands) << c.label;
+        char label[32];
+        PitchTestLabel(p.job, c.band, label, sizeof label);
+        EXPECT_STREQ(label, c.label);
+    }
 }
 
 } // namespace

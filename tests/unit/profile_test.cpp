@@ -67,6 +67,7 @@ TEST(ProfileGeometry, SelectorOrderAndModes) {
     const struct {
         int selectorAndMode;
         PixelSet want;
+        unsigned color = Rgb(255, 0, 0);
     } cases[] = {
         {PROFILE_BLUE | PROFILE_RED | PROFILE_POINTS, {{0, 0}}},      // red comes first
         {PROFILE_BYTE | PROFILE_CB | PROFILE_POINTS, {{0, 127 - (ChromaCb(static_cast<int>(c)) + 128) * 127 / 255}}},
@@ -75,13 +76,14 @@ TEST(ProfileGeometry, SelectorOrderAndModes) {
         {PROFILE_POINTS, {}},                                         // no selector
         {PROFILE_CR | PROFILE_POLYLINE, {{0, 0}}},                    // Cr + 128 = 256
         {PROFILE_HUE | PROFILE_POINTS, {{0, 127}}},
+        {PROFILE_HUE | PROFILE_POINTS, {{0, 0}}, Rgb(255, 0, 1)},    // hue 359, the top of its scale
         {PROFILE_SATURATION | PROFILE_POINTS, {{0, 0}}},
         {PROFILE_LUMINANCE | PROFILE_POINTS, {{0, 127 - 76 * 127 / 255}}},
     };
     for (const auto &k : cases) {
         TestImage plot(32, 4, 128);
-        PlotProfile(&c, 0, 1, k.selectorAndMode, 0x123456);
-        EXPECT_EQ(plot.PixelsEqualTo(0x123456), k.want) << std::hex << k.selectorAndMode;
+        PlotProfile(&k.color, 0, 1, k.selectorAndMode, 0x123456);
+        EXPECT_EQ(plot.PixelsEqualTo(0x123456), k.want) << std::hex << k.selectorAndMode << " " << k.color;
     }
     TestImage plot(32, 4, 128);
     PlotProfile(&c, 0, 0, PROFILE_RED | PROFILE_POINTS, 0x123456);

@@ -20,6 +20,9 @@ struct FakeWindow {
     int invalidatedAll = 0;
     int scrolls = 0;
     int draws = 0;
+    // Where the last character (not a blank or caret) went: x, and the line
+    // counted with the lines scrolled out of view.
+    int lastCharX = -1, lastCharRow = -1;
     EditSurface surface;
 
     FakeWindow(int width, int height, int cellWidth = 8, int cellHeight = 12)
@@ -43,6 +46,10 @@ struct FakeWindow {
     {
         FakeWindow *w = static_cast<FakeWindow *>(context);
         w->draws++;
+        if (count == 1 && text[0] != ' ' && text[0] != '_') {
+            w->lastCharX = x;
+            w->lastCharRow = y / w->slot.cellHeight + w->scrolls;
+        }
         int covered = 0;
         for (int i = 0; i < count; i++)
             covered += CharCells(text[i]);
@@ -266,6 +273,56 @@ TEST(LineEdit, WrapAtTheBottomScrollsAndInvalidatesAll)
     EXPECT_EQ(in.X(), 192);
     EXPECT_EQ(in.Y(), 264);
     EXPECT_EQ(in.window.At(192, 264), 0);
+}
+
+// Input longer than the window wraps and scrolls its first lines out of
+// view; Backspace all the way back keeps the cursor inside the window, where
+// it was when each character was typed, and the line it is on shows the
+// characters of the input that belong there.
+TEST(LineEdit, BackspaceBackOntoLinesScrolledOutOfViewKeepsThemVisible)
+{
+    struct Case { int width, lines, startX; };
+    const Case cases[] = {{200, 3, 0}, {200, 1, 40}, {100, 2, 16}, {44, 3, 8}, {20, 1, 0}};
+    std::u16string text;
+    for (int i = 0; i < 120; i++)
+        text += static_cast<char16_t>(i % 5 == 3 ? 0x3042 + i : 'A' + i % 26);
+    for (const Case &c : cases) {
+        LineInput in(c.width, c.lines * 12 + 1);
+        in.window.slot.cursorX = c.startX;
+        // For each character: the cursor before it (x, and its line of the
+        // input counted from where it began) and where it was drawn.
+        struct Place { int x, row; };
+        std::vector<Place> before, drawn;
+        auto row = [&] { return in.Y() / 12 + in.window.scrolls; };
+        for (char16_t ch : text) {
+            before.push_back({in.X(), row()});
+            in.Type(static_cast<uint16_t>(ch));
+            drawn.push_back({in.window.lastCharX, in.window.lastCharRow});
+        }
+        ASSERT_GT(in.window.scrolls, 2) << c.width;
+        for (size_t i = text.size(); i-- > 0;) {
+            in.Backspace();
+            const std::string at = std::to_string(c.width) + " char " + std::to_string(i);
+            ASSERT_GE(in.Y(), 0) << at;
+            ASSERT_LT(in.Y() + 12, in.window.slot.height) << at;
+            EXPECT_EQ(in.X(), before[i].x) << at;
+            // The cursor's line: every character left on that line of the
+            // input is there, and nothing else is.
+            int shown = 0;
+            for (size_t j = 0; j < i; j++) {
+                if (drawn[j].row != before[i].row)
+                    continue;
+                EXPECT_EQ(in.window.At(drawn[j].x, in.Y()), text[j]) << at << " shows " << j;
+                shown++;
+            }
+            int onTheLine = 0;
+            for (const auto &cell : in.window.cells)
+                onTheLine += cell.first.second == in.Y() ? 1 : 0;
+            EXPECT_EQ(onTheLine, shown) << at;
+        }
+        EXPECT_EQ(in.edit.length, 0) << c.width;
+        EXPECT_EQ(in.X(), c.startX) << c.width;
+    }
 }
 
 TEST(LineEdit, CaretBlinksAfterItsPhase)

@@ -3,8 +3,11 @@
 // line at a whole line.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "shell/textcut.h"
 #include "text/srcgen.h"
@@ -120,6 +123,107 @@ TEST(SourceText, FullSourceIsCutAtAWholeLineWithinTheBuffer)
     ASSERT_NE(comment, std::string::npos);
     EXPECT_EQ(text.substr(comment - 2, 2), ";\n");
     EXPECT_EQ(text.substr(comment + std::string(SOURCE_CUT_FULL_COMMENT).size()), SOURCE_LAST_LINE);
+}
+
+const char kHeading[] = "\t// ZULKAN --- Automatic Source Generator\n";
+
+// A source line of `length` characters with its line feed.
+std::string LineOf(size_t length)
+{
+    return "\t" + std::string(length - 2, 'x') + "\n";
+}
+
+// What the generator must make of these lines: all of them when they fit
+// with the last line in 29999 characters; otherwise the longest run of the
+// lines before the first one that is too long or does not fit that leaves
+// room for the cut comment and the last line.
+std::string ModelSource(const std::vector<std::string> &lines)
+{
+    const size_t limit = SOURCE_BUFFER_BYTES - 1;
+    const std::string last = SOURCE_LAST_LINE;
+    std::string whole = kHeading;
+    size_t taken = 0;
+    const char *comment = nullptr;
+    for (const std::string &line : lines) {
+        if (line.size() > SOURCE_LINE_BYTES - 1) {
+            comment = SOURCE_CUT_LINE_COMMENT;
+            break;
+        }
+        if (whole.size() + line.size() + last.size() > limit) {
+            comment = SOURCE_CUT_FULL_COMMENT;
+            break;
+        }
+        whole += line;
+        taken++;
+    }
+    if (comment == nullptr)
+        return whole + last;
+    std::string kept = kHeading;
+    for (size_t i = 0; i < taken && kept.size() + lines[i].size() + strlen(comment) + last.size() <= limit; i++)
+        kept += lines[i];
+    return kept + comment + last;
+}
+
+std::string Generated(const std::vector<std::string> &lines, int *cut)
+{
+    auto src = NewSource();
+    for (const std::string &line : lines)
+        AppendSourceLine(src.get(), "%s", line.c_str());
+    FinishSource(src.get());
+    EXPECT_EQ(src->length, strlen(src->text));
+    *cut = src->cut;
+    return std::string(src->text, src->length);
+}
+
+// Every total around the limit: a source that fits its 29999 characters,
+// last line included, is never cut; one character more and it is.
+TEST(SourceText, IsCutOnlyWhenItDoesNotFit)
+{
+    const size_t fixed = strlen(kHeading) + strlen(SOURCE_LAST_LINE);
+    for (size_t total = 29800; total <= 30100; total++) {
+        const size_t lines500 = (total - fixed - 2) / 500;
+        std::vector<std::string> lines(lines500, LineOf(500));
+        lines.push_back(LineOf(total - fixed - 500 * lines500));
+        int cut = -1;
+        const std::string text = Generated(lines, &cut);
+        EXPECT_EQ(text, ModelSource(lines)) << total;
+        if (total <= SOURCE_BUFFER_BYTES - 1) {
+            EXPECT_EQ(cut, SOURCE_WHOLE) << total;
+            EXPECT_EQ(text.size(), total) << total;
+        } else {
+            EXPECT_EQ(cut, SOURCE_CUT_FULL) << total;
+            EXPECT_LE(text.size(), static_cast<size_t>(SOURCE_BUFFER_BYTES - 1)) << total;
+        }
+    }
+}
+
+// Lines of every length a line may have, in two shapes, filled past the
+// limit, and once with an over-long line where the buffer is full: each
+// source is the model's, within the buffer (the sanitizers watch the
+// writes).
+TEST(SourceText, SweepOfLineLengthsMatchesTheModel)
+{
+    for (size_t length = 2; length <= SOURCE_LINE_BYTES - 1; length++) {
+        std::vector<std::vector<std::string>> shapes(3);
+        const size_t shortest = std::min(length, length / 2 + 2);
+        const size_t count = SOURCE_BUFFER_BYTES / shortest + 2;    // past the limit in both shapes
+        for (size_t i = 0; i < count; i++) {
+            shapes[0].push_back(LineOf(length));
+            shapes[1].push_back(LineOf(i % 2 ? length : length / 2 + 2));
+        }
+        // As many lines as fit with the last line, then one too long: the
+        // comment takes the room of whole lines at the end.
+        const size_t fitting = (SOURCE_BUFFER_BYTES - 1 - strlen(kHeading) - strlen(SOURCE_LAST_LINE)) / length;
+        shapes[2].assign(shapes[0].begin(), shapes[0].begin() + fitting);
+        shapes[2].push_back(LineOf(SOURCE_LINE_BYTES + 3));
+        shapes[2].push_back(LineOf(length));
+        for (size_t k = 0; k < shapes.size(); k++) {
+            int cut = -1;
+            const std::string text = Generated(shapes[k], &cut);
+            ASSERT_EQ(text, ModelSource(shapes[k])) << length << " shape " << k;
+            EXPECT_EQ(cut, k == 2 ? SOURCE_CUT_LONG_LINE : SOURCE_CUT_FULL) << length << " shape " << k;
+        }
+    }
 }
 
 TEST(SourceText, FirstReasonForACutStays)
