@@ -79,7 +79,7 @@ TEST(TextLog, EveryLineIsInTheFileAsSoonAsItEnds)
             else
                 gui::OnWorker([] { ZUL_ClearTextWindow(); });
             if (step.inTheFile != nullptr) {
-                EXPECT_EQ(ReadFileBytes(file), step.inTheFile) << (step.printed ? step.printed : "clear");
+                EXPECT_EQ(gui::ReadFileText(file), step.inTheFile) << (step.printed ? step.printed : "clear");
             }
         }
         EXPECT_EQ(Slot(0).logState, 1);
