@@ -19,7 +19,7 @@ struct Request {
     int zoom = 100;
     int bits = 32;
     const char *filePath = nullptr;
-    const wchar_t *filePathW = nullptr;
+    const wchar_t *filePathW = nullptr;   // 9003 by a wide path when not nullptr
     HBITMAP bitmap = nullptr;
 };
 

@@ -402,24 +402,22 @@ void RealClick(HWND hwnd, int x, int y, bool right)
     ClientToScreen(hwnd, &p);
     // Every event carries its own position, so a click never lands where an
     // earlier pointer move left the cursor.
-    const DWORD at = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
-    SendMouse(at, p.x, p.y);
-    SendMouse(at | (right ? MOUSEEVENTF_RIGHTDOWN : MOUSEEVENTF_LEFTDOWN), p.x, p.y);
-    SendMouse(at | (right ? MOUSEEVENTF_RIGHTUP : MOUSEEVENTF_LEFTUP), p.x, p.y);
+    SendMouse(kAt, p.x, p.y);
+    SendMouse(kAt | (right ? MOUSEEVENTF_RIGHTDOWN : MOUSEEVENTF_LEFTDOWN), p.x, p.y);
+    SendMouse(kAt | (right ? MOUSEEVENTF_RIGHTUP : MOUSEEVENTF_LEFTUP), p.x, p.y);
 }
 
 void RealDrag(HWND hwnd, POINT from, POINT to)
 {
     BringForward(hwnd);
-    const DWORD at = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
-    SendMouse(at, from.x, from.y);
-    SendMouse(at | MOUSEEVENTF_LEFTDOWN, from.x, from.y);
+    SendMouse(kAt, from.x, from.y);
+    SendMouse(kAt | MOUSEEVENTF_LEFTDOWN, from.x, from.y);
     const int steps = 8;
     for (int step = 1; step <= steps; step++) {
-        SendMouse(at, from.x + (to.x - from.x) * step / steps, from.y + (to.y - from.y) * step / steps);
+        SendMouse(kAt, from.x + (to.x - from.x) * step / steps, from.y + (to.y - from.y) * step / steps);
         Sleep(10);  // input pacing, not a wait for a result
     }
-    SendMouse(at | MOUSEEVENTF_LEFTUP, to.x, to.y);
+    SendMouse(kAt | MOUSEEVENTF_LEFTUP, to.x, to.y);
     if (!WaitRealInputHandled(hwnd))
         ADD_FAILURE() << "the drag's input was never taken by the window's thread";
 }

@@ -28,7 +28,7 @@ bool DragCaptionOnce(HWND w, int left, int top, bool control)
     gui::SendMouse(MOUSEEVENTF_LEFTDOWN);
     for (int step = 1; step <= 8; step++) {
         int x = r.left + (left - r.left) * step / 8, y = r.top + (top - r.top) * step / 8;
-        gui::SendMouse(MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE, x + grabX, y + grabY);
+        gui::SendMouse(gui::kAt, x + grabX, y + grabY);
         Sleep(10);  // lets the moving loop see separate moves
     }
     gui::SendMouse(MOUSEEVENTF_LEFTUP);

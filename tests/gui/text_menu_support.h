@@ -75,14 +75,13 @@ inline bool RightClickMenu(HWND text)
     GetClientRect(text, &r);
     POINT p = {r.right / 2, r.bottom / 2};
     ClientToScreen(text, &p);
-    const DWORD at = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
     for (int attempt = 0; attempt < 3; attempt++) {
         gui::Activate(text);
-        gui::SendMouse(at, p.x, p.y);
-        gui::SendMouse(at | MOUSEEVENTF_RIGHTDOWN, p.x, p.y);
+        gui::SendMouse(gui::kAt, p.x, p.y);
+        gui::SendMouse(gui::kAt | MOUSEEVENTF_RIGHTDOWN, p.x, p.y);
         bool shown = gui::WaitFor([] { return gui::ShownMenuWindow() != nullptr; }, 3000);
-        gui::SendMouse(at, p.x - 12, p.y - 12);
-        gui::SendMouse(at | MOUSEEVENTF_RIGHTUP, p.x - 12, p.y - 12);
+        gui::SendMouse(gui::kAt, p.x - 12, p.y - 12);
+        gui::SendMouse(gui::kAt | MOUSEEVENTF_RIGHTUP, p.x - 12, p.y - 12);
         if (!shown)
             continue;
         return gui::WaitRealInputHandled(text) && gui::ShownMenuWindow() != nullptr;
