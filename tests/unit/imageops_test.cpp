@@ -500,3 +500,145 @@ TEST(FastPaths, AveragingOfAnySizeAndColourMatchesItsDefinition) {
 }
 
 }  // namespace
+// The outputs of every operation on the tables of sizes, depths, factors and
+// modes, as hashes of the whole image memory (padding included): the values
+// recorded from the program before its loops were rewritten, so that any
+// change of a single output byte shows.  Turns and flips are hashed without
+// the fourth byte of 32-bit words, which they once cleared and now keep.
+namespace {
+
+// FNV-1a over bytes.
+struct Hash {
+    unsigned long long h = 1469598103934665603ull;
+    void Add(const unsigned char *p, size_t n) {
+        for (size_t i = 0; i < n; i++) h = (h ^ p[i]) * 1099511628211ull;
+    }
+};
+
+// The memory of a test image, 32-bit words taken without their fourth byte
+// when `colourOnly`.
+void AddImage(Hash *hash, TestImage &image, bool colourOnly) {
+    std::vector<unsigned char> m = image.Snapshot();
+    if (colourOnly && image.bits() == 32)
+        for (size_t i = 3; i < m.size(); i += 4) m[i] = 0;
+    hash->Add(m.data(), m.size());
+}
+
+const int kGoldenPermilles[] = {500, 707, 1414, 2000, 333, 3000};
+
+unsigned long long HashPatterns() {
+    Hash hash;
+    for (const auto &size : kOddSizes)
+        for (int bits : {32, 8})
+            for (auto pattern : {PatternRgb, PatternHsv, PatternYcrcb, PatternYuv, PatternYiq, DrawGreyRamps}) {
+                TestImage image(bits, size[0], size[1]);
+                pattern();
+                AddImage(&hash, image, false);
+            }
+    return hash.h;
+}
+
+void FillOld(TestImage &image) {
+    const std::vector<unsigned> words = OldWords(image.width(), image.height());
+    for (int y = 0; y < image.height(); y++)
+        for (int x = 0; x < image.width(); x++) image.Set(x, y, words[static_cast<size_t>(y) * image.width() + x]);
+}
+
+unsigned long long HashInPlace(int (*operation)(int), bool colourOnly) {
+    Hash hash;
+    for (const auto &size : kOddSizes)
+        for (int bits : {32, 8}) {
+            TestImage image(bits, size[0], size[1]);
+            std::memset(image.memory(), 0xA5, image.bytes());
+            FillOld(image);
+            EXPECT_EQ(operation(image.index()), 0);
+            AddImage(&hash, image, colourOnly);
+        }
+    return hash.h;
+}
+
+unsigned long long HashTurns() {
+    Hash hash;
+    for (const auto &size : kOddSizes)
+        for (int bits : {32, 8})
+            for (int clockwise : {1, 0}) {
+                const int w = size[0], h = size[1];
+                const std::vector<unsigned> words = OldWords(w, h);
+                const std::vector<unsigned char> bytes = LowBytes(words);
+                const void *old = bits == 32 ? static_cast<const void *>(words.data()) : bytes.data();
+                TestImage turned(bits, h, w);
+                std::memset(turned.memory(), 0xA5, turned.bytes());
+                EXPECT_EQ(FillRotated(turned.index(), old, w, h, clockwise), 0);
+                AddImage(&hash, turned, true);
+            }
+    return hash.h;
+}
+
+void HashScaling(Hash *hash, const std::vector<unsigned> &words, int w, int h, int newWidth, int newHeight, int bits,
+                 int averaging, const int *palette) {
+    const std::vector<unsigned char> bytes = LowBytes(words);
+    const void *old = bits == 32 ? static_cast<const void *>(words.data()) : bytes.data();
+    TestImage scaled(bits, newWidth, newHeight);
+    std::memset(scaled.memory(), 0xA5, scaled.bytes());
+    EXPECT_EQ(FillScaled(scaled.index(), old, w, h, averaging, palette), 0);
+    AddImage(hash, scaled, false);
+}
+
+unsigned long long HashScalings() {
+    int palette[256];
+    for (int i = 0; i < 256; i++) palette[i] = static_cast<int>((static_cast<unsigned>(i) * 2654435761u) >> 8);
+    Hash hash;
+    for (const auto &size : kOddSizes)
+        for (int permille : kGoldenPermilles)
+            for (int bits : {32, 8})
+                for (int averaging : {0, 1})
+                    HashScaling(&hash, OldWords(size[0], size[1]), size[0], size[1], ScaledSize(size[0], permille),
+                                ScaledSize(size[1], permille), bits, averaging, palette);
+    return hash.h;
+}
+
+unsigned long long HashShrinksAndColours() {
+    Hash hash;
+    const int shrinks[][4] = {{200, 3, 1, 1}, {129, 150, 3, 2}, {33, 200, 7, 1}, {150, 9, 1, 7}, {200, 130, 2, 3}};
+    int palette[256];
+    for (int i = 0; i < 256; i++) palette[i] = i * 0x010203;
+    for (const auto &c : shrinks)
+        for (int bits : {32, 8}) HashScaling(&hash, OldWords(c[0], c[1]), c[0], c[1], c[2], c[3], bits, 1, palette);
+    const int cases[][4] = {{1920, 4, 1357, 3}, {1920, 3, 2715, 4}, {100, 7, 54, 5}, {100, 7, 52, 5}, {1000, 2, 999, 2},
+                            {17, 3, 34, 6},     {31, 5, 16, 3},     {45, 40, 40, 2}, {3, 1, 50, 1}};
+    const unsigned colours[][2] = {{0, 0}, {0x00FFFFFFu, 0x00FFFFFFu}, {0xFFFFFFFFu, 0xFFFFFFFFu}, {0, 0x00FFFFFFu}};
+    for (int i = 0; i < 256; i++) palette[i] = i % 2 ? 0x00FFFFFF : 0;
+    for (const auto &c : cases)
+        for (const auto &colour : colours)
+            for (int bits : {32, 8}) {
+                std::vector<unsigned> words(static_cast<size_t>(c[0]) * c[1]);
+                for (size_t i = 0; i < words.size(); i++) words[i] = colour[i % 2];
+                HashScaling(&hash, words, c[0], c[1], c[2], c[3], bits, 1, palette);
+            }
+    // Full-width rows and a full HD frame at every size of the menu, both modes.
+    for (int permille : {500, 707, 1414, 2000})
+        for (int averaging : {0, 1}) {
+            HashScaling(&hash, OldWords(1920, 6), 1920, 6, ScaledSize(1920, permille), ScaledSize(6, permille), 32,
+                        averaging, palette);
+            HashScaling(&hash, OldWords(1920, 6), 1920, 6, ScaledSize(1920, permille), ScaledSize(6, permille), 8,
+                        averaging, palette);
+        }
+    for (int permille : {500, 707, 1414, 2000})
+        for (int bits : {32, 8})
+            for (int averaging : {0, 1})
+                HashScaling(&hash, OldWords(1920, 1080), 1920, 1080, ScaledSize(1920, permille), ScaledSize(1080, permille),
+                            bits, averaging, palette);
+    return hash.h;
+}
+
+TEST(RecordedOutputs, EveryOperationOnTheTablesGivesTheRecordedBytes) {
+    EXPECT_EQ(HashPatterns(), 0x5e9e7729e8926c05ull);
+    EXPECT_EQ(HashInPlace(InvertImage, false), 0x1f8e2f6e99cffc93ull);
+    EXPECT_EQ(HashInPlace(FlipImageHorizontal, true), 0x7f07805e5408e193ull);
+    EXPECT_EQ(HashInPlace(FlipImageVertical, true), 0x581905e732c3f401ull);
+    EXPECT_EQ(HashTurns(), 0x85b71499f1f022f5ull);
+    EXPECT_EQ(HashScalings(), 0x917474a71a87fa53ull);
+    EXPECT_EQ(HashShrinksAndColours(), 0x336bd5388e7d9a5bull);
+}
+
+}  // namespace
