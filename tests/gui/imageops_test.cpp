@@ -143,16 +143,18 @@ TEST(ImageOps, CopiesKeepWholeWords)
         const std::vector<unsigned> old = Words(3);
         ASSERT_TRUE(Process(3, PROCESS_HORZ));
         ASSERT_TRUE(gui::WaitFor([&] { return Words(3)[0] == old[w - 1]; }));
+        std::vector<unsigned> now = Words(3);
         for (int y = 0; y < h; y++)
             for (int x = 0; x < w; x++)
-                ASSERT_EQ(Words(3)[x + y * w], old[w - 1 - x + y * w]) << x << "," << y;
+                ASSERT_EQ(now[x + y * w], old[w - 1 - x + y * w]) << x << "," << y;
         ASSERT_TRUE(Process(3, PROCESS_HORZ));
         ASSERT_TRUE(gui::WaitFor([&] { return Words(3) == old; }));
         ASSERT_TRUE(Process(3, PROCESS_VERT));
         ASSERT_TRUE(gui::WaitFor([&] { return Words(3)[0] == old[(h - 1) * w]; }));
+        now = Words(3);
         for (int y = 0; y < h; y++)
             for (int x = 0; x < w; x++)
-                ASSERT_EQ(Words(3)[x + y * w], old[x + (h - 1 - y) * w]) << x << "," << y;
+                ASSERT_EQ(now[x + y * w], old[x + (h - 1 - y) * w]) << x << "," << y;
         ASSERT_TRUE(Process(3, PROCESS_VERT));
         ASSERT_TRUE(gui::WaitFor([&] { return Words(3) == old; }));
 
@@ -169,6 +171,7 @@ TEST(ImageOps, CopiesKeepWholeWords)
         ASSERT_TRUE(ClickTwoPoints(3, {1, 2}, {5, 6}));
         ASSERT_TRUE(WaitSize(0, 5, 5));
         ASSERT_TRUE(gui::WorkerQueueDrained());
+        EXPECT_EQ(Name(0), "(1,2)-(5,6)");
         const std::vector<unsigned> clip = Words(0);
         for (int y = 0; y < 5; y++)
             for (int x = 0; x < 5; x++)
@@ -482,15 +485,16 @@ TEST(ImageOps, TrueTypeTextLeavesThePixelsItDoesNotDraw)
         drawA(4);
         drawA(3);
         const std::vector<unsigned> plain = Words(4), words = Words(3);
-        int drawn = 0;
+        int drawn = 0, wrong = 0;
         for (int i = 0; i < w * h; i++) {
-            if (plain[i] != (old[i] & 0x00FFFFFFu)) {
-                drawn++;
-                EXPECT_EQ(words[i], plain[i]) << "drawn pixel " << i % w << "," << i / w;
-            } else {
-                EXPECT_EQ(words[i], old[i]) << "pixel " << i % w << "," << i / w << " not drawn";
-            }
+            const bool isDrawn = plain[i] != (old[i] & 0x00FFFFFFu);
+            drawn += isDrawn;
+            const unsigned want = isDrawn ? plain[i] : old[i];
+            if (words[i] != want && wrong++ < 3)
+                ADD_FAILURE() << (isDrawn ? "drawn" : "undrawn") << " pixel " << i % w << "," << i / w << " is " << std::hex
+                              << words[i] << ", wanted " << want;
         }
+        EXPECT_EQ(wrong, 0);
         EXPECT_GT(drawn, 20);
     });
 }
