@@ -372,10 +372,24 @@ std::vector<unsigned> OldWords(int w, int h) {
     return v;
 }
 
-std::vector<unsigned char> LowBytes(const std::vector<unsigned> &words) {
-    std::vector<unsigned char> v(words.size());
-    for (size_t i = 0; i < words.size(); i++) v[i] = static_cast<unsigned char>(words[i]);
-    return v;
+// A packed old image: its words and, for an 8-bit image, their low bytes.
+struct OldImage {
+    explicit OldImage(std::vector<unsigned> w) : words(std::move(w)), bytes(words.begin(), words.end()) {}
+    const void *Pixels(int bits) const { return bits == 32 ? static_cast<const void *>(words.data()) : bytes.data(); }
+    std::vector<unsigned> words;
+    std::vector<unsigned char> bytes;
+};
+
+// Calls turn(w, h, bits, clockwise, old) for every size of the table, both
+// depths and both ways round, old the packed image of OldWords(w, h).
+template <typename Turn>
+void ForEveryTurn(Turn turn) {
+    for (const auto &size : kOddSizes)
+        for (int bits : {32, 8})
+            for (int clockwise : {1, 0}) {
+                const OldImage old(OldWords(size[0], size[1]));
+                turn(size[0], size[1], bits, clockwise, old.Pixels(bits));
+            }
 }
 
 // The whole memory of image `into`, padding included, after `fill`, which
@@ -408,20 +422,14 @@ void ExpectPaddingUntouched(const TestImage &image, const std::vector<unsigned c
 }
 
 TEST(Definitions, QuarterTurnsOnTheTableOfSizes) {
-    for (const auto &size : kOddSizes)
-        for (int bits : {32, 8})
-            for (int clockwise : {1, 0}) {
-                const int w = size[0], h = size[1];
-                const std::vector<unsigned> words = OldWords(w, h);
-                const std::vector<unsigned char> bytes = LowBytes(words);
-                const void *old = bits == 32 ? static_cast<const void *>(words.data()) : bytes.data();
-                TestImage turned(bits, h, w);
-                const auto memory = MemoryAfter(turned, [&] { ASSERT_EQ(FillRotated(turned.index(), old, w, h, clockwise), 0); });
-                const std::string what = std::to_string(w) + "x" + std::to_string(h) + " bits " + std::to_string(bits) +
-                                         (clockwise ? " clockwise" : " counter-clockwise");
-                ExpectPixels(turned, reference::Turned(old, bits, w, h, clockwise != 0), what);
-                ExpectPaddingUntouched(turned, memory);
-            }
+    ForEveryTurn([](int w, int h, int bits, int clockwise, const void *old) {
+        TestImage turned(bits, h, w);
+        const auto memory = MemoryAfter(turned, [&] { ASSERT_EQ(FillRotated(turned.index(), old, w, h, clockwise), 0); });
+        const std::string what = std::to_string(w) + "x" + std::to_string(h) + " bits " + std::to_string(bits) +
+                                 (clockwise ? " clockwise" : " counter-clockwise");
+        ExpectPixels(turned, reference::Turned(old, bits, w, h, clockwise != 0), what);
+        ExpectPaddingUntouched(turned, memory);
+    });
 }
 
 }  // namespace
@@ -433,8 +441,8 @@ namespace {
 // untouched.
 void ExpectScalingAsDefined(const std::vector<unsigned> &words, int w, int h, int newWidth, int newHeight, int bits,
                             int averaging, const int *palette) {
-    const std::vector<unsigned char> bytes = LowBytes(words);
-    const void *old = bits == 32 ? static_cast<const void *>(words.data()) : bytes.data();
+    const OldImage image(words);
+    const void *old = image.Pixels(bits);
     TestImage scaled(bits, newWidth, newHeight);
     const auto memory =
         MemoryAfter(scaled, [&] { ASSERT_EQ(FillScaled(scaled.index(), old, w, h, averaging, palette), 0); });
@@ -546,25 +554,19 @@ unsigned long long HashInPlace(int (*operation)(int), bool colourOnly) {
 
 unsigned long long HashTurns() {
     Hash hash;
-    for (const auto &size : kOddSizes)
-        for (int bits : {32, 8})
-            for (int clockwise : {1, 0}) {
-                const int w = size[0], h = size[1];
-                const std::vector<unsigned> words = OldWords(w, h);
-                const std::vector<unsigned char> bytes = LowBytes(words);
-                const void *old = bits == 32 ? static_cast<const void *>(words.data()) : bytes.data();
-                TestImage turned(bits, h, w);
-                std::memset(turned.memory(), 0xA5, turned.bytes());
-                EXPECT_EQ(FillRotated(turned.index(), old, w, h, clockwise), 0);
-                AddImage(&hash, turned, true);
-            }
+    ForEveryTurn([&](int w, int h, int bits, int clockwise, const void *old) {
+        TestImage turned(bits, h, w);
+        std::memset(turned.memory(), 0xA5, turned.bytes());
+        EXPECT_EQ(FillRotated(turned.index(), old, w, h, clockwise), 0);
+        AddImage(&hash, turned, true);
+    });
     return hash.h;
 }
 
 void HashScaling(Hash *hash, const std::vector<unsigned> &words, int w, int h, int newWidth, int newHeight, int bits,
                  int averaging, const int *palette) {
-    const std::vector<unsigned char> bytes = LowBytes(words);
-    const void *old = bits == 32 ? static_cast<const void *>(words.data()) : bytes.data();
+    const OldImage image(words);
+    const void *old = image.Pixels(bits);
     TestImage scaled(bits, newWidth, newHeight);
     std::memset(scaled.memory(), 0xA5, scaled.bytes());
     EXPECT_EQ(FillScaled(scaled.index(), old, w, h, averaging, palette), 0);
