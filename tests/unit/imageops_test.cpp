@@ -453,34 +453,42 @@ void ExpectScalingAsDefined(const std::vector<unsigned> &words, int w, int h, in
     ExpectPaddingUntouched(scaled, memory);
 }
 
-TEST(Definitions, ScalingsOnTheTableOfSizesAndFactors) {
+// The scalings of the tables, each as scale(words, w, h, newWidth,
+// newHeight, bits, averaging, palette): the old image's packed words (their
+// low bytes for an 8-bit image) of w x h and what it becomes.
+//
+// Every size of the table at the menu's factors and beyond, both modes.
+template <typename Scale>
+void ForEveryTableScaling(Scale scale) {
     int palette[256];
     for (int i = 0; i < 256; i++) palette[i] = static_cast<int>((static_cast<unsigned>(i) * 2654435761u) >> 8);
     for (const auto &size : kOddSizes)
         for (int permille : {500, 707, 1414, 2000, 333, 3000})
             for (int bits : {32, 8})
                 for (int averaging : {0, 1})
-                    ExpectScalingAsDefined(OldWords(size[0], size[1]), size[0], size[1], ScaledSize(size[0], permille),
-                                           ScaledSize(size[1], permille), bits, averaging, palette);
+                    scale(OldWords(size[0], size[1]), size[0], size[1], ScaledSize(size[0], permille),
+                          ScaledSize(size[1], permille), bits, averaging, palette);
 }
 
-TEST(Definitions, StrongShrinks) {
-    // Many old rows or columns to a new one: wide tap sets on either axis.
+// Many old rows or columns to a new one: wide tap sets on either axis.
+template <typename Scale>
+void ForEveryStrongShrink(Scale scale) {
     const int cases[][4] = {{200, 3, 1, 1}, {129, 150, 3, 2}, {33, 200, 7, 1}, {150, 9, 1, 7}, {200, 130, 2, 3}};
     int palette[256];
     for (int i = 0; i < 256; i++) palette[i] = i * 0x010203;
     for (const auto &c : cases)
-        for (int bits : {32, 8}) ExpectScalingAsDefined(OldWords(c[0], c[1]), c[0], c[1], c[2], c[3], bits, 1, palette);
+        for (int bits : {32, 8}) scale(OldWords(c[0], c[1]), c[0], c[1], c[2], c[3], bits, 1, palette);
 }
 
-TEST(Definitions, AveragingAtTheEndsOfEverySum) {
-    // Full-width rows at the two root-2 factors; factors either side of
-    // eight new pixels' taps filling 16 old ones; a weight of 256 beside a
-    // tap of 0 (999 of 1000); exact doubling; strong shrinks.
+// Averaging at the ends of every sum: full-width rows at the two root-2
+// factors; factors either side of eight new pixels' taps filling 16 old
+// ones; a weight of 256 beside a tap of 0 (999 of 1000); exact doubling;
+// strong shrinks; each in black, white, white with the fourth byte set, and
+// black and white in turn.
+template <typename Scale>
+void ForEveryColourEnd(Scale scale) {
     const int cases[][4] = {{1920, 4, 1357, 3}, {1920, 3, 2715, 4}, {100, 7, 54, 5}, {100, 7, 52, 5}, {1000, 2, 999, 2},
                             {17, 3, 34, 6},     {31, 5, 16, 3},     {45, 40, 40, 2}, {3, 1, 50, 1}};
-    // Black, white, white with the fourth byte set, and black and white in
-    // turn: the ends of every sum.
     const unsigned colours[][2] = {{0, 0}, {0x00FFFFFFu, 0x00FFFFFFu}, {0xFFFFFFFFu, 0xFFFFFFFFu}, {0, 0x00FFFFFFu}};
     int palette[256];
     for (int i = 0; i < 256; i++) palette[i] = i % 2 ? 0x00FFFFFF : 0;
@@ -489,9 +497,15 @@ TEST(Definitions, AveragingAtTheEndsOfEverySum) {
             for (int bits : {32, 8}) {
                 std::vector<unsigned> words(static_cast<size_t>(c[0]) * c[1]);
                 for (size_t i = 0; i < words.size(); i++) words[i] = colour[i % 2];
-                ExpectScalingAsDefined(words, c[0], c[1], c[2], c[3], bits, 1, palette);
+                scale(words, c[0], c[1], c[2], c[3], bits, 1, palette);
             }
 }
+
+TEST(Definitions, ScalingsOnTheTableOfSizesAndFactors) { ForEveryTableScaling(ExpectScalingAsDefined); }
+
+TEST(Definitions, StrongShrinks) { ForEveryStrongShrink(ExpectScalingAsDefined); }
+
+TEST(Definitions, AveragingAtTheEndsOfEverySum) { ForEveryColourEnd(ExpectScalingAsDefined); }
 
 }  // namespace
 
@@ -518,8 +532,6 @@ void AddImage(Hash *hash, TestImage &image, bool colourOnly) {
         for (size_t i = 3; i < m.size(); i += 4) m[i] = 0;
     hash->Add(m.data(), m.size());
 }
-
-const int kGoldenPermilles[] = {500, 707, 1414, 2000, 333, 3000};
 
 unsigned long long HashPatterns() {
     Hash hash;
@@ -574,49 +586,32 @@ void HashScaling(Hash *hash, const std::vector<unsigned> &words, int w, int h, i
 }
 
 unsigned long long HashScalings() {
-    int palette[256];
-    for (int i = 0; i < 256; i++) palette[i] = static_cast<int>((static_cast<unsigned>(i) * 2654435761u) >> 8);
     Hash hash;
-    for (const auto &size : kOddSizes)
-        for (int permille : kGoldenPermilles)
-            for (int bits : {32, 8})
-                for (int averaging : {0, 1})
-                    HashScaling(&hash, OldWords(size[0], size[1]), size[0], size[1], ScaledSize(size[0], permille),
-                                ScaledSize(size[1], permille), bits, averaging, palette);
+    ForEveryTableScaling([&](const std::vector<unsigned> &words, int w, int h, int newWidth, int newHeight, int bits,
+                             int averaging, const int *palette) {
+        HashScaling(&hash, words, w, h, newWidth, newHeight, bits, averaging, palette);
+    });
     return hash.h;
 }
 
 unsigned long long HashShrinksAndColours() {
     Hash hash;
-    const int shrinks[][4] = {{200, 3, 1, 1}, {129, 150, 3, 2}, {33, 200, 7, 1}, {150, 9, 1, 7}, {200, 130, 2, 3}};
-    int palette[256];
-    for (int i = 0; i < 256; i++) palette[i] = i * 0x010203;
-    for (const auto &c : shrinks)
-        for (int bits : {32, 8}) HashScaling(&hash, OldWords(c[0], c[1]), c[0], c[1], c[2], c[3], bits, 1, palette);
-    const int cases[][4] = {{1920, 4, 1357, 3}, {1920, 3, 2715, 4}, {100, 7, 54, 5}, {100, 7, 52, 5}, {1000, 2, 999, 2},
-                            {17, 3, 34, 6},     {31, 5, 16, 3},     {45, 40, 40, 2}, {3, 1, 50, 1}};
-    const unsigned colours[][2] = {{0, 0}, {0x00FFFFFFu, 0x00FFFFFFu}, {0xFFFFFFFFu, 0xFFFFFFFFu}, {0, 0x00FFFFFFu}};
-    for (int i = 0; i < 256; i++) palette[i] = i % 2 ? 0x00FFFFFF : 0;
-    for (const auto &c : cases)
-        for (const auto &colour : colours)
-            for (int bits : {32, 8}) {
-                std::vector<unsigned> words(static_cast<size_t>(c[0]) * c[1]);
-                for (size_t i = 0; i < words.size(); i++) words[i] = colour[i % 2];
-                HashScaling(&hash, words, c[0], c[1], c[2], c[3], bits, 1, palette);
-            }
+    auto add = [&](const std::vector<unsigned> &words, int w, int h, int newWidth, int newHeight, int bits, int averaging,
+                   const int *palette) { HashScaling(&hash, words, w, h, newWidth, newHeight, bits, averaging, palette); };
+    ForEveryStrongShrink(add);
+    ForEveryColourEnd(add);
     // Full-width rows and a full HD frame at every size of the menu, both modes.
+    int palette[256];
+    for (int i = 0; i < 256; i++) palette[i] = i % 2 ? 0x00FFFFFF : 0;
     for (int permille : {500, 707, 1414, 2000})
-        for (int averaging : {0, 1}) {
-            HashScaling(&hash, OldWords(1920, 6), 1920, 6, ScaledSize(1920, permille), ScaledSize(6, permille), 32,
-                        averaging, palette);
-            HashScaling(&hash, OldWords(1920, 6), 1920, 6, ScaledSize(1920, permille), ScaledSize(6, permille), 8,
-                        averaging, palette);
-        }
+        for (int averaging : {0, 1})
+            for (int bits : {32, 8})
+                add(OldWords(1920, 6), 1920, 6, ScaledSize(1920, permille), ScaledSize(6, permille), bits, averaging, palette);
     for (int permille : {500, 707, 1414, 2000})
         for (int bits : {32, 8})
             for (int averaging : {0, 1})
-                HashScaling(&hash, OldWords(1920, 1080), 1920, 1080, ScaledSize(1920, permille), ScaledSize(1080, permille),
-                            bits, averaging, palette);
+                add(OldWords(1920, 1080), 1920, 1080, ScaledSize(1920, permille), ScaledSize(1080, permille), bits, averaging,
+                    palette);
     return hash.h;
 }
 
