@@ -7,6 +7,7 @@
 #include <vector>
 #include "imageops_support.h"
 #include "tests/unit/imageops_reference.h"
+#include "tests/unit/imageops_tables.h"
 #include "tools/imageops_win.h"
 #include "tools/imagetext.h"
 #include "tools/resample.h"
@@ -454,6 +455,13 @@ TEST(ImageOps, ClippingOfAnEightBitRectangle)
         for (int i = 0; i < 256; i++)
             ASSERT_EQ(colors[i], (i << 16) | (255 - i)) << i;
     });
+}
+
+// The operations as this program computes them give the bytes recorded on
+// the tables (the images are the tests' own memory in free slots).
+TEST(ImageOps, TheProgramGivesTheRecordedBytes)
+{
+    gui::RunFramework(nullptr, nullptr, [] { gui::OnWorker([] { opstables::ExpectTheRecordedBytes(); }); });
 }
 
 // TrueType text changes only the pixels it draws: an "A" drawn over words
