@@ -1,7 +1,7 @@
 // Nearest and averaging (HALFTONE) scaling of a packed old image into the
 // image of its new size, and the scaled sizes.  The loops are written for
 // the compiler to keep the image pointers in registers and to vectorise the
-// passes that run along the old rows.
+// loops that run along a row.
 #include "tools/resample.h"
 #include <algorithm>
 #include <cstddef>
@@ -147,9 +147,9 @@ unsigned char NearestIndex(NearestEntry *n, unsigned color) {
 }
 
 // Averaging goes across first, then down.  Across, each old row a new row
-// needs is summed once: for each tap the old pixel of every new pixel is
-// gathered into a row, then weighted byte by byte, the weights laid out tap
-// by tap so that the loop runs along the row; each colour byte's sum of
+// needs is summed once, tap by tap: the loop runs along the new row, taking
+// each new pixel's old pixel and weight for that tap and adding the weighted
+// colour bytes to the pixel's sums; each colour byte's sum of
 // weight * byte stays below 65536, as the weights add up to 256.  The sums
 // are kept in a ring that holds every old row a new row takes.  Down, each
 // new row sums its old rows' sums, weighted, and rounds: (32768 + the sum)
@@ -162,7 +162,6 @@ struct Averaging {
     int *tapSource;
     unsigned short *tapWeight;
     unsigned *oldRow;           // an 8-bit image's old row as colour words
-    unsigned *gathered;         // new width: one tap's old pixel of each new pixel
     unsigned short *ring;       // down.most rows of 3 * new width sums: blue, green, red
     int *ringRow;               // the old row held in each place, -1 none
     const unsigned short **downRows;  // down.most + 1: the sums of a new row's old rows
@@ -179,7 +178,6 @@ void FreeAveraging(Averaging *a) {
     std::free(a->tapSource);
     std::free(a->tapWeight);
     std::free(a->oldRow);
-    std::free(a->gathered);
     std::free(a->ring);
     std::free(a->ringRow);
     std::free(a->downRows);
@@ -196,7 +194,6 @@ int ReserveAveraging(Averaging *a, int oldWidth, int oldHeight, int newWidth, in
     a->tapSource = static_cast<int *>(std::malloc(sizeof(int) * most * width));
     a->tapWeight = static_cast<unsigned short *>(std::malloc(sizeof(unsigned short) * most * width));
     a->oldRow = static_cast<unsigned *>(std::malloc(sizeof(unsigned) * static_cast<std::size_t>(oldWidth)));
-    a->gathered = static_cast<unsigned *>(std::malloc(sizeof(unsigned) * width));
     a->ring = static_cast<unsigned short *>(std::malloc(sizeof(unsigned short) * 3 * width * a->down.most));
     a->ringRow = static_cast<int *>(std::malloc(sizeof(int) * static_cast<std::size_t>(a->down.most)));
     a->downSums = static_cast<unsigned *>(std::malloc(sizeof(unsigned) * 3 * width));
@@ -204,7 +201,7 @@ int ReserveAveraging(Averaging *a, int oldWidth, int oldHeight, int newWidth, in
     const std::size_t rows = static_cast<std::size_t>(a->down.most) + 1;
     a->downRows = static_cast<const unsigned short **>(std::malloc(sizeof(unsigned short *) * rows));
     a->downWeights = static_cast<unsigned short *>(std::malloc(sizeof(unsigned short) * rows));
-    if (!a->tapSource || !a->tapWeight || !a->oldRow || !a->gathered || !a->ring || !a->ringRow || !a->downSums || !a->downRows ||
+    if (!a->tapSource || !a->tapWeight || !a->oldRow || !a->ring || !a->ringRow || !a->downSums || !a->downRows ||
         !a->downWeights || !a->rounding)
         return 3;
     for (std::size_t i = 0; i < 3 * width; i++) a->rounding[i] = 32768;
