@@ -65,7 +65,7 @@ namespace {
 // written.
 template <typename Pixel>
 void Rotate(Pixel *dst, std::size_t dstStride, const Pixel *src, int oldWidth, int oldHeight, bool clockwise) {
-    const int tile = 32, newWidth = oldHeight, newHeight = oldWidth;
+    const int tile = 64, newWidth = oldHeight, newHeight = oldWidth;
     const std::ptrdiff_t width = oldWidth;
     for (int y0 = 0; y0 < newHeight; y0 += tile)
         for (int x0 = 0; x0 < newWidth; x0 += tile) {
