@@ -8,11 +8,10 @@
 // - A quarter turn's fill reads the packed copy and writes the new image of
 //   the same size: one memcpy of the image's bytes.  The command (copy out,
 //   then fill) moves the image twice: two such memcpys.
-// - A scaling's fill reads the old image (in bytes, or the three quarters
-//   of them its planar copy holds) and writes the new one (out bytes).  A
-//   memcpy of n bytes reads n and writes n, so the same traffic is at most
-//   one memcpy of (in + out) / 2 bytes.  The command adds the copy out: at
-//   most a memcpy of in bytes besides.
+// - A scaling's fill reads the old image (in bytes) and writes the new one
+//   (out bytes).  A memcpy of n bytes reads n and writes n, so the same
+//   traffic is one memcpy of (in + out) / 2 bytes.  The command adds the
+//   copy out: a memcpy of in bytes besides.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -23,7 +22,7 @@
 #include "bench/bandwidth.h"
 #include "tests/unit/tools_image.h"
 #include "tools/imageops.h"
-#include "tools/imageops_fast.h"
+#include "tools/resample.h"
 
 namespace {
 
@@ -123,23 +122,20 @@ std::int64_t ScaledBytes(int permille) {
 }
 
 // A scaling of the image by its arguments (per mille, averaging): the old
-// image, the image of the new size and room for the copy the command takes
-// (CopyForScaling: the packed pixels, or the planes the averaging's vector
-// loops read).
+// image, the image of the new size and room for the packed copy the command
+// takes.
 struct Scaling {
-    explicit Scaling(const benchmark::State &state) : Scaling(state.range(0), state.range(1)) {}
-    Scaling(std::int64_t permilleArgument, std::int64_t averagingArgument)
-        : permille(static_cast<int>(permilleArgument)), averaging(static_cast<int>(averagingArgument)),
+    explicit Scaling(const benchmark::State &state)
+        : permille(static_cast<int>(state.range(0))), averaging(static_cast<int>(state.range(1))),
           newWidth(ScaledSize(kWidth, permille)), newHeight(ScaledSize(kHeight, permille)),
-          scaled(32, newWidth, newHeight, 251), image(32, kWidth, kHeight, 250),
-          copy(ScalingCopyBytes(image.index(), newWidth, newHeight, averaging)) {
+          scaled(32, newWidth, newHeight, 251), image(32, kWidth, kHeight, 250), copy(static_cast<std::size_t>(kPixels)) {
         FillPixels(image, 32);
     }
-    void Copy() { CopyForScaling(image.index(), newWidth, newHeight, averaging, nullptr, copy.data()); }
-    void Fill() { FillScaledFromCopy(scaled.index(), copy.data(), kWidth, kHeight, averaging, nullptr); }
+    void Copy() { CopyWholeImage(image.index(), copy.data()); }
+    void Fill() { FillScaled(scaled.index(), copy.data(), kWidth, kHeight, averaging, nullptr); }
     const int permille, averaging, newWidth, newHeight;
     TestImage scaled, image;
-    std::vector<unsigned char> copy;
+    std::vector<unsigned> copy;
 };
 
 // The resample alone, from the command's copy into the image of the new size.
@@ -155,8 +151,10 @@ void BM_ScaleFill(benchmark::State &state) {
 }
 BENCHMARK(BM_ScaleFill)->ArgNames({"permille", "halftone"})->ArgsProduct({{500, 707, 1414, 2000}, {0, 1}});
 
-// A scaling as the command makes it: the copy taken, then the resample.
-void TimeTheCommand(benchmark::State &state, Scaling &scaling) {
+// A scaling as the command makes it: the copy taken, then the resample (the
+// window's re-creation between the two is the platform's).
+void BM_Scale(benchmark::State &state) {
+    Scaling scaling(state);
     auto loopStart = BenchClock::now();
     for (auto _ : state) {
         scaling.Copy();
@@ -165,21 +163,6 @@ void TimeTheCommand(benchmark::State &state, Scaling &scaling) {
     }
     Report(state, kPixels, loopStart, {kBytes, (kBytes + ScaledBytes(scaling.permille)) / 2});
 }
-
-void BM_Scale(benchmark::State &state) {
-    Scaling scaling(state);
-    TimeTheCommand(state, scaling);
-}
 BENCHMARK(BM_Scale)->ArgNames({"permille", "halftone"})->ArgsProduct({{500, 707, 1414, 2000}, {0, 1}});
-
-// The averaging command on the loops of a processor without AVX2: SSSE3
-// (loops 2) or only SSE2 (loops 1).  Arguments: per mille, loops.
-void BM_ScaleOnLoops(benchmark::State &state) {
-    AveragingLoopLevel = static_cast<int>(state.range(1));
-    Scaling scaling(state.range(0), 1);
-    TimeTheCommand(state, scaling);
-    AveragingLoopLevel = AveragingBestLoopLevel();
-}
-BENCHMARK(BM_ScaleOnLoops)->ArgNames({"permille", "loops"})->ArgsProduct({{500, 707, 1414, 2000}, {2, 1}});
 
 }  // namespace

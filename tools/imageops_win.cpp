@@ -2,10 +2,13 @@
 // fixed scalings and clipping into a new image.
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include "image/image.h"
 #include "image/commands.h"
 #include "shell/base.h"
 #include "tools/imageops.h"
+#include "tools/patterns.h"
+#include "tools/resample.h"
 #include "tools/imageops_win.h"
 #include "tools/pointinput.h"
 #include "tools/tools.h"
@@ -83,23 +86,39 @@ int ScaleImage(int index, int permille)
     int palette[256] = {};
     if (slot.bits == 8)
         GetDIBColorTable(slot.hdcMem, 0, 256, reinterpret_cast<RGBQUAD *>(palette));
-    const int newWidth = ScaledSize(w, permille), newHeight = ScaledSize(h, permille);
-    void *copy = ImageOpsCalls.allocate(ScalingCopyBytes(index, newWidth, newHeight, averaging));
+    void *copy = CopyImagePixels(index);
     if (!copy)
         return 3;  // nothing changed
-    GdiFlush();
-    if (CopyForScaling(index, newWidth, newHeight, averaging, palette, copy) != 0) {
-        free(copy);
-        return 3;  // nothing changed
-    }
-    int result = ZUL_ResizeImage(index, newWidth, newHeight);
+    int result = ZUL_ResizeImage(index, ScaledSize(w, permille), ScaledSize(h, permille));
     if (result == 0) {
         // The new image is clear; should the work rows be missing it stays so.
-        result = FillScaledFromCopy(index, copy, w, h, averaging, palette);
+        result = FillScaled(index, copy, w, h, averaging, palette);
         InvalidateImage(index);
     }
     free(copy);
     return result;
+}
+
+// The pixels of image from's rectangle at (x0, y0) of image to's size,
+// whole words or bytes, into image to; the part outside from is left as it
+// is.
+static void CopyRectangle(int from, int x0, int y0, int to)
+{
+    const ImageSlot &a = ZUL_ImageSlots[from], &b = ZUL_ImageSlots[to];
+    const int left = x0 < 0 ? 0 : x0, top = y0 < 0 ? 0 : y0;
+    const int right = x0 + b.width < a.width ? x0 + b.width : a.width;
+    const int bottom = y0 + b.height < a.height ? y0 + b.height : a.height;
+    if (left >= right || top >= bottom)
+        return;
+    const size_t pixel = a.bits == 32 ? 4 : 1;
+    const size_t fromStride = a.bits == 32 ? 4 * static_cast<size_t>(a.width) : EightBitStride(a.width);
+    const size_t toStride = a.bits == 32 ? 4 * static_cast<size_t>(b.width) : EightBitStride(b.width);
+    const unsigned char *fromBase = a.bits == 32 ? reinterpret_cast<const unsigned char *>(ZUL_Pixels32[from]) : ZUL_Pixels8[from];
+    unsigned char *toBase = a.bits == 32 ? reinterpret_cast<unsigned char *>(ZUL_Pixels32[to]) : ZUL_Pixels8[to];
+    GdiFlush();
+    for (int y = top; y < bottom; y++)
+        memcpy(toBase + static_cast<size_t>(y - y0) * toStride + (left - x0) * pixel,
+               fromBase + static_cast<size_t>(y) * fromStride + left * pixel, (right - left) * pixel);
 }
 
 int ClipImage(int source, int x0, int y0, int x1, int y1)
@@ -119,9 +138,7 @@ int ClipImage(int source, int x0, int y0, int x1, int y1)
         GetDIBColorTable(from.hdcMem, 0, 256, colors);
         SetDIBColorTable(to.hdcMem, 0, 256, colors);
     }
-    BitBlt(to.hdcMem, 0, 0, width, height, from.hdcMem, x0, y0, SRCCOPY);
-    GdiFlush();
-    ClearFourthBytes(clip);
+    CopyRectangle(source, x0, y0, clip);
     ZUL_UpdateImage(clip);
     return 0;
 }

@@ -9,10 +9,6 @@
 // The process-wide image text cursor (x, left margin, y).
 TextCursorRef ImageTextCursor();
 
-// Built-in font at the image text cursor (see DrawCharAt).
-void DrawChar(int c);
-void DrawString(const char *s);
-
 // One TrueType character or control code: 1/2 italic on/off, 3/4 bold or
 // normal weight, 5/6 underline on/off, 10 new line (y + cell height, x =
 // left margin), other codes below 32 ignored.  A code of 256 or more is a

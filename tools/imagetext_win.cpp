@@ -2,12 +2,13 @@
 // in the text-tool font, and the "Draw Text", TrueType "Draw" and
 // "Font Change" commands.
 #include <cstdarg>
+#include <cstdlib>
+#include <cstring>
 #include "image/image.h"
 #include <commdlg.h>
 #include "image/commands.h"
 #include "shell/base.h"
 #include "text/textgrid.h"
-#include "tools/imageops.h"
 #include "tools/imagetext.h"
 #include "tools/pointinput.h"
 #include "tools/tools.h"
@@ -19,16 +20,6 @@ static int CellHeight = 16;
 TextCursorRef ImageTextCursor()
 {
     return {&App.textCursorX, &App.textCursorLeft, &App.textCursorY};
-}
-
-void DrawChar(int c)
-{
-    DrawCharAt(ImageTextCursor(), c);
-}
-
-void DrawString(const char *s)
-{
-    DrawTextAt(ImageTextCursor(), s, strlen(s));
 }
 
 /* Formats like printf into 4096 bytes and draws the result with the
@@ -121,21 +112,50 @@ static int CharacterAdvance(HDC dc, wchar_t wide)
     return width;
 }
 
-// Platform text output may leave another fourth byte in the pixels it
-// writes; the cell (with room for italic overhang) is made colour words
-// again.
-static void ClearCellFourthBytes(int index, int left, int top, int right, int bottom)
+// The words of a 32-bit image's rectangle, kept while the platform draws a
+// character into it, so that the pixels it draws can be told from those it
+// leaves: the platform's text output may write another fourth byte.
+struct CellWords {
+    int left, top, right, bottom;
+    unsigned *words;  // (right - left) * (bottom - top), row by row
+};
+
+// The rectangle clipped to the image and its words; no words for an 8-bit
+// image, an empty rectangle or when the memory cannot be had.
+static CellWords KeepCellWords(int index, int left, int top, int right, int bottom)
 {
     const ImageSlot &slot = ZUL_ImageSlots[index];
-    if (slot.bits != 32)
+    CellWords cell = {left < 0 ? 0 : left, top < 0 ? 0 : top, right > slot.width ? slot.width : right,
+                      bottom > slot.height ? slot.height : bottom, nullptr};
+    if (slot.bits != 32 || cell.left >= cell.right || cell.top >= cell.bottom)
+        return cell;
+    const size_t width = static_cast<size_t>(cell.right - cell.left);
+    cell.words = static_cast<unsigned *>(malloc(sizeof(unsigned) * width * static_cast<size_t>(cell.bottom - cell.top)));
+    if (!cell.words)
+        return cell;
+    for (int y = cell.top; y < cell.bottom; y++)
+        memcpy(cell.words + static_cast<size_t>(y - cell.top) * width,
+               ZUL_Pixels32[index] + static_cast<size_t>(y) * slot.width + cell.left, sizeof(unsigned) * width);
+    return cell;
+}
+
+// The pixels of the cell the platform changed become colour words; the
+// others keep their whole words.  Frees the kept words.
+static void FinishCellWords(int index, CellWords *cell)
+{
+    if (!cell->words)
         return;
-    if (left < 0) left = 0;
-    if (top < 0) top = 0;
-    if (right > slot.width) right = slot.width;
-    if (bottom > slot.height) bottom = slot.height;
-    for (int y = top; y < bottom; y++)
-        for (int x = left; x < right; x++)
-            ZUL_Pixels32[index][static_cast<size_t>(y) * slot.width + x] &= 0x00FFFFFFu;
+    const ImageSlot &slot = ZUL_ImageSlots[index];
+    const size_t width = static_cast<size_t>(cell->right - cell->left);
+    for (int y = cell->top; y < cell->bottom; y++) {
+        unsigned *row = ZUL_Pixels32[index] + static_cast<size_t>(y) * slot.width + cell->left;
+        const unsigned *before = cell->words + static_cast<size_t>(y - cell->top) * width;
+        for (size_t x = 0; x < width; x++)
+            if (row[x] != before[x])
+                row[x] &= 0x00FFFFFFu;
+    }
+    free(cell->words);
+    cell->words = nullptr;
 }
 
 static void DrawTrueTypeCharacter(int code)
@@ -152,13 +172,16 @@ static void DrawTrueTypeCharacter(int code)
     SetTextColor(dc, ColorWordToColorref(App.trueTypeColor));
     SetBkMode(dc, TRANSPARENT);
     HGDIOBJ previous = App.trueTypeFont ? SelectObject(dc, App.trueTypeFont) : nullptr;
-    TextOutW(dc, x, top, &wide, 1);
     const int advance = CharacterAdvance(dc, wide);
+    // The cell with room for italic overhang either side.
+    const int margin = CellHeight + CellWidth;
+    GdiFlush();
+    CellWords cell = KeepCellWords(index, x - margin, top, x + advance + margin, App.textCursorY + 1 + CellHeight / 2);
+    TextOutW(dc, x, top, &wide, 1);
     if (previous)
         SelectObject(dc, previous);
     GdiFlush();
-    const int margin = CellHeight + CellWidth;
-    ClearCellFourthBytes(index, x - margin, top, x + advance + margin, App.textCursorY + 1 + CellHeight / 2);
+    FinishCellWords(index, &cell);
     App.textCursorX += advance;
 }
 

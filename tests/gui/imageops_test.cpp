@@ -1,13 +1,16 @@
 // Whole-image operations through the real tools menu: test patterns,
 // invert, flips, quarter turns, scalings and clipping, and what a resize or
-// an allocation that fails leaves behind.
+// an allocation that fails leaves behind; what TrueType text leaves of the
+// pixels it does not draw.
 #include <gtest/gtest.h>
 #include <atomic>
 #include <vector>
 #include "imageops_support.h"
-#include "tools/imageops.h"
-#include "tools/imageops_fast.h"
+#include "tests/unit/imageops_reference.h"
+#include "tests/unit/imageops_tables.h"
 #include "tools/imageops_win.h"
+#include "tools/imagetext.h"
+#include "tools/resample.h"
 
 using namespace opstest;
 using imagetest::Create32;
@@ -119,24 +122,80 @@ TEST(ImageOps, InvertAndFlipsGiveColourWords)
     });
 }
 
-// Whatever a loaded file leaves in the fourth byte, the operations give
-// colour words; the corners of the 7 x 5 file move as the operation says.
-TEST(ImageOps, OperationsOnALoadedFileGiveColourWords)
+// Distinct colour words whose fourth bytes differ too: what copies keep.
+void FillWithFourthBytes(int index)
+{
+    gui::OnWorker([=] {
+        const ImageSlot &s = ZUL_ImageSlots[index];
+        for (int i = 0; i < s.width * s.height; i++)
+            ZUL_Pixels32[index][i] = (static_cast<unsigned>(i % 251 + 1) << 24) | (0x00103050u + static_cast<unsigned>(i) * 977u % 0x00EFCFAFu);
+    });
+}
+
+// Flips, turns and Clipping are copies: every whole word moves, the fourth
+// byte with it; the menu's corners move as each operation says.
+TEST(ImageOps, CopiesKeepWholeWords)
 {
     gui::RunFramework(nullptr, nullptr, [] {
-        ASSERT_EQ(Create32(3, "file", 7, 5, 1000, 300, 100), 0);
+        const int w = 9, h = 7;
+        ASSERT_EQ(Create32(3, "words", w, h, 1000, 300, 100), 0);
+        FillWithFourthBytes(3);
+        const std::vector<unsigned> old = Words(3);
+        ASSERT_TRUE(Process(3, PROCESS_HORZ));
+        ASSERT_TRUE(gui::WaitFor([&] { return Words(3)[0] == old[w - 1]; }));
+        std::vector<unsigned> now = Words(3);
+        for (int y = 0; y < h; y++)
+            for (int x = 0; x < w; x++)
+                ASSERT_EQ(now[x + y * w], old[w - 1 - x + y * w]) << x << "," << y;
+        ASSERT_TRUE(Process(3, PROCESS_HORZ));
+        ASSERT_TRUE(gui::WaitFor([&] { return Words(3) == old; }));
+        ASSERT_TRUE(Process(3, PROCESS_VERT));
+        ASSERT_TRUE(gui::WaitFor([&] { return Words(3)[0] == old[(h - 1) * w]; }));
+        now = Words(3);
+        for (int y = 0; y < h; y++)
+            for (int x = 0; x < w; x++)
+                ASSERT_EQ(now[x + y * w], old[x + (h - 1 - y) * w]) << x << "," << y;
+        ASSERT_TRUE(Process(3, PROCESS_VERT));
+        ASSERT_TRUE(gui::WaitFor([&] { return Words(3) == old; }));
+
+        ASSERT_TRUE(Process(3, PROCESS_RIGHT));
+        ASSERT_TRUE(WaitSize(3, h, w));
+        ASSERT_TRUE(gui::WorkerQueueDrained());
+        EXPECT_EQ(Words(3), reference::Turned(old.data(), 32, w, h, true));
+        ASSERT_TRUE(Process(3, PROCESS_LEFT));
+        ASSERT_TRUE(WaitSize(3, w, h));
+        ASSERT_TRUE(gui::WorkerQueueDrained());
+        EXPECT_EQ(Words(3), old);
+
+        ASSERT_TRUE(ChooseToolsCommand(3, {TOOLS_CLIPPING}));
+        ASSERT_TRUE(ClickTwoPoints(3, {1, 2}, {5, 6}));
+        ASSERT_TRUE(WaitSize(0, 5, 5));
+        ASSERT_TRUE(gui::WorkerQueueDrained());
+        EXPECT_EQ(Name(0), "(1,2)-(5,6)");
+        const std::vector<unsigned> clip = Words(0);
+        for (int y = 0; y < 5; y++)
+            for (int x = 0; x < 5; x++)
+                EXPECT_EQ(clip[x + y * 5], old[1 + x + (2 + y) * w]) << x << "," << y;
+    });
+}
+
+// The corners of a loaded 7 x 5 file move as each operation says; whatever
+// the file leaves in the fourth byte, the scalings and Invert give colour
+// words.
+TEST(ImageOps, OperationsOnALoadedFile)
+{
+    gui::RunFramework(nullptr, nullptr, [] {
         const std::string path = gui::TestDataPath("pattern7x5.png");
-        ASSERT_EQ(gui::OnWorkerResult([&] { return ZUL_LoadImage(path.c_str(), 0, 0); }), 0);
+        ASSERT_EQ(Create32(3, "file", 7, 5, 1000, 300, 100), 0);
+        ASSERT_EQ(OnWorkerResult([&] { return ZUL_LoadImage(path.c_str(), 0, 0); }), 0);
         ASSERT_EQ(tooltest::Pixel32(3, 0, 0) & 0x00FFFFFFu, 0x00FF0000u);  // red top left
         ASSERT_EQ(tooltest::Pixel32(3, 6, 0) & 0x00FFFFFFu, 0x000000FFu);  // blue top right
         ASSERT_TRUE(Process(3, PROCESS_HORZ));
-        ASSERT_TRUE(gui::WaitFor([] { return tooltest::Pixel32(3, 0, 0) == 0x000000FFu; }));
-        EXPECT_EQ(WordsWithFourthByte(3), 0);
+        ASSERT_TRUE(gui::WaitFor([] { return (tooltest::Pixel32(3, 0, 0) & 0x00FFFFFFu) == 0x000000FFu; }));
         ASSERT_TRUE(Process(3, PROCESS_RIGHT));
         ASSERT_TRUE(WaitSize(3, 5, 7));
         ASSERT_TRUE(gui::WorkerQueueDrained());
-        EXPECT_EQ(tooltest::Pixel32(3, 4, 0), 0x000000FFu);  // old (0, 0) goes to the top right
-        EXPECT_EQ(WordsWithFourthByte(3), 0);
+        EXPECT_EQ(tooltest::Pixel32(3, 4, 0) & 0x00FFFFFFu, 0x000000FFu);  // old (0, 0) goes to the top right
 
         ASSERT_EQ(Create32(4, "file", 7, 5, 1000, 300, 400), 0);
         ASSERT_EQ(gui::OnWorkerResult([&] { return ZUL_LoadImage(path.c_str(), 0, 0); }), 0);
@@ -153,8 +212,7 @@ TEST(ImageOps, OperationsOnALoadedFileGiveColourWords)
         ASSERT_TRUE(WaitSize(0, 3, 2));
         ASSERT_TRUE(gui::WorkerQueueDrained());
         EXPECT_EQ(Name(0), "(0,3)-(2,4)");
-        EXPECT_EQ(tooltest::Pixel32(0, 0, 1), 0x0000FF00u);  // green bottom left
-        EXPECT_EQ(WordsWithFourthByte(0), 0);
+        EXPECT_EQ(tooltest::Pixel32(0, 0, 1) & 0x00FFFFFFu, 0x0000FF00u);  // green bottom left
         ASSERT_TRUE(Process(5, PROCESS_INVERT));
         ASSERT_TRUE(gui::WaitFor([] { return tooltest::Pixel32(5, 6, 4) == 0u; }));  // white inverted
         EXPECT_EQ(WordsWithFourthByte(5), 0);
@@ -175,7 +233,7 @@ TEST(ImageOps, QuarterTurnsKeepTheWindowPlaceAndMapPixels)
         // New (x, y) = old (y, h - 1 - x): the top-left is the old bottom-left.
         for (int y = 0; y < 40; y++)
             for (int x = 0; x < 30; x++)
-                ASSERT_EQ(right[x + y * 30], old[y + (29 - x) * 40] & 0x00FFFFFFu) << x << "," << y;
+                ASSERT_EQ(right[x + y * 30], old[y + (29 - x) * 40]) << x << "," << y;
         const RECT after = gui::WindowRect(Slot(3).hwnd);
         EXPECT_EQ(after.left, before.left);
         EXPECT_EQ(after.top, before.top);
@@ -185,8 +243,7 @@ TEST(ImageOps, QuarterTurnsKeepTheWindowPlaceAndMapPixels)
         ASSERT_TRUE(WaitSize(3, 40, 30));
         ASSERT_TRUE(gui::WorkerQueueDrained());
         const std::vector<unsigned> back = Words(3);
-        for (size_t i = 0; i < old.size(); i++)
-            ASSERT_EQ(back[i], old[i] & 0x00FFFFFFu) << i;
+        EXPECT_EQ(back, old);
 
         ASSERT_EQ(Create8(4, "grey", 41, 30, 300, 700, 100), 0);
         gui::OnWorker([] {
@@ -326,11 +383,10 @@ TEST(ImageOps, HalftoneScalingAverages)
     });
 }
 
-// The averaging's vector loops in this program (32-bit, with the
-// processor's own loops and the SSE2 ones) against the definition, on
-// full-width rows at both root-2 factors, for both depths: from a packed
-// copy, and from the copy the command takes of a live image.
-TEST(ImageOps, AveragingLoopsOfTheProgramMatchTheDefinition)
+// The scalings as this program (32-bit, built for Windows) computes them,
+// against the definition, on full-width rows at both root-2 factors, both
+// modes and depths.
+TEST(ImageOps, ScalingsOfTheProgramFollowTheDefinition)
 {
     gui::RunFramework(nullptr, nullptr, [] {
         std::vector<unsigned> old(1920 * 6);
@@ -347,47 +403,26 @@ TEST(ImageOps, AveragingLoopsOfTheProgramMatchTheDefinition)
             palette[i] = static_cast<int>((static_cast<unsigned>(i) * 2654435761u) >> 8);
         const int sizes[][2] = {{1357, 4}, {2715, 8}};
         for (const auto &size : sizes)
-            for (int bits : {32, 8}) {
-                ASSERT_EQ(bits == 32 ? Create32(3, "loops", size[0], size[1], 100, 10, 10)
-                                     : Create8(3, "loops", size[0], size[1], 100, 10, 10),
-                          0);
-                ASSERT_EQ(bits == 32 ? Create32(4, "old", 1920, 6, 100, 10, 300) : Create8(4, "old", 1920, 6, 100, 10, 300), 0);
-                const void *from = bits == 32 ? static_cast<const void *>(old.data()) : bytes.data();
-                gui::OnWorker([&] {
-                    for (int y = 0; y < 6; y++)
-                        for (int x = 0; x < 1920; x++) {
-                            if (bits == 32)
-                                ZUL_Pixels32[4][y * 1920 + x] = old[y * 1920 + x];
-                            else
-                                ZUL_Pixels8[4][y * 1920 + x] = bytes[y * 1920 + x];
-                        }
-                });
-                const int best = AveragingBestLoopLevel();
-                for (int level = AVERAGING_LOOPS_SSE2; level <= best; level++) {
-                    std::vector<unsigned char> packed, command, plain;
+            for (int bits : {32, 8})
+                for (int averaging : {0, 1}) {
+                    ASSERT_EQ(bits == 32 ? Create32(3, "scaled", size[0], size[1], 100, 10, 10)
+                                         : Create8(3, "scaled", size[0], size[1], 100, 10, 10),
+                              0);
+                    const void *from = bits == 32 ? static_cast<const void *>(old.data()) : bytes.data();
+                    std::vector<unsigned> got;
+                    int result = -1;
                     gui::OnWorker([&] {
-                        const ImageSlot &s = ZUL_ImageSlots[3];
-                        const size_t n = bits == 32 ? 4u * s.width * s.height : (s.width + 3u) / 4 * 4 * s.height;
-                        unsigned char *memory = bits == 32 ? reinterpret_cast<unsigned char *>(ZUL_Pixels32[3]) : ZUL_Pixels8[3];
-                        AveragingLoopLevel = level;
-                        EXPECT_EQ(FillScaled(3, from, 1920, 6, 1, palette), 0);
-                        packed.assign(memory, memory + n);
-                        std::vector<unsigned char> copy(ScalingCopyBytes(4, s.width, s.height, 1));
-                        EXPECT_EQ(CopyForScaling(4, s.width, s.height, 1, palette, copy.data()), 0);
-                        EXPECT_EQ(FillScaledFromCopy(3, copy.data(), 1920, 6, 1, palette), 0);
-                        command.assign(memory, memory + n);
-                        EXPECT_EQ(FillScaledPlain(3, from, 1920, 6, 1, palette), 0);
-                        plain.assign(memory, memory + n);
-                        AveragingLoopLevel = best;
+                        result = FillScaled(3, from, 1920, 6, averaging, palette);
+                        const size_t stride = bits == 32 ? size[0] : (size[0] + 3) / 4 * 4;
+                        for (int y = 0; y < size[1]; y++)
+                            for (int x = 0; x < size[0]; x++)
+                                got.push_back(bits == 32 ? ZUL_Pixels32[3][y * stride + x] : ZUL_Pixels8[3][y * stride + x]);
+                        ZUL_DestroyImage(3);
                     });
-                    EXPECT_TRUE(packed == plain) << size[0] << " wide, " << bits << "-bit, loops " << level;
-                    EXPECT_TRUE(command == plain) << size[0] << " wide, " << bits << "-bit, loops " << level << ", command";
+                    EXPECT_EQ(result, 0);
+                    EXPECT_TRUE(got == reference::Scaled(from, bits, 1920, 6, size[0], size[1], averaging != 0, palette))
+                        << size[0] << " wide, " << bits << "-bit, averaging " << averaging;
                 }
-                gui::OnWorker([] {
-                    ZUL_DestroyImage(3);
-                    ZUL_DestroyImage(4);
-                });
-            }
     });
 }
 
@@ -418,6 +453,56 @@ TEST(ImageOps, ClippingOfAnEightBitRectangle)
         gui::OnWorker([&] { ZUL_GetPalette(colors); });
         for (int i = 0; i < 256; i++)
             ASSERT_EQ(colors[i], (i << 16) | (255 - i)) << i;
+    });
+}
+
+// The operations as this program computes them give the bytes recorded on
+// the tables (the images are the tests' own memory in free slots).
+TEST(ImageOps, TheProgramGivesTheRecordedBytes)
+{
+    gui::RunFramework(nullptr, nullptr, [] { gui::OnWorker([] { opstables::ExpectTheRecordedBytes(); }); });
+}
+
+// TrueType text changes only the pixels it draws: an "A" drawn over words
+// whose fourth bytes differ leaves every other pixel's whole word, and the
+// pixels it draws are those it draws over the same colours without fourth
+// bytes, as colour words.
+TEST(ImageOps, TrueTypeTextLeavesThePixelsItDoesNotDraw)
+{
+    gui::RunFramework(nullptr, nullptr, [] {
+        const int w = 120, h = 80;
+        ASSERT_EQ(Create32(4, "plain", w, h, 100, 300, 400), 0);
+        ASSERT_EQ(Create32(3, "words", w, h, 100, 300, 100), 0);
+        FillWithFourthBytes(3);
+        const std::vector<unsigned> old = Words(3);
+        auto drawA = [](int index) {
+            gui::OnWorker([=] {
+                ZUL_SelectImage(index);
+                App.textCursorX = App.textCursorLeft = 30;
+                App.textCursorY = 60;
+                TtSetFontSize(48, 48);
+                TtDrawString("A");
+                GdiFlush();
+            });
+        };
+        gui::OnWorker([&] {
+            for (int i = 0; i < w * h; i++)
+                ZUL_Pixels32[4][i] = old[i] & 0x00FFFFFFu;
+        });
+        drawA(4);
+        drawA(3);
+        const std::vector<unsigned> plain = Words(4), words = Words(3);
+        int drawn = 0, wrong = 0;
+        for (int i = 0; i < w * h; i++) {
+            const bool isDrawn = plain[i] != (old[i] & 0x00FFFFFFu);
+            drawn += isDrawn;
+            const unsigned want = isDrawn ? plain[i] : old[i];
+            if (words[i] != want && wrong++ < 3)
+                ADD_FAILURE() << (isDrawn ? "drawn" : "undrawn") << " pixel " << i % w << "," << i / w << " is " << std::hex
+                              << words[i] << ", wanted " << want;
+        }
+        EXPECT_EQ(wrong, 0);
+        EXPECT_GT(drawn, 20);
     });
 }
 

@@ -1,12 +1,19 @@
-// Test patterns, inversion, flips, rotation index maps and scaled sizes.
+// Test patterns, inversion, flips, quarter turns and scalings, held against
+// their plain definitions (tests/unit/imageops_reference.h) and against the
+// bytes recorded from the program.
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
 #include "tests/unit/tools_image.h"
+#include "tests/unit/imageops_reference.h"
+#include "tests/unit/imageops_tables.h"
 #include "tools/imageops.h"
-#include "tools/imageops_fast.h"
+#include "tools/patterns.h"
+#include "tools/resample.h"
+
+using namespace opstables;
 
 namespace {
 
@@ -139,10 +146,26 @@ TEST(WholeImage, FlipsMirrorAndTwiceRestore) {
         FlipImageVertical(image.index());
         EXPECT_TRUE(image.ChangedSince(snapshot).empty());
     }
-    TestImage loaded(32, 2, 2);
-    loaded.Fill(0xFF102030u);
-    FlipImageVertical(loaded.index());
-    EXPECT_EQ(loaded.At(1, 1), 0x00102030u);
+}
+
+// Flips and turns are copies: a 32-bit image whose words all differ in the
+// fourth byte keeps every whole word, only moved.
+TEST(WholeImage, FlipsAndTurnsKeepWholeWords) {
+    const int w = 7, h = 5;
+    TestImage image(32, w, h);
+    for (int y = 0; y < h; y++)
+        for (int x = 0; x < w; x++) image.Set(x, y, static_cast<unsigned>(y * w + x + 1) * 0x07000000u + 0x00102030u);
+    const auto old = Pixels(image);
+    ASSERT_EQ(FlipImageHorizontal(image.index()), 0);
+    ExpectMapped(image, old, w, [](int x, int y, int *ox, int *oy) { *ox = w - 1 - x; *oy = y; });
+    ASSERT_EQ(FlipImageHorizontal(image.index()), 0);
+    ASSERT_EQ(FlipImageVertical(image.index()), 0);
+    ExpectMapped(image, old, w, [](int x, int y, int *ox, int *oy) { *ox = x; *oy = h - 1 - y; });
+    TestImage turned(32, h, w, 8);
+    ASSERT_EQ(FillRotated(turned.index(), old.data(), w, h, 1), 0);
+    ExpectMapped(turned, old, w, [](int x, int y, int *ox, int *oy) { *ox = y; *oy = h - 1 - x; });
+    ASSERT_EQ(FillRotated(turned.index(), old.data(), w, h, 0), 0);
+    ExpectMapped(turned, old, w, [](int x, int y, int *ox, int *oy) { *ox = w - 1 - y; *oy = x; });
 }
 
 TEST(WholeImage, RotationIndexMaps) {
@@ -334,30 +357,6 @@ TEST(Scaling, AveragingFollowsTheAreaMeanAtEveryFactor) {
 
 namespace {
 
-// Old image sizes for the fast paths against their definitions: single
-// pixels, single rows and columns, sizes inside one block, one off the
-// block and tile sizes, 8-bit rows with every amount of padding.
-const int kOddSizes[][2] = {{1, 1}, {1, 9}, {9, 1}, {1, 40}, {40, 1}, {3, 2}, {4, 4}, {15, 17},
-                            {16, 16}, {17, 15}, {33, 65}, {65, 33}, {70, 37}, {129, 66}, {200, 3}};
-
-// A packed old image of distinct-looking values (the fourth byte set, as a
-// loaded file leaves it) as words, and its low bytes.
-std::vector<unsigned> OldWords(int w, int h) {
-    std::vector<unsigned> v(static_cast<size_t>(w) * h);
-    unsigned seed = 777u + static_cast<unsigned>(w * 31 + h);
-    for (auto &c : v) {
-        seed = seed * 1103515245u + 12345u;
-        c = seed ^ (seed >> 13);
-    }
-    return v;
-}
-
-std::vector<unsigned char> LowBytes(const std::vector<unsigned> &words) {
-    std::vector<unsigned char> v(words.size());
-    for (size_t i = 0; i < words.size(); i++) v[i] = static_cast<unsigned char>(words[i]);
-    return v;
-}
-
 // The whole memory of image `into`, padding included, after `fill`, which
 // first sees the memory set to 0xA5 everywhere.
 template <typename Fill>
@@ -367,136 +366,70 @@ std::vector<unsigned char> MemoryAfter(TestImage &into, Fill fill) {
     return into.Snapshot();
 }
 
-TEST(FastPaths, QuarterTurnsMatchTheirDefinition) {
-    for (const auto &size : kOddSizes)
-        for (int bits : {32, 8})
-            for (int clockwise : {1, 0}) {
-                const int w = size[0], h = size[1];
-                const std::vector<unsigned> words = OldWords(w, h);
-                const std::vector<unsigned char> bytes = LowBytes(words);
-                const void *old = bits == 32 ? static_cast<const void *>(words.data()) : bytes.data();
-                TestImage turned(bits, h, w);
-                const auto fast = MemoryAfter(turned, [&] { ASSERT_EQ(FillRotated(turned.index(), old, w, h, clockwise), 0); });
-                const auto plain =
-                    MemoryAfter(turned, [&] { ASSERT_EQ(FillRotatedPlain(turned.index(), old, w, h, clockwise), 0); });
-                EXPECT_EQ(fast, plain) << w << "x" << h << " bits " << bits << " clockwise " << clockwise;
-                // The definition itself: spot pixels of the index map.
-                const unsigned corner = clockwise ? words[static_cast<size_t>(h - 1) * w] : words[static_cast<size_t>(w - 1)];
-                EXPECT_EQ(turned.At(0, 0), bits == 32 ? corner & 0x00FFFFFFu : corner & 0xFFu);
-                if (bits == 8 && h % 4 != 0) {
-                    EXPECT_EQ(turned.memory()[h], 0xA5);  // padding untouched
-                }
-            }
+// Every pixel of image `got` against the packed `want`.
+void ExpectPixels(const TestImage &got, const std::vector<unsigned> &want, const std::string &what) {
+    ASSERT_EQ(want.size(), static_cast<size_t>(got.width()) * got.height()) << what;
+    size_t wrong = 0;
+    for (int y = 0; y < got.height(); y++)
+        for (int x = 0; x < got.width(); x++)
+            if (got.At(x, y) != want[static_cast<size_t>(y) * got.width() + x] && wrong++ < 3)
+                ADD_FAILURE() << what << ": pixel " << x << "," << y << " is " << got.At(x, y) << ", defined "
+                              << want[static_cast<size_t>(y) * got.width() + x];
+    EXPECT_EQ(wrong, 0u) << what;
+}
+
+// 8-bit row padding after an operation that first saw 0xA5 everywhere.
+void ExpectPaddingUntouched(const TestImage &image, const std::vector<unsigned char> &memory) {
+    if (image.bits() != 8) return;
+    const size_t stride = (static_cast<size_t>(image.width()) + 3) & ~static_cast<size_t>(3);
+    for (int y = 0; y < image.height(); y++)
+        for (size_t x = static_cast<size_t>(image.width()); x < stride; x++) ASSERT_EQ(memory[y * stride + x], 0xA5);
+}
+
+TEST(Definitions, QuarterTurnsOnTheTableOfSizes) {
+    ForEveryTurn([](int w, int h, int bits, int clockwise, const void *old) {
+        TestImage turned(bits, h, w);
+        const auto memory = MemoryAfter(turned, [&] { ASSERT_EQ(FillRotated(turned.index(), old, w, h, clockwise), 0); });
+        const std::string what = std::to_string(w) + "x" + std::to_string(h) + " bits " + std::to_string(bits) +
+                                 (clockwise ? " clockwise" : " counter-clockwise");
+        ExpectPixels(turned, reference::Turned(old, bits, w, h, clockwise != 0), what);
+        ExpectPaddingUntouched(turned, memory);
+    });
 }
 
 }  // namespace
 
 namespace {
 
-// Runs `check` with the averaging on each of its loop levels the processor
-// has, then leaves the best.
-template <typename Check>
-void AtEveryAveragingLevel(Check check) {
-    const int best = AveragingBestLoopLevel();
-    for (int level = AVERAGING_LOOPS_SSE2; level <= best; level++) {
-        AveragingLoopLevel = level;
-        SCOPED_TRACE("averaging loops " + std::to_string(level));
-        check();
-    }
-    AveragingLoopLevel = best;
+// Scaling old pixels `words` (their low bytes for an 8-bit image) of size
+// w x h to newWidth x newHeight: the pixels of the definition, the padding
+// untouched.
+void ExpectScalingAsDefined(const std::vector<unsigned> &words, int w, int h, int newWidth, int newHeight, int bits,
+                            int averaging, const int *palette) {
+    const OldImage image(words);
+    const void *old = image.Pixels(bits);
+    TestImage scaled(bits, newWidth, newHeight);
+    const auto memory =
+        MemoryAfter(scaled, [&] { ASSERT_EQ(FillScaled(scaled.index(), old, w, h, averaging, palette), 0); });
+    const std::string what = std::to_string(w) + "x" + std::to_string(h) + " to " + std::to_string(newWidth) + "x" +
+                             std::to_string(newHeight) + " bits " + std::to_string(bits) +
+                             (averaging ? " averaging" : " nearest");
+    ExpectPixels(scaled, reference::Scaled(old, bits, w, h, newWidth, newHeight, averaging != 0, palette), what);
+    ExpectPaddingUntouched(scaled, memory);
 }
 
-// A live image holding the packed old pixels, for the copy a scaling takes.
-void FillFromPacked(TestImage &image, const std::vector<unsigned> &words) {
-    for (int y = 0; y < image.height(); y++)
-        for (int x = 0; x < image.width(); x++) {
-            const unsigned word = words[static_cast<size_t>(y) * image.width() + x];
-            image.Set(x, y, image.bits() == 32 ? word : word & 0xFF);
-        }
-}
+TEST(Definitions, ScalingsOnTheTableOfSizesAndFactors) { ForEveryTableScaling(ExpectScalingAsDefined); }
 
-// Both ways a scaling runs against the definition: from a packed copy, and
-// from the copy the command takes of a live image (planes straight from
-// 32-bit words or from padded 8-bit rows through the table, or the packed
-// pixels) before the resize.
-TEST(FastPaths, ScalingsMatchTheirDefinition) {
-    int palette[256];
-    for (int i = 0; i < 256; i++) palette[i] = static_cast<int>((static_cast<unsigned>(i) * 2654435761u) >> 8);
-    AtEveryAveragingLevel([&] {
-        for (const auto &size : kOddSizes)
-            for (int permille : {500, 707, 1414, 2000, 333, 3000})
-                for (int bits : {32, 8})
-                    for (int averaging : {0, 1}) {
-                        const int w = size[0], h = size[1];
-                        const int newWidth = ScaledSize(w, permille), newHeight = ScaledSize(h, permille);
-                        const std::vector<unsigned> words = OldWords(w, h);
-                        const std::vector<unsigned char> bytes = LowBytes(words);
-                        const void *old = bits == 32 ? static_cast<const void *>(words.data()) : bytes.data();
-                        TestImage image(bits, w, h, 200);
-                        FillFromPacked(image, words);
-                        std::vector<unsigned char> copy(ScalingCopyBytes(image.index(), newWidth, newHeight, averaging));
-                        ASSERT_EQ(CopyForScaling(image.index(), newWidth, newHeight, averaging, palette, copy.data()), 0);
-                        TestImage scaled(bits, newWidth, newHeight);
-                        const auto plain = MemoryAfter(
-                            scaled, [&] { ASSERT_EQ(FillScaledPlain(scaled.index(), old, w, h, averaging, palette), 0); });
-                        const auto fast = MemoryAfter(
-                            scaled, [&] { ASSERT_EQ(FillScaled(scaled.index(), old, w, h, averaging, palette), 0); });
-                        const auto command = MemoryAfter(scaled, [&] {
-                            ASSERT_EQ(FillScaledFromCopy(scaled.index(), copy.data(), w, h, averaging, palette), 0);
-                        });
-                        EXPECT_EQ(fast, plain) << w << "x" << h << " at " << permille << " bits " << bits << " averaging "
-                                               << averaging;
-                        EXPECT_EQ(command, plain) << w << "x" << h << " at " << permille << " bits " << bits
-                                                  << " averaging " << averaging << ", the command's copy";
-                    }
-    });
-}
+TEST(Definitions, StrongShrinks) { ForEveryStrongShrink(ExpectScalingAsDefined); }
 
-// Averaging old pixels `words` (their low bytes for an 8-bit image) of size
-// c[0] x c[1] into c[2] x c[3]: the same image memory as the definition.
-void ExpectAveragingAsDefined(const std::vector<unsigned> &words, const int c[4], int bits, const int *palette) {
-    const std::vector<unsigned char> bytes = LowBytes(words);
-    const void *old = bits == 32 ? static_cast<const void *>(words.data()) : bytes.data();
-    TestImage scaled(bits, c[2], c[3]);
-    const auto fast = MemoryAfter(scaled, [&] { ASSERT_EQ(FillScaled(scaled.index(), old, c[0], c[1], 1, palette), 0); });
-    const auto plain =
-        MemoryAfter(scaled, [&] { ASSERT_EQ(FillScaledPlain(scaled.index(), old, c[0], c[1], 1, palette), 0); });
-    EXPECT_EQ(fast, plain) << c[0] << "x" << c[1] << " to " << c[2] << "x" << c[3] << " bits " << bits << " first colours "
-                           << words[0] << "/" << words[words.size() > 1 ? 1 : 0];
-}
+TEST(Definitions, AveragingAtTheEndsOfEverySum) { ForEveryColourEnd(ExpectScalingAsDefined); }
 
-TEST(FastPaths, StrongShrinksMatchTheirDefinition) {
-    // Many old rows or columns to a new one: wide tap sets on either axis.
-    const int cases[][4] = {{200, 3, 1, 1}, {129, 150, 3, 2}, {33, 200, 7, 1}, {150, 9, 1, 7}, {200, 130, 2, 3}};
-    int palette[256];
-    for (int i = 0; i < 256; i++) palette[i] = i * 0x010203;
-    AtEveryAveragingLevel([&] {
-        for (const auto &c : cases)
-            for (int bits : {32, 8}) ExpectAveragingAsDefined(OldWords(c[0], c[1]), c, bits, palette);
-    });
-}
+}  // namespace
 
-TEST(FastPaths, AveragingOfAnySizeAndColourMatchesItsDefinition) {
-    // Full-width rows at the two root-2 factors; factors either side of
-    // eight new pixels' taps filling 16 old ones; a weight of 256 beside a
-    // tap of 0 (999 of 1000); exact doubling; more old rows to a new one
-    // than the vector loops take.
-    const int cases[][4] = {{1920, 4, 1357, 3}, {1920, 3, 2715, 4}, {100, 7, 54, 5}, {100, 7, 52, 5}, {1000, 2, 999, 2},
-                            {17, 3, 34, 6},     {31, 5, 16, 3},     {45, 40, 40, 2}, {3, 1, 50, 1}};
-    // Black, white, white with the fourth byte set, and black and white in
-    // turn: the ends of every sum.
-    const unsigned colours[][2] = {{0, 0}, {0x00FFFFFFu, 0x00FFFFFFu}, {0xFFFFFFFFu, 0xFFFFFFFFu}, {0, 0x00FFFFFFu}};
-    int palette[256];
-    for (int i = 0; i < 256; i++) palette[i] = i % 2 ? 0x00FFFFFF : 0;
-    AtEveryAveragingLevel([&] {
-        for (const auto &c : cases)
-            for (const auto &colour : colours)
-                for (int bits : {32, 8}) {
-                    std::vector<unsigned> words(static_cast<size_t>(c[0]) * c[1]);
-                    for (size_t i = 0; i < words.size(); i++) words[i] = colour[i % 2];
-                    ExpectAveragingAsDefined(words, c, bits, palette);
-                }
-    });
-}
+// Every operation on the tables gives the bytes recorded from the program
+// before its loops were rewritten (tests/unit/imageops_tables.h).
+namespace {
+
+TEST(RecordedOutputs, EveryOperationOnTheTablesGivesTheRecordedBytes) { ExpectTheRecordedBytes(); }
 
 }  // namespace
