@@ -187,7 +187,7 @@ TEST(ImageOps, OperationsOnALoadedFile)
     gui::RunFramework(nullptr, nullptr, [] {
         const std::string path = gui::TestDataPath("pattern7x5.png");
         ASSERT_EQ(Create32(3, "file", 7, 5, 1000, 300, 100), 0);
-        ASSERT_EQ(OnWorkerResult([&] { return ZUL_LoadImage(path.c_str(), 0, 0); }), 0);
+        ASSERT_EQ(gui::OnWorkerResult([&] { return ZUL_LoadImage(path.c_str(), 0, 0); }), 0);
         ASSERT_EQ(tooltest::Pixel32(3, 0, 0) & 0x00FFFFFFu, 0x00FF0000u);  // red top left
         ASSERT_EQ(tooltest::Pixel32(3, 6, 0) & 0x00FFFFFFu, 0x000000FFu);  // blue top right
         ASSERT_TRUE(Process(3, PROCESS_HORZ));
