@@ -5,6 +5,7 @@
 #define ZUL_CONSOLE_ROWFORMATS_H
 
 #include <cstddef>
+#include <thread>
 
 #include "composer/console/rowwriter.h"
 
@@ -27,6 +28,14 @@ struct DeflatedPiece {
 };
 enum { DEFLATED_LEAD = 16, DEFLATED_TAIL = 16 };
 
+// A full band on its way to the file: its rows (the row above it just
+// before them), how many, and the picture row of the first.
+struct Band {
+    unsigned char *rows;
+    int filled;
+    int top;
+};
+
 struct RowFile {
     RowFileSettings settings;
     ByteSink sink;
@@ -34,10 +43,17 @@ struct RowFile {
     size_t rowBytes;           // one row as the format stores it
     int pieceRows;             // rows of a TIFF strip or PNG deflate piece
     int bandRows;              // rows gathered before they go out: whole pieces
-    unsigned char *bandMemory; // one row (the row above the band), then the band
-    unsigned char *band;       // bandMemory + rowBytes
-    int bandFilled;            // rows in the band
-    int bandTop;               // picture row of the band's first row
+    // Two bands, each one row (the row above the band) and then its rows:
+    // one fills while the other is written on a thread of its own.
+    unsigned char *bandMemory[2];
+    int filling;               // which of them fills
+    unsigned char *band;       // bandMemory[filling] + rowBytes
+    int bandFilled;            // rows in it
+    int bandTop;               // picture row of its first row
+    Band writing;              // the band on its way
+    std::thread writer;        // writes it; joined before the next
+    int writerRunning;
+    int settled;               // status as of the last band written
     unsigned long long next;   // offset of the next byte written in order
     // TIFF
     int bigTiff;
@@ -72,18 +88,18 @@ void PutLittle32(unsigned char *at, unsigned value);
 void PutLittle64(unsigned char *at, unsigned long long value);
 void PutBig32(unsigned char *at, unsigned value);
 
-// Each format: its header at start, a full band (rows band .. band +
-// bandFilled - 1, picture rows bandTop on), and the end.  They return
-// file->status.
+// Each format: its header at start, a full band, and the end.  They return
+// file->status.  The band is written on the writer thread, while the next
+// fills: it may use only the band and what no other call touches meanwhile.
 int StartBmp(RowFile *file);
-int WriteBmpBand(RowFile *file);
+int WriteBmpBand(RowFile *file, const Band &band);
 
 int StartTiff(RowFile *file);
-int WriteTiffBand(RowFile *file);
+int WriteTiffBand(RowFile *file, const Band &band);
 int FinishTiff(RowFile *file);
 
 int StartPng(RowFile *file);
-int WritePngBand(RowFile *file);
+int WritePngBand(RowFile *file, const Band &band);
 int FinishPng(RowFile *file);
 
 #endif

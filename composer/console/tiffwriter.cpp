@@ -129,17 +129,18 @@ size_t TiffHeaderBytes(int big)
 
 struct TiffBandJob {
     RowFile *file;
-    int firstStrip;
+    const Band *band;
 };
 
 void DeflateStrip(void *context, int index)
 {
     TiffBandJob *job = static_cast<TiffBandJob *>(context);
     RowFile *file = job->file;
+    const Band &band = *job->band;
     int firstRow = index * file->pieceRows;
-    int rows = file->bandFilled - firstRow < file->pieceRows ? file->bandFilled - firstRow : file->pieceRows;
+    int rows = band.filled - firstRow < file->pieceRows ? band.filled - firstRow : file->pieceRows;
     DeflatedPiece *piece = &file->pieces[index];
-    piece->failed = DeflatePiece(file->band + (size_t)firstRow * file->rowBytes, (size_t)rows * file->rowBytes,
+    piece->failed = DeflatePiece(band.rows + (size_t)firstRow * file->rowBytes, (size_t)rows * file->rowBytes,
                                  TIFF_DEFLATE_LEVEL, 1, 1, piece);
 }
 
@@ -183,20 +184,20 @@ int StartTiff(RowFile *file)
     return Append(file, header, TiffHeaderBytes(file->bigTiff));
 }
 
-int WriteTiffBand(RowFile *file)
+int WriteTiffBand(RowFile *file, const Band &band)
 {
-    const int firstStrip = file->bandTop / file->pieceRows;
-    const int strips = (file->bandFilled + file->pieceRows - 1) / file->pieceRows;
+    const int firstStrip = band.top / file->pieceRows;
+    const int strips = (band.filled + file->pieceRows - 1) / file->pieceRows;
     if (!file->settings.compress) {
         for (int i = 0; i < strips; i++) {
-            int rows = file->bandFilled - i * file->pieceRows;
+            int rows = band.filled - i * file->pieceRows;
             if (rows > file->pieceRows) rows = file->pieceRows;
             file->stripOffsets[firstStrip + i] = file->next + (unsigned long long)i * file->pieceRows * file->rowBytes;
             file->stripBytes[firstStrip + i] = (unsigned long long)rows * file->rowBytes;
         }
-        return Append(file, file->band, (size_t)file->bandFilled * file->rowBytes);
+        return Append(file, band.rows, (size_t)band.filled * file->rowBytes);
     }
-    TiffBandJob job = {file, firstStrip};
+    TiffBandJob job = {file, &band};
     RunPieces(strips, file->settings.threads, DeflateStrip, &job);
     for (int i = 0; i < strips && file->status == ROWS_DONE; i++) {
         const DeflatedPiece &piece = file->pieces[i];
