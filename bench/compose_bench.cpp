@@ -11,7 +11,7 @@
 #include <cstring>
 #include <vector>
 
-#include "composer/compose.h"
+#include "composer/run.h"
 #include "../tests/unit/composer_fake.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "bench/bandwidth.h"
-#include "composer/compose.h"
+#include "composer/console/print.h"
 
 namespace {
 
@@ -48,7 +48,7 @@ void StreamedComposition(benchmark::State &state)
     for (int y = 0; y < sh; ++y)
         for (int x = 0; x < sw; ++x) source[(size_t)x + (size_t)y * sw] = (unsigned)(x * 2654435761u ^ y * 40503u) & 0xFFFFFFu;
     std::vector<unsigned> out((size_t)kOutWidth * kOutHeight, 1u);
-    ComposeSettings s = {17.33, kOutWidth, kOutHeight, 2, 2, (int)state.range(0), 0, 0, 0};
+    ComposeSettings s = {17.33, kOutWidth, kOutHeight, 2, 2, (int)state.range(0), 0, 0, 0, 0};
     const long before = StatusKb("VmRSS");
     ResetPeakResident();
     auto start = BenchClock::now();

@@ -6,7 +6,7 @@
 
 #include "boxes/boxes.h"
 #include "boxes/boxshared_win.h"
-#include "shell/shell.h"
+#include "shell/base.h"
 
 ButtonBoxState ButtonBox;
 
@@ -183,13 +183,10 @@ LRESULT CALLBACK ButtonBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam
     // default procedure, so a half-destroyed box touches no state.
     if (hwnd != ButtonBox.window)
         return DefWindowProcW(hwnd, msg, wParam, lParam);
+    LRESULT snapped;
+    if (HandleSnapMessage(hwnd, msg, lParam, &snapped))
+        return snapped;
     switch (msg) {
-    case WM_MOVE:
-        RebuildSnapRectList();
-        return 0;
-    case WM_MOVING:
-        SnapMovingRect(hwnd, reinterpret_cast<RECT *>(lParam));
-        return 0;
     case WM_SIZE:
         return OnButtonBoxSize(wParam, lParam);
     case WM_CLOSE:

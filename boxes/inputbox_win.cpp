@@ -8,7 +8,7 @@
 #include "boxes/boxes.h"
 #include "boxes/boxshared_win.h"
 #include "shell/numtext.h"
-#include "shell/shell.h"
+#include "shell/base.h"
 
 InputBoxState InputBox;
 
@@ -207,13 +207,10 @@ LRESULT CALLBACK InputBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
     // default procedure, so a half-destroyed box touches no state.
     if (hwnd != InputBox.window)
         return DefWindowProcW(hwnd, msg, wParam, lParam);
+    LRESULT snapped;
+    if (HandleSnapMessage(hwnd, msg, lParam, &snapped))
+        return snapped;
     switch (msg) {
-    case WM_MOVE:
-        RebuildSnapRectList();
-        return 0;
-    case WM_MOVING:
-        SnapMovingRect(hwnd, reinterpret_cast<RECT *>(lParam));
-        return 0;
     case WM_SIZING:
         return OnInputBoxSizing(hwnd, wParam, reinterpret_cast<RECT *>(lParam));
     case WM_SIZE:

@@ -16,7 +16,6 @@ int AtLeastOne(int v)
 // Virtual-key codes the button box decodes.
 const int KEY_0 = 0x30, KEY_9 = 0x39;
 const int KEY_NUMPAD0 = 0x60, KEY_NUMPAD9 = 0x69;
-const int KEY_ESCAPE = 0x1B;
 
 } // namespace
 
@@ -118,9 +117,4 @@ int DigitKeyButton(int virtualKey)
     if (virtualKey >= KEY_0 && virtualKey <= KEY_9) return virtualKey - KEY_0;
     if (virtualKey >= KEY_NUMPAD0 && virtualKey <= KEY_NUMPAD9) return virtualKey - KEY_NUMPAD0;
     return -1;
-}
-
-int IsControlWindowKey(int virtualKey)
-{
-    return virtualKey == 'X' || virtualKey == KEY_ESCAPE || virtualKey == 'S' || virtualKey == 'C';
 }

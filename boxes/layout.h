@@ -64,7 +64,5 @@ int ClampButtonBoxExtent(int extent);
 // Button pressed by a virtual key: "0".."9" and keypad 0..9 give 0..9;
 // -1 for every other key.
 int DigitKeyButton(int virtualKey);
-// 1 for the keys the button box passes to the control window: X, Esc, S, C.
-int IsControlWindowKey(int virtualKey);
 
 #endif

@@ -4,7 +4,7 @@
 #include <windows.h>
 
 #include "composer/composer.h"
-#include "composer/compose.h"
+#include "composer/run.h"
 #include "image/slots.h"
 #include "zulkan.h"
 

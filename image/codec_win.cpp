@@ -88,8 +88,9 @@ GpStatus WINAPI GdipCloneBitmapAreaI(INT x, INT y, INT width, INT height, GpPixe
 GpStatus WINAPI GdipCreateBitmapFromGdiDib(const BITMAPINFO *info, void *bits, GpImage **bitmap);
 GpStatus WINAPI GdipGetImageEncodersSize(UINT *count, UINT *size);
 GpStatus WINAPI GdipGetImageEncoders(UINT count, UINT size, ImageCodecInfo *encoders);
-GpStatus WINAPI GdipSaveImageToFile(GpImage *image, const WCHAR *path, const CLSID *encoder,
-                                    const EncoderParameters *parameters);
+GpStatus WINAPI GdipSaveImageToStream(GpImage *image, IStream *stream, const CLSID *encoder,
+                                      const EncoderParameters *parameters);
+GpStatus WINAPI GdipBitmapSetResolution(GpImage *bitmap, float xdpi, float ydpi);
 }
 
 static ULONG_PTR CodecToken = 0;
@@ -214,32 +215,33 @@ void CodecShutdown()
 
 // ---- Loading -------------------------------------------------------------
 
-// The whole file, read and closed at once, so the codec never holds the
-// user's file open; false when it cannot be read or is larger than the
-// codec is ever given.
-static bool ReadWholeFile(const wchar_t *path, std::vector<unsigned char> *bytes)
+// The header check reads the open file where it needs to.
+static bool ReadFileAt(void *context, unsigned long long at, unsigned char *out, size_t count)
 {
-    HANDLE file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE)
+    HANDLE file = static_cast<HANDLE>(context);
+    LARGE_INTEGER position;
+    position.QuadPart = static_cast<LONGLONG>(at);
+    if (!SetFilePointerEx(file, position, nullptr, FILE_BEGIN))
         return false;
-    LARGE_INTEGER size;
-    bool read = GetFileSizeEx(file, &size) && size.QuadPart > 0 &&
-                static_cast<unsigned long long>(size.QuadPart) <= IMAGE_FILE_MAX_BYTES;
-    if (read) {
-        bytes->resize(static_cast<size_t>(size.QuadPart));
-        DWORD got = 0;
-        read = ReadFile(file, bytes->data(), static_cast<DWORD>(bytes->size()), &got, nullptr) &&
-               got == bytes->size();
+    while (count > 0) {
+        DWORD chunk = count > 0x1000000 ? 0x1000000 : static_cast<DWORD>(count), got = 0;
+        if (!ReadFile(file, out, chunk, &got, nullptr) || got != chunk)
+            return false;
+        out += chunk;
+        count -= chunk;
     }
-    CloseHandle(file);
-    return read;
+    return true;
 }
 
-// A stream over a copy of the bytes that the stream owns: the codec keeps it
-// as long as the image lives and releases it with the image.
-static IStream *StreamOverCopy(const std::vector<unsigned char> &bytes)
+// A stream over a copy of the whole file, mended, that the stream owns: the
+// codec keeps it as long as the image lives and releases it with the image.
+static IStream *StreamOverMendedCopy(const ImageFileSource &source)
 {
+    std::vector<unsigned char> bytes;
+    bytes.resize(static_cast<size_t>(source.size));
+    if (!source.read(source.context, 0, bytes.data(), bytes.size()))
+        return nullptr;
+    MendImageFile(bytes);
     HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, bytes.size());
     if (memory == nullptr)
         return nullptr;
@@ -258,27 +260,93 @@ static IStream *StreamOverCopy(const std::vector<unsigned char> &bytes)
     return stream;
 }
 
-// The file's header is checked first: an image whose declared size the
-// process cannot hold, or a plainly malformed one, never reaches the codec.
-CodecImage CodecLoadFile(const wchar_t *path)
+static int ReasonOfVerdict(ImageFileVerdict verdict)
 {
-    std::vector<unsigned char> bytes;
-    if (path == nullptr || !ReadWholeFile(path, &bytes))
-        return nullptr;
-    if (!CheckImageFile(bytes.data(), bytes.size()).accepted)
-        return nullptr;
-    if (CodecMendsFiles)
-        MendImageFile(bytes);
-    IStream *stream = StreamOverCopy(bytes);
-    std::vector<unsigned char>().swap(bytes);
-    if (stream == nullptr)
-        return nullptr;
+    switch (verdict) {
+    case IMAGE_FILE_ACCEPTED: return CODEC_LOAD_DONE;
+    case IMAGE_FILE_TOO_MANY_BYTES:
+    case IMAGE_FILE_TOO_MANY_PIXELS: return CODEC_LOAD_TOO_LARGE;
+    case IMAGE_FILE_TRUNCATED: return CODEC_LOAD_TRUNCATED;
+    case IMAGE_FILE_MALFORMED: break;
+    }
+    return CODEC_LOAD_NOT_AN_IMAGE;
+}
+
+// A JPEG that does not end with its end marker was cut short: when the
+// codec cannot decode it, that is the reason.
+static bool JpegWithoutEnd(const ImageFileCheck &check, const ImageFileSource &source)
+{
+    unsigned char end[2] = {0, 0};
+    return check.kind == IMAGE_FILE_JPEG && source.size >= 2 && source.read(source.context, source.size - 2, end, 2) &&
+           !(end[0] == 0xFF && end[1] == 0xD9);
+}
+
+// Decodes from the stream under the fault guard and drops the caller's
+// reference to it; after a fault the stream's file is let go at once.
+static GpImage *DecodeStream(IStream *stream, bool overFile)
+{
     GpImage *image = nullptr;
     GpStatus status = 1;
-    if (!Guarded([&] { status = GdipLoadImageFromStream(stream, &image); }))
-        image = nullptr;
-    stream->Release();
-    return status == GpOk ? image : nullptr;
+    bool completed = Guarded([&] { status = GdipLoadImageFromStream(stream, &image); });
+    if (!completed && overFile)
+        EndCheckedFileStream(stream);
+    else
+        stream->Release();
+    return completed && status == GpOk ? image : nullptr;
+}
+
+// The file's header is checked first: an image whose declared size is above
+// the limits, or a plainly malformed or cut one, never reaches the codec.
+// The codec reads the file through a stream over it (no copy in memory),
+// except for the crash shapes that are mended in a copy first.
+CodecImage CodecLoadFileLimited(const wchar_t *path, long long maxFileBytes, long long maxPixels,
+                                CodecLoadOutcome *outcome)
+{
+    CodecLoadOutcome ignored;
+    CodecLoadOutcome &result = outcome != nullptr ? *outcome : ignored;
+    result = {CODEC_LOAD_CANNOT_OPEN, -1, 0, 0};
+    HANDLE file = path == nullptr ? INVALID_HANDLE_VALUE
+                                  : CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                                nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    LARGE_INTEGER size;
+    if (file == INVALID_HANDLE_VALUE)
+        return nullptr;
+    if (!GetFileSizeEx(file, &size)) {
+        CloseHandle(file);
+        return nullptr;
+    }
+    result.fileBytes = size.QuadPart;
+    ImageFileSource source = {file, static_cast<unsigned long long>(size.QuadPart), ReadFileAt};
+    ImageFileCheck check = CheckImageSource(source, maxFileBytes > 0 ? maxFileBytes : 0, maxPixels > 0 ? maxPixels : 0);
+    result.width = check.width;
+    result.height = check.height;
+    result.reason = ReasonOfVerdict(check.verdict);
+    if (!check.accepted) {
+        CloseHandle(file);
+        return nullptr;
+    }
+    int failure = JpegWithoutEnd(check, source) ? CODEC_LOAD_TRUNCATED : CODEC_LOAD_NOT_AN_IMAGE;
+    bool mended = CodecMendsFiles && ImageSourceNeedsMending(source);
+    IStream *stream = nullptr;
+    LARGE_INTEGER start = {};
+    if (mended)
+        stream = StreamOverMendedCopy(source);
+    else if (SetFilePointerEx(file, start, nullptr, FILE_BEGIN))
+        stream = CreateCheckedFileStream(file, 1);
+    if (stream == nullptr || mended)
+        CloseHandle(file);
+    if (stream == nullptr) {
+        result.reason = CODEC_LOAD_CANNOT_OPEN;   // unreadable, or no memory for the mended copy
+        return nullptr;
+    }
+    GpImage *image = DecodeStream(stream, !mended);
+    result.reason = image != nullptr ? CODEC_LOAD_DONE : failure;
+    return image;
+}
+
+CodecImage CodecLoadFile(const wchar_t *path)
+{
+    return CodecLoadFileLimited(path, IMAGE_FILE_MAX_BYTES, IMAGE_FILE_MAX_PIXELS, nullptr);
 }
 
 void CodecGetSize(CodecImage image, int *width, int *height)
@@ -361,13 +429,13 @@ void CodecRelease(CodecImage image)
         Guarded([&] { GdipDisposeImage(AsGpImage(image)); });
 }
 
-CodecImage CodecBitmapFromPixels32(unsigned int *pixels, int width, int height)
+CodecImage CodecBitmapFromPixels32(const unsigned int *pixels, int width, int height)
 {
     if (pixels == nullptr || width <= 0 || height <= 0 || width > 0x7FFFFFFF / 4)
         return nullptr;
     GpImage *wrapper = nullptr;
-    if (GdipCreateBitmapFromScan0(width, height, 4 * width, PixelFormat32bppRGB, reinterpret_cast<BYTE *>(pixels),
-                                  &wrapper) != GpOk)
+    BYTE *scan0 = reinterpret_cast<BYTE *>(const_cast<unsigned int *>(pixels));   // only read
+    if (GdipCreateBitmapFromScan0(width, height, 4 * width, PixelFormat32bppRGB, scan0, &wrapper) != GpOk)
         return nullptr;
     // The copy owns its pixels, so the caller's buffer may go before the save.
     GpImage *copy = nullptr;
@@ -383,6 +451,17 @@ CodecImage CodecBitmapFromDib(const BITMAPINFO *info, void *bits)
     if (info == nullptr || bits == nullptr || GdipCreateBitmapFromGdiDib(info, bits, &bitmap) != GpOk)
         return nullptr;
     return bitmap;
+}
+
+int CodecSetResolution(CodecImage image, double dpi)
+{
+    if (image == nullptr || !(dpi > 0) || dpi > 1e6)
+        return 1;
+    GpStatus status = 1;
+    float value = static_cast<float>(dpi);
+    if (!Guarded([&] { status = GdipBitmapSetResolution(AsGpImage(image), value, value); }))
+        return 1;
+    return status == GpOk ? 0 : 1;
 }
 
 int CodecFindEncoder(const wchar_t *mimeType, CLSID *encoder)
@@ -410,29 +489,44 @@ int CodecFindEncoder(const wchar_t *mimeType, CLSID *encoder)
 // Some versions of the codec write an indexed BMP whose file header leaves
 // the colour table out of the file size, which strict readers reject; the
 // size field is set to the file's real size.
-static void MendBitmapFileSize(const wchar_t *path)
+static int MendBitmapFileSize(IStream *stream)
 {
-    HANDLE file = CreateFileW(path, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
-                              nullptr);
-    if (file == INVALID_HANDLE_VALUE)
-        return;
+    STATSTG stat;
+    LARGE_INTEGER at = {};
     unsigned char head[6];
-    DWORD read = 0;
-    LARGE_INTEGER size;
-    if (ReadFile(file, head, sizeof head, &read, nullptr) && read == sizeof head && head[0] == 'B' &&
-        head[1] == 'M' && GetFileSizeEx(file, &size) && size.QuadPart <= 0xFFFFFFFF) {
-        DWORD actual = static_cast<DWORD>(size.QuadPart);
-        DWORD stated = head[2] | head[3] << 8 | head[4] << 16 | static_cast<DWORD>(head[5]) << 24;
-        if (stated != actual) {
-            unsigned char field[4] = {static_cast<unsigned char>(actual), static_cast<unsigned char>(actual >> 8),
-                                      static_cast<unsigned char>(actual >> 16),
-                                      static_cast<unsigned char>(actual >> 24)};
-            DWORD written = 0;
-            SetFilePointer(file, 2, nullptr, FILE_BEGIN);
-            WriteFile(file, field, sizeof field, &written, nullptr);
-        }
-    }
-    CloseHandle(file);
+    ULONG read = 0;
+    if (stream->Stat(&stat, STATFLAG_NONAME) != S_OK || stream->Seek(at, STREAM_SEEK_SET, nullptr) != S_OK ||
+        stream->Read(head, sizeof head, &read) != S_OK || read != sizeof head)
+        return 1;
+    unsigned long long actual = stat.cbSize.QuadPart;
+    DWORD stated = head[2] | head[3] << 8 | head[4] << 16 | static_cast<DWORD>(head[5]) << 24;
+    if (head[0] != 'B' || head[1] != 'M' || actual > 0xFFFFFFFF || stated == actual)
+        return 0;
+    unsigned char field[4] = {static_cast<unsigned char>(actual), static_cast<unsigned char>(actual >> 8),
+                              static_cast<unsigned char>(actual >> 16), static_cast<unsigned char>(actual >> 24)};
+    at.QuadPart = 2;
+    if (stream->Seek(at, STREAM_SEEK_SET, nullptr) != S_OK || stream->Write(field, sizeof field, nullptr) != S_OK)
+        return 1;
+    return 0;
+}
+
+struct EncodeRequest {
+    GpImage *image;
+    const CLSID *encoder;
+    const EncoderParameters *parameters;
+};
+
+// Encodes into the stream under the fault guard: a fault inside the encoder
+// is a failed save like any other.
+static int EncodeIntoStream(IStream *stream, void *context)
+{
+    const EncodeRequest *request = static_cast<const EncodeRequest *>(context);
+    GpStatus status = 1;
+    if (!Guarded([&] { status = GdipSaveImageToStream(request->image, stream, request->encoder, request->parameters); }))
+        return 1;
+    if (status != GpOk)
+        return 1;
+    return MendBitmapFileSize(stream);
 }
 
 int CodecSaveFile(CodecImage image, const wchar_t *path, const CLSID *encoder, const int *quality)
@@ -446,10 +540,7 @@ int CodecSaveFile(CodecImage image, const wchar_t *path, const CLSID *encoder, c
     parameters.Parameter[0].NumberOfValues = 1;
     parameters.Parameter[0].Type = EncoderParameterValueTypeLong;
     parameters.Parameter[0].Value = &qualityValue;
-    const EncoderParameters *given = quality != nullptr ? &parameters : nullptr;
     CodecLastSaveQuality = quality != nullptr ? *quality : -1;
-    if (GdipSaveImageToFile(AsGpImage(image), path, encoder, given) != GpOk)
-        return 1;
-    MendBitmapFileSize(path);
-    return 0;
+    EncodeRequest request = {AsGpImage(image), encoder, quality != nullptr ? &parameters : nullptr};
+    return WriteFileReplacing(path, EncodeIntoStream, &request);
 }

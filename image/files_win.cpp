@@ -5,7 +5,7 @@
 #include "image/image.h"
 #include "image/filenames.h"
 #include "image/indexing.h"
-#include "shell/shell.h"
+#include "shell/base.h"
 #include <commdlg.h>
 #include <shellapi.h>
 #include <cstdlib>
@@ -144,37 +144,6 @@ static unsigned int *CopyOf32BitArea(int width, int height)
     return buffer;
 }
 
-// An 8-bit top-down section and its header with a 256-entry colour table.
-// Its rows are padded to 4 bytes, so they are filled one by one and the
-// codec sees exactly the image's rows.
-struct IndexedArea {
-    struct {
-        BITMAPINFOHEADER header;
-        RGBQUAD colors[256];
-    } info;
-    HBITMAP section;
-    unsigned char *bits;
-    size_t stride;
-};
-
-static int MakeIndexedArea(int width, int height, const int *colors, IndexedArea *area)
-{
-    BITMAPINFOHEADER &h = area->info.header;
-    SetTopDownHeader(&h, width, height, 8);
-    h.biXPelsPerMeter = 2834;   // 72 dots per inch
-    h.biYPelsPerMeter = 2834;
-    // A colour word 0x00RRGGBB has the byte order of an RGBQUAD.
-    memcpy(area->info.colors, colors, sizeof area->info.colors);
-    void *bits = nullptr;
-    area->section = CreateDIBSection(nullptr, reinterpret_cast<BITMAPINFO *>(&area->info), DIB_RGB_COLORS, &bits,
-                                     nullptr, 0);
-    if (area->section == nullptr || bits == nullptr)
-        return 1;
-    area->bits = static_cast<unsigned char *>(bits);
-    area->stride = (static_cast<size_t>(width) + 3) & ~static_cast<size_t>(3);
-    return 0;
-}
-
 // The 8-bit image's indices under its own colour table.
 static int IndexedAreaOf8BitImage(int width, int height, IndexedArea *area)
 {
@@ -186,69 +155,25 @@ static int IndexedAreaOf8BitImage(int width, int height, IndexedArea *area)
     return 0;
 }
 
-// A 32-bit image indexed for a format of at most 256 colours: exact when
-// the rectangle has no more, else on a fixed colour cube.
-static int IndexedAreaOf32BitImage(int width, int height, IndexedArea *area)
-{
-    unsigned int *pixels = CopyOf32BitArea(width, height);
-    size_t count = static_cast<size_t>(width) * static_cast<size_t>(height);
-    unsigned char *indices = pixels != nullptr ? static_cast<unsigned char *>(malloc(count)) : nullptr;
-    int colors[256] = {};
-    int result = 1;
-    if (indices != nullptr) {
-        IndexPixels(pixels, count, indices, colors);
-        if (MakeIndexedArea(width, height, colors, area) == 0) {
-            for (int y = 0; y < height; y++)
-                memcpy(area->bits + area->stride * static_cast<size_t>(y),
-                       indices + static_cast<size_t>(width) * static_cast<size_t>(y), static_cast<size_t>(width));
-            result = 0;
-        }
-    }
-    free(indices);
-    free(pixels);
-    return result;
-}
-
-static CodecImage BitmapOfIndexedArea(IndexedArea *area)
-{
-    return CodecBitmapFromDib(reinterpret_cast<BITMAPINFO *>(&area->info), area->bits);
-}
-
-static int SaveBitmap(CodecImage bitmap, int format, const wchar_t *path)
-{
-    CLSID encoder;
-    if (bitmap == nullptr || CodecFindEncoder(SaveFormatOf(format)->mimeType, &encoder) != 0)
-        return 1;
-    int quality = ZUL_JpegQuality;
-    return CodecSaveFile(bitmap, path, &encoder, format == ZUL_FORMAT_JPEG ? &quality : nullptr);
-}
-
-// 8-bit images are handed to the encoder with their colour table and
-// indices.  32-bit images as 24-bit RGB, except for GIF, which holds at most
-// 256 colours: given 24 bits, some versions of the codec write a GIF without
-// pixels and report success, so those images are indexed here first.
+// 32-bit images go through the save of pixels that the console composer
+// uses too; 8-bit images are handed to the encoder with their colour table
+// and indices.
 static int SaveCurrentArea(int index, int width, int height, int format, const wchar_t *path)
 {
-    bool indexed = ZUL_ImageSlots[index].bits == 8 || format == ZUL_FORMAT_GIF;
-    if (!indexed) {
+    if (ZUL_ImageSlots[index].bits != 8) {
         unsigned int *pixels = CopyOf32BitArea(width, height);
-        CodecImage bitmap = CodecBitmapFromPixels32(pixels, width, height);
+        int result = pixels != nullptr ? SavePixelsToFile(path, format, pixels, width, height, 0, ZUL_JpegQuality) : 1;
         free(pixels);
-        int result = SaveBitmap(bitmap, format, path);
-        CodecRelease(bitmap);
         return result;
     }
     IndexedArea area = {};
-    int made = ZUL_ImageSlots[index].bits == 8 ? IndexedAreaOf8BitImage(width, height, &area)
-                                               : IndexedAreaOf32BitImage(width, height, &area);
     int result = 1;
-    if (made == 0) {
-        CodecImage bitmap = BitmapOfIndexedArea(&area);
-        result = SaveBitmap(bitmap, format, path);
+    if (IndexedAreaOf8BitImage(width, height, &area) == 0) {
+        CodecImage bitmap = CodecBitmapOfIndexedArea(&area);
+        result = SaveCodecBitmap(bitmap, path, format, 0, ZUL_JpegQuality);
         CodecRelease(bitmap);
     }
-    if (area.section != nullptr)
-        DeleteObject(area.section);
+    ReleaseIndexedArea(&area);
     return result;
 }
 

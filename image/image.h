@@ -6,6 +6,8 @@
 #include <shellapi.h>
 #include "zulkan.h"
 
+struct IStream;
+
 LRESULT CALLBACK ImageWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 
 // Marks all image slots free and empties the history (start-up).
@@ -29,6 +31,11 @@ void SetTopDownHeader(BITMAPINFOHEADER *header, int width, int height, int bits)
 
 // Blits a bitmap at its own size to (0, 0) of the current image (request 9004).
 void PasteBitmapIntoCurrentImage(HBITMAP bitmap);
+// Draws the file at its own size to (0, 0) of the current 32-bit image, as
+// request 9003 does, from a wide-character path (a dropped file whose path
+// the ANSI code page cannot hold).  0 loaded, 1 unreadable or of zero size,
+// 2 no current image.  Worker thread.
+int LoadWidePathIntoCurrentImage(const wchar_t *path);
 
 // Commands and drops of the image window that work on files.
 void LoadImageCommand(HWND hwnd);      // 1004
@@ -45,11 +52,33 @@ void CodecImageSize(const wchar_t *path, int *width, int *height);
 // A loaded image or a bitmap made for saving; nullptr stands for none, and
 // every call below accepts it.
 typedef void *CodecImage;
-// The decoded file, or nullptr when it cannot be read as an image.  The
-// file is read into memory and closed before the codec sees it; its header
-// is checked first (fileheader.h), so an image the process cannot hold is
-// refused before decoding.  A fault inside any codec call below is caught:
-// the call then fails (nullptr, 0 x 0, 1, or -1 from CodecGetPalette).
+// Why a load gave no image.
+enum CodecLoadReason {
+    CODEC_LOAD_DONE = 0,
+    CODEC_LOAD_CANNOT_OPEN,    // no such file, or it cannot be opened or read
+    CODEC_LOAD_NOT_AN_IMAGE,   // a malformed header, or the codec cannot decode it
+    CODEC_LOAD_TOO_LARGE,      // more bytes or (declared) pixels than the limits
+    CODEC_LOAD_TRUNCATED,      // the file ends before data its header declares
+};
+struct CodecLoadOutcome {
+    int reason;                // CODEC_LOAD_*
+    long long fileBytes;       // the file's size; -1 when it could not be opened
+    long long width, height;   // as its header declares them; 0 when unknown
+};
+// The decoded file, or nullptr with the reason in *outcome (which may be
+// nullptr).  The file's header is checked first (fileheader.h) against the
+// limits: a file larger than maxFileBytes, an image (or GIF frame) of more
+// than maxPixels, a malformed header or one that declares data past the end
+// of the file is refused before decoding.  The codec then reads the file
+// through a stream over it, not a copy in memory; the stream (and the file,
+// opened for reading with every sharing allowed) lives as long as the image.
+// A fault inside any codec call below is caught: the call then fails
+// (nullptr, 0 x 0, 1, or -1 from CodecGetPalette).  A limit of 0 or less
+// refuses every file.  Any thread.
+CodecImage CodecLoadFileLimited(const wchar_t *path, long long maxFileBytes, long long maxPixels,
+                                CodecLoadOutcome *outcome);
+// CodecLoadFileLimited with the framework's own limits: 128 MB of file and
+// 64 megapixels (IMAGE_FILE_MAX_BYTES, IMAGE_FILE_MAX_PIXELS).
 CodecImage CodecLoadFile(const wchar_t *path);
 // Pixel size; 0 x 0 for nullptr or when the codec cannot tell.
 void CodecGetSize(CodecImage image, int *width, int *height);
@@ -63,15 +92,19 @@ int CodecDrawImage(CodecImage image, HDC hdc, int x, int y, int width, int heigh
 void CodecRelease(CodecImage image);
 // A 24-bit RGB copy of width x height 0x00RRGGBB words (stride 4 * width);
 // the buffer may be freed afterwards.  nullptr on failure.
-CodecImage CodecBitmapFromPixels32(unsigned int *pixels, int width, int height);
+CodecImage CodecBitmapFromPixels32(const unsigned int *pixels, int width, int height);
 // A bitmap over a device-independent header (with its colour table) and its
 // pixel rows; both must outlive the bitmap.  nullptr on failure.
 CodecImage CodecBitmapFromDib(const BITMAPINFO *info, void *bits);
 // Class of the first installed encoder whose MIME type equals mimeType
 // exactly.  0 found, 1 none.
 int CodecFindEncoder(const wchar_t *mimeType, CLSID *encoder);
-// Writes the image with the encoder; quality (nullptr: no parameters) goes
-// as the encoder-quality parameter.  0 written, 1 failed.
+// Records dpi (more than 0) as the bitmap's resolution.  0 done, 1 failed.
+int CodecSetResolution(CodecImage image, double dpi);
+// Writes the image with the encoder through WriteFileReplacing; quality
+// (nullptr: no parameters) goes as the encoder-quality parameter.  The
+// encode runs under the fault guard, and a file that was not written whole
+// never replaces path.  0 written; 1 failed, path untouched.
 int CodecSaveFile(CodecImage image, const wchar_t *path, const CLSID *encoder, const int *quality);
 // The quality handed to the encoder by the last CodecSaveFile, -1 when it
 // had no parameters.  Kept because some codecs write JPEG at a quality of
@@ -82,6 +115,53 @@ extern int CodecLastSaveQuality;
 // reach the fault handling).
 extern int CodecFaultsCaught;
 extern int CodecMendsFiles;
+
+// ---- Checked files (image/filestream_win.cpp).
+// A stream over an open file for the codec, with every read and write
+// checked; a write or resize that does not go through whole marks it failed
+// for good.  With ownsFile it closes the handle with its last reference.
+// nullptr when out of memory.
+IStream *CreateCheckedFileStream(HANDLE file, int ownsFile);
+int CheckedFileStreamFailed(IStream *stream);   // 1 after a failed write
+// Closes (when owned) or forgets the handle at once, so that a reference the
+// codec still holds after a fault never reaches it, and drops the caller's
+// reference.
+void EndCheckedFileStream(IStream *stream);
+// Writes a file's contents into stream; 0 done.
+typedef int (*FileWriter)(IStream *stream, void *context);
+// Every file the framework writes goes this way: write(stream, context)
+// fills a new file of a short name of its own in path's folder, which is
+// flushed, closed and renamed over path only when all of it was written.
+// 0 written; 1 failed, path untouched and the temporary file deleted.
+int WriteFileReplacing(const wchar_t *path, FileWriter write, void *context);
+
+// ---- Saving pixels (image/save_win.cpp).
+// Encodes a top-down 32-bit picture (0x00RRGGBB words, 4 * width apart) into path as format
+// (ZUL_FORMAT_*): GIF indexed first exactly as the framework's own save does, JPEG at
+// jpegQuality, dpi recorded when > 0. Written under a temporary name beside path with every
+// write checked and flushed, renamed over path only when complete; a fault inside the codec is a
+// failed save. 0 saved; 1 failed, path untouched and no temporary file left.
+int SavePixelsToFile(const wchar_t *path, int format, const unsigned *pixels, int width, int height, double dpi, int jpegQuality);
+// An 8-bit top-down section and its header with a 256-entry colour table,
+// rows padded to 4 bytes (stride).
+struct IndexedArea {
+    struct {
+        BITMAPINFOHEADER header;
+        RGBQUAD colors[256];
+    } info;
+    HBITMAP section;
+    unsigned char *bits;
+    size_t stride;
+};
+// Makes the section, recorded at 72 dpi, with colors (256 words
+// 0x00RRGGBB) as its table.  0 made; 1 failed (release it all the same).
+int MakeIndexedArea(int width, int height, const int *colors, IndexedArea *area);
+void ReleaseIndexedArea(IndexedArea *area);
+// A codec bitmap over the section; it must outlive the bitmap.
+CodecImage CodecBitmapOfIndexedArea(IndexedArea *area);
+// Saves the bitmap as format (ZUL_FORMAT_*) through CodecSaveFile, JPEG at
+// jpegQuality, dpi recorded when > 0.  0 saved; 1 failed, path untouched.
+int SaveCodecBitmap(CodecImage bitmap, const wchar_t *path, int format, double dpi, int jpegQuality);
 
 // ---- Image files (image/files_win.cpp).
 // Filter indexes last chosen in the open and save dialogs (2, BMP, at start).

@@ -3,7 +3,7 @@
 // files and the command dispatch.
 #include "image/imagemenus.h"
 #include "image/slots.h"
-#include "shell/shell.h"
+#include "shell/base.h"
 #include "text/text.h"
 
 static void OnImagePaint(HWND hwnd)
@@ -270,6 +270,9 @@ static void OnImageCommand(HWND hwnd, int command)
 
 LRESULT CALLBACK ImageWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 {
+    LRESULT snapped;
+    if (HandleSnapMessage(hwnd, msg, lParam, &snapped))
+        return snapped;
     switch (msg) {
     case WM_CREATE:
     case WM_DESTROY:
@@ -285,12 +288,6 @@ LRESULT CALLBACK ImageWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPar
         return 0;
     case WM_GETMINMAXINFO:
         OnImageGetMinMaxInfo(reinterpret_cast<MINMAXINFO *>(lParam));
-        return 0;
-    case WM_MOVE:
-        RebuildSnapRectList();
-        return 0;
-    case WM_MOVING:
-        SnapMovingRect(hwnd, reinterpret_cast<RECT *>(lParam));
         return 0;
     case WM_KEYDOWN:
         OnImageKeyDown(hwnd, wParam);

@@ -2,9 +2,9 @@
 // pixel sections, the current image and its history, copying pixels to the
 // window, the colour table of 8-bit images and the window title.
 #include "image/slots.h"
-#include "image/windowpos.h"
+#include "shell/windowpos.h"
 #include "image/title.h"
-#include "shell/shell.h"
+#include "shell/base.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -57,7 +57,6 @@ void SetImageSlotUsed(int index, int used)
 
 void InitImageSlots()
 {
-    InitZulLock(&historyLock);
     for (int i = 0; i < ZUL_MAX_IMAGES; i++) {
         StoreUsedFlag(&ZUL_ImageSlots[i].used, 0);
         ZUL_Pixels32[i] = nullptr;

@@ -2,7 +2,7 @@
 // that reach them from the image window.
 #include "image/slots.h"
 #include "shell/numtext.h"
-#include "shell/shell.h"
+#include "shell/base.h"
 
 #include <cstdlib>
 #include <cstring>

@@ -1,12 +1,38 @@
 // Start-up, the control window and the exit sequence (main thread).
-#include "shell/shell.h"
+#include "shell/app.h"
 #include "shell/commands.h"
 #include "image/image.h"
 #include "text/text.h"
 #include "boxes/boxes.h"
 #include <cstdio>
 
-AppState App;
+// ---- What the base reaches through AppCalls -------------------------------
+
+static void ListDialogBoxes(HWND out[2])
+{
+    out[0] = InputBoxWindow();
+    out[1] = ButtonBoxWindow();
+}
+
+// Images, text windows, the two boxes and the control window, in that order
+// (a full snap list leaves out the windows listed last).
+static void ListSnapWindows(void (*add)(HWND))
+{
+    for (int i = 0; i < ZUL_MAX_IMAGES; i++)
+        if (ImageSlotUsed(i))
+            add(ZUL_ImageSlots[i].hwnd);
+    for (int i = 0; i < ZUL_MAX_TEXT_WINDOWS; i++)
+        if (ZUL_TextSlots[i].used)
+            add(ZUL_TextSlots[i].hwnd);
+    add(InputBoxWindow());
+    add(ButtonBoxWindow());
+    add(App.controlWindow);
+}
+
+static void InstallAppCalls()
+{
+    AppCalls = {ListDialogBoxes, ListSnapWindows, RunCommandConsole, ReportWindowInfo};
+}
 
 static const char controlWindowTitle[] = ZUL_VERSION_TEXT;
 static const DWORD controlWindowStyle = WS_VISIBLE | WS_CAPTION | WS_THICKFRAME;
@@ -153,6 +179,7 @@ static void ResetProcessState(ZUL_Routine setup, ZUL_Routine mainRoutine, HINSTA
 int ZUL_Run(HINSTANCE instance, ZUL_Routine setup, ZUL_Routine mainRoutine)
 {
     ResetProcessState(setup, mainRoutine, instance);
+    InstallAppCalls();
     App.instanceNumber = ProbeInstanceNumber();
     if (App.instanceNumber < 0) {
         MessageBoxW(nullptr, L"Over instance limit!", L"ZULKAN", MB_OK);
@@ -346,12 +373,6 @@ static LRESULT OnSizing(HWND hwnd, RECT *proposed)
     return TRUE;
 }
 
-static LRESULT OnMoving(HWND hwnd, RECT *proposed)
-{
-    SnapMovingRect(hwnd, proposed);
-    return TRUE;
-}
-
 static LRESULT OnDropFiles(HDROP drop)
 {
     // Acceptance is switched off during a run; a drop already under way is
@@ -377,17 +398,15 @@ static LRESULT OnCommandOrDrop(HWND hwnd, UINT msg, WPARAM wParam)
 
 LRESULT CALLBACK ControlWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 {
+    LRESULT snapped;
+    if (HandleSnapMessage(hwnd, msg, lParam, &snapped))
+        return snapped;
     switch (msg) {
     case WM_CREATE:
         return OnCreate(hwnd);
     case WM_DESTROY:
         PostQuitMessage(0);
         return 0;
-    case WM_MOVE:
-        RebuildSnapRectList();
-        return 0;
-    case WM_MOVING:
-        return OnMoving(hwnd, reinterpret_cast<RECT *>(lParam));
     case WM_SIZING:
         return OnSizing(hwnd, reinterpret_cast<RECT *>(lParam));
     case WM_KEYDOWN:

@@ -4,7 +4,7 @@
 // text window with ZUL_Printf and ZUL_Input.
 #include "shell/commands.h"
 #include "shell/numtext.h"
-#include "shell/shell.h"
+#include "shell/app.h"
 #include "image/clipboard.h"
 #include "image/image.h"
 #include "text/text.h"

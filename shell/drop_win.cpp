@@ -4,7 +4,7 @@
 // (redraw).  Main thread only; the control window refuses drops during a run
 // and during a point input.  A file whose path the ANSI code page cannot
 // hold is loaded by its wide path and named with the ANSI form of its name.
-#include "shell/shell.h"
+#include "shell/app.h"
 #include "image/image.h"
 
 #include <cstdio>
@@ -113,18 +113,4 @@ void DropFilesOnControlWindow(HDROP drop)
         OpenDroppedFile(file, &slot);
     }
     DragFinish(drop);
-}
-
-int LoadWidePathIntoCurrentImage(const wchar_t *path)
-{
-    int index = ZUL_CurrentImage;
-    if (!ImageSlotUsed(index)) return 2;
-    CodecImage image = CodecLoadFile(path);
-    int width = 0, height = 0;
-    CodecGetSize(image, &width, &height);
-    int result = 1;
-    if (width > 0 && height > 0)
-        result = CodecDrawImage(image, ZUL_ImageSlots[index].hdcMem, 0, 0, width, height);
-    CodecRelease(image);
-    return result;
 }

@@ -1,8 +1,6 @@
 // The SnapRectList of the framework's windows and snapping on WM_MOVING.
-#include "shell/shell.h"
+#include "shell/base.h"
 #include "shell/snap.h"
-#include "boxes/boxes.h"
-#include "image/image.h"
 
 static SnapRect snapList[SNAP_LIST_CAPACITY];
 static int snapCount;
@@ -10,7 +8,6 @@ static ZulLock snapLock;
 
 void InitSnapRectList()
 {
-    InitZulLock(&snapLock);
     snapCount = 0;
 }
 
@@ -34,15 +31,8 @@ void RebuildSnapRectList()
     int h = GetSystemMetrics(SM_CYFULLSCREEN) + GetSystemMetrics(SM_CYCAPTION);
     ScreenEdgeRects(w, h, snapList);
     snapCount = 4;
-    for (int i = 0; i < ZUL_MAX_IMAGES; i++)
-        if (ImageSlotUsed(i))
-            AddWindowRect(ZUL_ImageSlots[i].hwnd);
-    for (int i = 0; i < ZUL_MAX_TEXT_WINDOWS; i++)
-        if (ZUL_TextSlots[i].used)
-            AddWindowRect(ZUL_TextSlots[i].hwnd);
-    AddWindowRect(InputBoxWindow());
-    AddWindowRect(ButtonBoxWindow());
-    AddWindowRect(App.controlWindow);
+    if (AppCalls.listSnapWindows != nullptr)
+        AppCalls.listSnapWindows(AddWindowRect);
     LeaveZulLock(&snapLock);
 }
 
@@ -58,4 +48,19 @@ void SnapMovingRect(HWND hwnd, RECT *proposed)
     SnapRectangle(snapList, snapCount, current, &p);
     LeaveZulLock(&snapLock);
     *proposed = {p.left, p.top, p.right, p.bottom};
+}
+
+bool HandleSnapMessage(HWND hwnd, UINT msg, LPARAM lParam, LRESULT *result)
+{
+    if (msg == WM_MOVE) {
+        RebuildSnapRectList();
+        *result = 0;
+        return true;
+    }
+    if (msg == WM_MOVING) {
+        SnapMovingRect(hwnd, reinterpret_cast<RECT *>(lParam));
+        *result = TRUE;
+        return true;
+    }
+    return false;
 }

@@ -1,113 +1,38 @@
-// The worker thread, the run-control flags, the two message pumps and the
-// request mailbox through which the main thread has framework windows made.
-#include "shell/shell.h"
+// The worker thread and the request mailbox through which the main thread
+// has framework windows made.
+#include "shell/app.h"
 #include "boxes/boxes.h"
 #include "image/image.h"
 #include "text/text.h"
 
-std::atomic<int32_t> StartRequest{0};
-std::atomic<int32_t> RunActive{0};
-std::atomic<int32_t> StopRequest{0};
-std::atomic<int32_t> QuitState{0};
-std::atomic<int32_t> WorkerEndRequest{0};
 std::atomic<int32_t> ControlCommandsUnderWay{0};
-
-static std::atomic<int32_t> locksAbandoned{0};
-
-void InitZulLock(ZulLock *lock)
-{
-    InitializeCriticalSection(&lock->section);
-}
-
-void EnterZulLock(ZulLock *lock)
-{
-    if (locksAbandoned.load(std::memory_order_acquire) == 0)
-        EnterCriticalSection(&lock->section);
-}
-
-void LeaveZulLock(ZulLock *lock)
-{
-    if (locksAbandoned.load(std::memory_order_acquire) == 0)
-        LeaveCriticalSection(&lock->section);
-}
-
-void AbandonZulLocks()
-{
-    locksAbandoned.store(1, std::memory_order_release);
-}
-
-int ZUL_StopRequested(void)
-{
-    return StopRequest.load() != 0;
-}
-
-// ---- Message pumps -------------------------------------------------------
-
-// Takes the next message; false when it was WM_QUIT, which is posted again so
-// that the message loop that owns it still ends.
-static bool TakeMessage(MSG *msg)
-{
-    if (GetMessageW(msg, nullptr, 0, 0) > 0)
-        return true;
-    PostQuitMessage(static_cast<int>(msg->wParam));
-    return false;
-}
-
-void EndWorkerIfRequested()
-{
-    if (WorkerEndRequest.load(std::memory_order_acquire) != 0 && GetCurrentThreadId() == App.workerThreadId)
-        ExitThread(1);
-}
-
-void ZUL_PumpMessages(void)
-{
-    EndWorkerIfRequested();
-    MSG msg;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE)) {
-        if (!TakeMessage(&msg))
-            return;
-        HWND inputBox = InputBoxWindow();
-        if (inputBox != nullptr && IsDialogMessageW(inputBox, &msg))
-            continue;
-        HWND buttonBox = ButtonBoxWindow();
-        if (buttonBox != nullptr && IsDialogMessageW(buttonBox, &msg))
-            continue;
-        TranslateMessage(&msg);
-        DispatchMessageW(&msg);
-    }
-}
-
-void PumpThreadMessages()
-{
-    MSG msg;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE)) {
-        if (!TakeMessage(&msg))
-            return;
-        TranslateMessage(&msg);
-        DispatchMessageW(&msg);
-    }
-}
 
 // ---- Request mailbox -----------------------------------------------------
 
+// One request: its code and the fields that code reads.
+struct Request {
+    int code = 0;
+    int index = 0;
+    const char *name = nullptr;
+    int x = -1, y = -1;
+    int width = 0, height = 0;
+    int zoom = 100;
+    int bits = 32;
+    const char *filePath = nullptr;
+    const wchar_t *filePathW = nullptr;
+    HBITMAP bitmap = nullptr;
+};
+
+// The one request slot.  code is the pending request's code (0 none, the
+// negative code once the worker has claimed it); every writer has its own
+// completion flag and result on its stack, so a writer that started while
+// another one waited (through message dispatching) never takes the other's
+// completion for its own.
 struct Mailbox {
     std::atomic<int32_t> code{0};
-    std::atomic<int32_t> done{1};
-    int result;
-    int index;
-    const char *name;
-    int x, y;
-    int width, height;
-    int zoom;
-    int bits;
-    const char *filePath;
-    const wchar_t *filePathW;   // 9003 by a wide path when not nullptr
-    HBITMAP bitmap;
-    // Every writer has its own completion flag and result on its stack, so a
-    // writer that started while another one waited (through message
-    // dispatching) never takes the other's completion for its own.
-    std::atomic<int32_t> *writerDone;
-    int *writerResult;
+    Request request;
+    std::atomic<int32_t> *writerDone = nullptr;
+    int *writerResult = nullptr;
 };
 static Mailbox mailbox;
 
@@ -122,19 +47,6 @@ static bool WorkerFinished()
 {
     return App.workerThread == nullptr || WaitForSingleObject(App.workerThread, 0) == WAIT_OBJECT_0;
 }
-
-struct Request {
-    int code;
-    int index = 0;
-    const char *name = nullptr;
-    int x = -1, y = -1;
-    int width = 0, height = 0;
-    int zoom = 100;
-    int bits = 32;
-    const char *filePath = nullptr;
-    const wchar_t *filePathW = nullptr;
-    HBITMAP bitmap = nullptr;
-};
 
 // Posts a request and waits for its own completion; -1 when the worker is
 // gone and the request cannot be served.  *claimed (when given) tells
@@ -151,21 +63,9 @@ static int PostRequest(const Request &r, bool *claimed = nullptr)
         return -1;
     std::atomic<int32_t> ownDone{0};
     int ownResult = 0;
-    mailbox.index = r.index;
-    mailbox.name = r.name;
-    mailbox.x = r.x;
-    mailbox.y = r.y;
-    mailbox.width = r.width;
-    mailbox.height = r.height;
-    mailbox.zoom = r.zoom;
-    mailbox.bits = r.bits;
-    mailbox.filePath = r.filePath;
-    mailbox.filePathW = r.filePathW;
-    mailbox.bitmap = r.bitmap;
+    mailbox.request = r;
     mailbox.writerDone = &ownDone;
     mailbox.writerResult = &ownResult;
-    mailbox.result = 0;
-    mailbox.done.store(0, std::memory_order_relaxed);
     mailbox.code.store(r.code, std::memory_order_release);
     while (ownDone.load(std::memory_order_acquire) == 0) {
         if (WorkerGone()) {
@@ -277,7 +177,7 @@ void PostOpenButtonBox(int columns, int rows)
 
 static int ServeRequest(int code)
 {
-    const Mailbox &m = mailbox;
+    const Request &m = mailbox.request;
     switch (code) {
     case REQ_CREATE_IMAGE:
         if (static_cast<unsigned>(m.index) >= ZUL_MAX_IMAGES)
@@ -322,11 +222,8 @@ void ServePendingRequest()
     // cannot withdraw it while it is being served.
     if (!mailbox.code.compare_exchange_strong(code, -code, std::memory_order_acq_rel))
         return;
-    int result = ServeRequest(code);
-    mailbox.result = result;
-    *mailbox.writerResult = result;
+    *mailbox.writerResult = ServeRequest(code);
     mailbox.writerDone->store(1, std::memory_order_release);
-    mailbox.done.store(1, std::memory_order_release);
     mailbox.code.store(0, std::memory_order_release);
 }
 

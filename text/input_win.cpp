@@ -5,7 +5,7 @@
 #include "text/text.h"
 #include "text/keyqueue.h"
 #include "text/lineedit.h"
-#include "shell/shell.h"
+#include "shell/base.h"
 
 std::atomic<int32_t> LineInputMark{0};
 std::atomic<int32_t> InputEditRequest{0};
@@ -15,29 +15,21 @@ enum { EDIT_NONE = 0, EDIT_RETYPE = 1, EDIT_PASTE = 2 };
 static KeyQueue keyQueue = {{}, 0, -1};
 static wchar_t lastInputLine[LINE_MAX_CHARS + 1];
 
-static ZulLock *KeyQueueLock()
-{
-    static ZulLock *lock = [] {
-        static ZulLock l;
-        InitZulLock(&l);
-        return &l;
-    }();
-    return lock;
-}
+static ZulLock keyQueueLock;
 
 static int PutQueuedKey(uint16_t c)
 {
-    EnterZulLock(KeyQueueLock());
+    EnterZulLock(&keyQueueLock);
     int stored = PutKey(&keyQueue, c);
-    LeaveZulLock(KeyQueueLock());
+    LeaveZulLock(&keyQueueLock);
     return stored;
 }
 
 static uint16_t TakeQueuedKey()
 {
-    EnterZulLock(KeyQueueLock());
+    EnterZulLock(&keyQueueLock);
     uint16_t c = TakeKey(&keyQueue);
-    LeaveZulLock(KeyQueueLock());
+    LeaveZulLock(&keyQueueLock);
     return c;
 }
 

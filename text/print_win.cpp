@@ -3,7 +3,7 @@
 // window's prompts, from the main thread.
 #include "text/text.h"
 #include "text/textgrid.h"
-#include "shell/shell.h"
+#include "shell/base.h"
 
 static void ApplyColors(const TextSlot &s)
 {

@@ -85,23 +85,9 @@ void OnTextWindowCommand(HWND hwnd, int slot, int command);
 // caller owns it (TrackPopupAndDestroy tracks and destroys it).
 HMENU BuildTextWindowMenu(int slot);
 
-// The command console in the current text window: "Cmd>", one line, one
-// command (worker thread).
-void RunCommandConsole();
-
 // About: selects slot and prints the version text on a line of its own in
 // the window's colours (worker thread).
 void ShowAboutText(int slot);
-
-// The window-information report in text window slot (which becomes
-// current) and its layout source on the clipboard (worker thread).
-void ReportWindowInfo(int slot);
-
-// The control window's Window Info (main thread): makes sure a text window
-// is open (text window 0 through the mailbox when the current one is not)
-// and posts the report command to the current text window.  Called on the
-// worker thread it opens text window 0 directly instead.
-void ShowWindowInfo(void);
 
 // Prints UTF-16 text into the current text window like ZUL_Printf (at most
 // 4095 characters); the log gets its ANSI form.  For texts stored in another

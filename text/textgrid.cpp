@@ -8,11 +8,6 @@ int CharCells(unsigned int c)
     return c < 0x80 ? 1 : 2;
 }
 
-unsigned int SwapRedBlue(unsigned int color)
-{
-    return (color & 0xFF00FF00u) | ((color & 0xFF) << 16) | ((color >> 16) & 0xFF);
-}
-
 int NewLineCursor(TextSlot *slot, int *copyHeight)
 {
     slot->cursorY += slot->cellHeight;

@@ -16,9 +16,6 @@ enum { PRINT_BUFFER_BYTES = 4096 };
 // Cells a UTF-16 character takes: 1 below 0x80, else 2 (full width).
 int CharCells(unsigned int c);
 
-// Exchanges the red and blue bytes: 0xRRGGBB <-> GDI's 0xBBGGRR.
-unsigned int SwapRedBlue(unsigned int color);
-
 // Moves the cursor to the start of the next line.  Returns 1 when the buffer
 // has to scroll up by one line: the strip from y = cellHeight of height
 // *copyHeight moves to y = 0, and everything from the (already raised)

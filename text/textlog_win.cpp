@@ -5,7 +5,7 @@
 // lock is given up, so that the other thread is never held up by one.
 #include "text/text.h"
 #include "text/logname.h"
-#include "shell/shell.h"
+#include "shell/base.h"
 #include <cstring>
 
 static FILE *OpenFileWide(const wchar_t *name, const wchar_t *mode)
@@ -15,24 +15,16 @@ static FILE *OpenFileWide(const wchar_t *name, const wchar_t *mode)
 
 TextPlatformCalls TextCalls = {OpenFileWide, GlobalAlloc};
 
-static ZulLock *LogLock()
-{
-    static ZulLock *lock = [] {
-        static ZulLock l;
-        InitZulLock(&l);
-        return &l;
-    }();
-    return lock;
-}
+static ZulLock logLock;
 
 void LockTextLogs()
 {
-    EnterZulLock(LogLock());
+    EnterZulLock(&logLock);
 }
 
 void UnlockTextLogs()
 {
-    LeaveZulLock(LogLock());
+    LeaveZulLock(&logLock);
 }
 
 static bool OpenSlot(int window)

@@ -3,7 +3,7 @@
 // are handled before they get here.
 #include "text/text.h"
 #include "text/logname.h"
-#include "shell/shell.h"
+#include "shell/base.h"
 
 // Ctrl+A, C, Q, S and W post their command to the window itself.
 static void OnControlKey(HWND hwnd, WPARAM key)
@@ -31,9 +31,9 @@ void OnTextWindowKey(HWND hwnd, int slot, WPARAM key, LPARAM lParam)
     }
     if (PassRunControlKey(key, lParam))
         return;
-    if (key == VK_SPACE) {
+    if (key == VK_SPACE && AppCalls.runCommandConsole != nullptr) {
         ZUL_SelectTextWindow(slot);
-        RunCommandConsole();
+        AppCalls.runCommandConsole();
     }
 }
 
@@ -102,13 +102,15 @@ void OnTextWindowCommand(HWND, int slot, int command)
         ZUL_StopLog(slot);
         break;
     case CMD_TEXT_COMMAND:
-        RunCommandConsole();
+        if (AppCalls.runCommandConsole != nullptr)
+            AppCalls.runCommandConsole();
         break;
     case CMD_TEXT_COPY_LOG:
         ZUL_CopyLog(slot);
         break;
     case CMD_TEXT_WINDOW_INFO:
-        ReportWindowInfo(slot);
+        if (AppCalls.reportWindowInfo != nullptr)
+            AppCalls.reportWindowInfo(slot);
         break;
     case CMD_TEXT_SELECT:
         ZUL_SelectTextWindow(slot);

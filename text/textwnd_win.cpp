@@ -2,35 +2,27 @@
 // the back buffers and the window procedure of class zul_twi.
 #include "text/text.h"
 #include "text/textgrid.h"
-#include "shell/shell.h"
-#include "image/windowpos.h"
+#include "shell/base.h"
+#include "shell/windowpos.h"
 #include <cstring>
 
 static const DWORD kTextWindowStyle = WS_VISIBLE | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME;
 
-static ZulLock *BufferLock()
-{
-    static ZulLock *lock = [] {
-        static ZulLock l;
-        InitZulLock(&l);
-        return &l;
-    }();
-    return lock;
-}
+static ZulLock bufferLock;
 
 void LockTextBuffers()
 {
-    EnterZulLock(BufferLock());
+    EnterZulLock(&bufferLock);
 }
 
 void UnlockTextBuffers()
 {
-    LeaveZulLock(BufferLock());
+    LeaveZulLock(&bufferLock);
 }
 
 void InitTextSlots()
 {
-    BufferLock();
+    &bufferLock;
     for (int i = 0; i < ZUL_MAX_TEXT_WINDOWS; i++) {
         memset(&ZUL_TextSlots[i], 0, sizeof(TextSlot));
     }
@@ -323,15 +315,12 @@ static void OnTextWindowCommandMessage(HWND hwnd, WPARAM wParam)
 
 LRESULT CALLBACK TextWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 {
+    LRESULT snapped;
+    if (HandleSnapMessage(hwnd, msg, lParam, &snapped))
+        return snapped;
     switch (msg) {
     case WM_CREATE:
     case WM_DESTROY:
-        return 0;
-    case WM_MOVE:
-        RebuildSnapRectList();
-        return 0;
-    case WM_MOVING:
-        SnapMovingRect(hwnd, reinterpret_cast<RECT *>(lParam));
         return 0;
     case WM_SIZE:
         OnTextWindowSize(hwnd, lParam);

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include "image/image.h"
 #include "image/commands.h"
-#include "shell/shell.h"
+#include "shell/base.h"
 #include "tools/imageops.h"
 #include "tools/imageops_win.h"
 #include "tools/pointinput.h"

@@ -5,7 +5,7 @@
 #include "image/image.h"
 #include <commdlg.h>
 #include "image/commands.h"
-#include "shell/shell.h"
+#include "shell/base.h"
 #include "text/textgrid.h"
 #include "tools/imageops.h"
 #include "tools/imagetext.h"

@@ -11,12 +11,10 @@
 #include <new>
 #include <string>
 
-#include "composer/cmdline.h"
+#include "composer/console/cmdline.h"
+#include "composer/console/internal.h"
 #include "composer/console/output.h"
 #include "composer/console/rowwriter.h"
-#include "image/image.h"
-
-extern "C" int WINAPI GdipBitmapSetResolution(void *bitmap, float xdpi, float ydpi);
 
 struct PrintOutput {
     PrintOutputSettings settings;
@@ -123,47 +121,14 @@ int FlushTemporary(PrintOutput *out)
     return failed;
 }
 
-// Encodes width x height words into path through the image codec (JPEG,
-// GIF): 0 written, 1 failed, 2 more than the encoder can take.
-int SaveWholePicture(const wchar_t *path, int format, const unsigned *pixels, int width, int height, double dpi,
-                     int jpegQuality)
-{
-    static const wchar_t *const types[] = {L"image/bmp", L"image/jpeg", L"image/gif", L"image/png", L"image/tiff"};
-    CodecImage bitmap = CodecBitmapFromPixels32(const_cast<unsigned *>(pixels), width, height);
-    if (!bitmap) return 2;
-    GdipBitmapSetResolution(bitmap, (float)dpi, (float)dpi);
-    CLSID encoder;
-    int saved = 1;
-    if (CodecFindEncoder(types[format], &encoder) == 0)
-        saved = CodecSaveFile(bitmap, path, &encoder, format == ZUL_FORMAT_JPEG ? &jpegQuality : nullptr);
-    CodecRelease(bitmap);
-    return saved;
-}
-
-// The codec wrote the temporary file itself: open it again to flush it.
-int FlushEncodedFile(PrintOutput *out)
-{
-    out->file = CreateFileW(out->temporary.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
-                            nullptr);
-    if (out->file == INVALID_HANDLE_VALUE) {
-        out->writeError = GetLastError();
-        return 1;
-    }
-    return FlushTemporary(out);
-}
-
+// JPEG and GIF: the framework's own save, which writes and renames the file.
 int FinishWholePicture(PrintOutput *out)
 {
     const PrintOutputSettings &s = out->settings;
-    CloseTemporary(out);
-    int saved = SaveWholePicture(out->temporary.c_str(), s.format, out->whole, s.width, s.height, s.dpi, s.quality);
+    int saved = SavePixelsToFile(s.path, s.format, out->whole, s.width, s.height, s.dpi, s.quality);
     std::free(out->whole);
     out->whole = nullptr;
-    if (saved == 2)
-        return Report(EXIT_TOO_LARGE, "a %d x %d image is more than this process can hand to the encoder", s.width,
-                      s.height);
-    if (saved != 0) return CannotWrite(out);
-    return FlushEncodedFile(out) != 0 ? CannotWrite(out) : 0;
+    return saved != 0 ? CannotWrite(out) : 0;
 }
 
 int FinishStreamed(PrintOutput *out)
@@ -244,8 +209,12 @@ PrintOutput *OpenPrintOutput(const PrintOutputSettings &settings, int *code)
         FreeOutput(out);
         return nullptr;
     }
-    *code = OpenTemporary(out);
-    if (*code == 0) *code = Streamed(format) ? OpenStreamed(out) : OpenWhole(out);
+    if (Streamed(format)) {
+        *code = OpenTemporary(out);
+        if (*code == 0) *code = OpenStreamed(out);
+    } else {
+        *code = OpenWhole(out);
+    }
     if (*code != 0) {
         AbandonPrintOutput(out);
         return nullptr;
@@ -276,8 +245,9 @@ int WritePrintRows(PrintOutput *out, const unsigned *pixels, int rows, size_t st
 
 int FinishPrintOutput(PrintOutput *out)
 {
-    int code = out->whole ? FinishWholePicture(out) : FinishStreamed(out);
-    if (code == 0 && !MoveFileExW(out->temporary.c_str(), out->settings.path,
+    const int streamed = out->whole == nullptr;
+    int code = streamed ? FinishStreamed(out) : FinishWholePicture(out);
+    if (code == 0 && streamed && !MoveFileExW(out->temporary.c_str(), out->settings.path,
                                   MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
         out->writeError = GetLastError();
         code = Report(EXIT_CANNOT_WRITE, "cannot write %s", ShownName(out->settings.path).c_str());

@@ -7,10 +7,9 @@
 #include <cstring>
 #include <string>
 #include "boxes_support.h"
-#include "shell/shell.h"
+#include "shell/app.h"
 
 using boxtest::ChildRect;
-using boxtest::ClientSize;
 
 namespace {
 
@@ -64,8 +63,8 @@ TEST(ButtonBox, TwoByTenLayout)
         EXPECT_EQ(GetWindow(box, GW_OWNER), gui::ControlWindow());
         EXPECT_EQ(gui::WindowRect(box).left, 30);
         EXPECT_EQ(gui::WindowRect(box).top, 40);
-        EXPECT_EQ(ClientSize(box).cx, 208);
-        EXPECT_EQ(ClientSize(box).cy, 304);
+        EXPECT_EQ(gui::ClientSize(box).cx, 208);
+        EXPECT_EQ(gui::ClientSize(box).cy, 304);
         ExpectGrid(box, 2, 10, 98, 26);
         // Buttons 0 and 1 form the first row; 19 is bottom right.
         EXPECT_EQ(ChildRect(Button(1)).top, ChildRect(Button(0)).top);
@@ -236,23 +235,23 @@ TEST(ButtonBox, DoubleClickOnTheRightMarginRenamesTheLastColumn)
         // Right margin (x 204..207) of row 4.
         PostMessageW(box, WM_LBUTTONDBLCLK, 0, MAKELPARAM(206, 4 * 30 + 10));
         int prompt = 0;
-        ASSERT_TRUE(boxtest::AnswerPrompt(L"cap", &prompt));
+        ASSERT_TRUE(gui::AnswerPrompt(L"cap", &prompt));
         EXPECT_EQ(prompt, static_cast<int>(strlen("9 '9' ->")));
         EXPECT_TRUE(ZUL_TextSlots[0].used);
         EXPECT_TRUE(gui::WaitFor([] { return gui::WindowText(Button(9)) == L"cap"; }));
         EXPECT_EQ(Pressed(9), 1);   // the press counter is untouched
         // Bottom margin below column 0: the last row's first button.
         PostMessageW(box, WM_LBUTTONDBLCLK, 0, MAKELPARAM(50, 302));
-        ASSERT_TRUE(boxtest::AnswerPrompt(L"break"));
+        ASSERT_TRUE(gui::AnswerPrompt(L"break"));
         EXPECT_TRUE(gui::WaitFor([] { return gui::WindowText(Button(18)) == L"break"; }));
         // The gap between buttons 2 and 3 belongs to button 3; an empty
         // answer keeps the label.
         PostMessageW(box, WM_LBUTTONDBLCLK, 0, MAKELPARAM(103, 40));
-        ASSERT_TRUE(boxtest::AnswerPrompt(L""));
+        ASSERT_TRUE(gui::AnswerPrompt(L""));
         ASSERT_TRUE(gui::WorkerQueueDrained());
         EXPECT_EQ(gui::WindowText(Button(3)), L"3");
         PostMessageW(box, WM_LBUTTONDBLCLK, 0, MAKELPARAM(103, 40));
-        ASSERT_TRUE(boxtest::AnswerPrompt(L"AA"));
+        ASSERT_TRUE(gui::AnswerPrompt(L"AA"));
         EXPECT_TRUE(gui::WaitFor([] { return gui::WindowText(Button(3)) == L"AA"; }));
         EXPECT_EQ(gui::WindowText(Button(2)), L"2");
     });
@@ -278,7 +277,7 @@ TEST(ButtonBoxCp932, RenamePromptShowsTheWholeDoubleByteLabel)
             ZUL_TextSlots[0].logState = 1;
         });
         PostMessageW(ButtonBox.window, WM_COMMAND, CMD_BUTTON_BOX_RENAME, 0);
-        ASSERT_TRUE(boxtest::AnswerPrompt(L""));
+        ASSERT_TRUE(gui::AnswerPrompt(L""));
         gui::OnWorker([] { ZUL_CloseLogs(); });
         std::string logged;
         if (FILE *f = fopen(path, "rb")) {
@@ -316,7 +315,7 @@ TEST(ButtonBox, BoxesLeftOpenByARunAreGoneInTheNextRun)
         EXPECT_TRUE(IsWindow(InputBoxWindow()));
         EXPECT_EQ(InputBox.itemCount, 3);
         PostMessageW(box, WM_LBUTTONDBLCLK, 0, MAKELPARAM(50, 10));
-        ASSERT_TRUE(boxtest::AnswerPrompt(L"cap"));
+        ASSERT_TRUE(gui::AnswerPrompt(L"cap"));
         EXPECT_TRUE(gui::WaitFor([] { return gui::WindowText(Button(0)) == L"cap"; }));
     });
 }
@@ -350,14 +349,14 @@ TEST(ButtonBox, RightClickRenameAndFrameDestroyThroughTheMenus)
         ASSERT_NE(box, nullptr);
         // Left margin of row 6.
         PostMessageW(box, WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(1, 6 * 30 + 10));
-        ASSERT_TRUE(boxtest::ChooseFirstMenuItem(box));
-        ASSERT_TRUE(boxtest::AnswerPrompt(L"view-"));
+        ASSERT_TRUE(gui::ChooseFirstMenuItem(box));
+        ASSERT_TRUE(gui::AnswerPrompt(L"view-"));
         EXPECT_TRUE(gui::WaitFor([] { return gui::WindowText(Button(12)) == L"view-"; }));
 
         RECT w = gui::WindowRect(box);
         RECT c = gui::ClientRect(box);
         PostMessageW(box, WM_NCRBUTTONDOWN, HTCAPTION, MAKELPARAM((w.left + w.right) / 2, (w.top + c.top) / 2));
-        ASSERT_TRUE(boxtest::ChooseFirstMenuItem(box));
+        ASSERT_TRUE(gui::ChooseFirstMenuItem(box));
         EXPECT_TRUE(gui::WaitFor([&] { return !IsWindow(box); }));
         EXPECT_EQ(ButtonBoxWindow(), nullptr);
     });
@@ -369,14 +368,14 @@ TEST(ButtonBox, RelayoutFollowsTheClientSize)
         HWND box = OpenBox(0, 0, 2, 10);
         ASSERT_NE(box, nullptr);
         SizeClientTo(box, 308, 404);
-        ASSERT_EQ(ClientSize(box).cx, 308);
+        ASSERT_EQ(gui::ClientSize(box).cx, 308);
         ExpectGrid(box, 2, 10, 148, 36);
         // The button size carries into the next box.
         gui::OnWorker([] { DestroyButtonBox(); });
         box = OpenBox(0, 0, 2, 10);
         ASSERT_NE(box, nullptr);
-        EXPECT_EQ(ClientSize(box).cx, 308);
-        EXPECT_EQ(ClientSize(box).cy, 404);
+        EXPECT_EQ(gui::ClientSize(box).cx, 308);
+        EXPECT_EQ(gui::ClientSize(box).cy, 404);
         ExpectGrid(box, 2, 10, 148, 36);
     });
 }
@@ -389,12 +388,12 @@ TEST(ButtonBox, NarrowBoxGivesZeroWidthButtonsAndWideningRestoresThem)
         HWND box = OpenBox(0, 0, 64, 1);
         ASSERT_NE(box, nullptr);
         SizeClientTo(box, 200, 60);
-        ASSERT_EQ(ClientSize(box).cx, 200);
+        ASSERT_EQ(gui::ClientSize(box).cx, 200);
         ExpectGrid(box, 64, 1, 0, 52);
         EXPECT_EQ(ButtonBox.buttonWidth, 0);
         // Clicks now land between buttons: on the box.
         SizeClientTo(box, 64 * 24 + 4, 60);
-        ASSERT_EQ(ClientSize(box).cx, 64 * 24 + 4);
+        ASSERT_EQ(gui::ClientSize(box).cx, 64 * 24 + 4);
         ExpectGrid(box, 64, 1, 20, 52);
         SendMessageW(Button(63), BM_CLICK, 0, 0);
         EXPECT_EQ(Pressed(63), 1);
@@ -409,17 +408,17 @@ TEST(ButtonBox, ResizeSetsTheClientSizeOfAnOpenBox)
         HWND box = OpenBox(0, 0, 2, 10);
         ASSERT_NE(box, nullptr);
         gui::OnWorker([] { ZUL_ResizeButtonBox(308, 404); });
-        EXPECT_EQ(ClientSize(box).cx, 308);
-        EXPECT_EQ(ClientSize(box).cy, 404);
+        EXPECT_EQ(gui::ClientSize(box).cx, 308);
+        EXPECT_EQ(gui::ClientSize(box).cy, 404);
         ExpectGrid(box, 2, 10, 148, 36);
         // The generated source passes the current client size: no change.
         gui::OnWorker([] { ZUL_ResizeButtonBox(308, 404); });
         ExpectGrid(box, 2, 10, 148, 36);
         // Absurd sizes are bounded by the platform's window limits.
         gui::OnWorker([] { ZUL_ResizeButtonBox(-100, 1 << 30); });
-        EXPECT_GE(ClientSize(box).cx, 0);
-        EXPECT_LE(ClientSize(box).cy, GetSystemMetrics(SM_CYMAXTRACK));
-        EXPECT_EQ(ButtonBox.buttonHeight, (ClientSize(box).cy - 44) / 10);
+        EXPECT_GE(gui::ClientSize(box).cx, 0);
+        EXPECT_LE(gui::ClientSize(box).cy, GetSystemMetrics(SM_CYMAXTRACK));
+        EXPECT_EQ(ButtonBox.buttonHeight, (gui::ClientSize(box).cy - 44) / 10);
     });
 }
 

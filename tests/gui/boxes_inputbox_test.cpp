@@ -5,10 +5,9 @@
 #include <cstring>
 #include <string>
 #include "boxes_support.h"
-#include "shell/shell.h"
+#include "shell/app.h"
 
 using boxtest::ChildRect;
-using boxtest::ClientSize;
 
 namespace {
 
@@ -57,8 +56,8 @@ int ShownFieldWidth(int i)
 
 void ExpectRowLayout(HWND box, int items, int labelWidth, int fieldWidth)
 {
-    EXPECT_EQ(ClientSize(box).cx, labelWidth + fieldWidth + 12);
-    EXPECT_EQ(ClientSize(box).cy, 28 * items + 2);
+    EXPECT_EQ(gui::ClientSize(box).cx, labelWidth + fieldWidth + 12);
+    EXPECT_EQ(gui::ClientSize(box).cy, 28 * items + 2);
     for (int i = 0; i < items; i++) {
         RECT l = ChildRect(Label(i));
         EXPECT_EQ(l.left, 4) << i;
@@ -313,7 +312,7 @@ TEST(InputBox, ResizeSetsBothColumnsOfAnOpenOrTheNextBox)
         EXPECT_EQ(ShownLabelWidth(0), 1);
         int fieldWidth = ShownFieldWidth(0);
         EXPECT_GE(fieldWidth, 1);
-        EXPECT_EQ(ClientSize(box).cx, 1 + fieldWidth + 12);
+        EXPECT_EQ(gui::ClientSize(box).cx, 1 + fieldWidth + 12);
     });
 }
 
@@ -350,7 +349,7 @@ TEST(InputBox, DoubleClickRenamesTheItemUnderTheCursor)
         // A real double click on the label of row 1 reaches the box.
         boxtest::RealClicks(Label(1), 6, 6, 2);
         int prompt = 0;
-        ASSERT_TRUE(boxtest::AnswerPrompt(L"Speed", &prompt));
+        ASSERT_TRUE(gui::AnswerPrompt(L"Speed", &prompt));
         EXPECT_EQ(prompt, static_cast<int>(strlen("1 'Item 1' ->")));
         EXPECT_TRUE(ZUL_TextSlots[0].used);   // the prompt opened text window 0
         EXPECT_TRUE(gui::WaitFor([] { return gui::WindowText(Label(1)) == L"Speed"; }));
@@ -359,13 +358,13 @@ TEST(InputBox, DoubleClickRenamesTheItemUnderTheCursor)
 
         // An empty answer keeps the label.
         PostMessageW(box, WM_LBUTTONDBLCLK, 0, MAKELPARAM(10, 56 + 10));
-        ASSERT_TRUE(boxtest::AnswerPrompt(L""));
+        ASSERT_TRUE(gui::AnswerPrompt(L""));
         EXPECT_EQ(gui::WindowText(Label(2)), L"Item 2");
 
         // The strip below the last row has no item: the line is discarded.
         gui::OnWorker([] { ZUL_ClearTextWindow(); });
         PostMessageW(box, WM_LBUTTONDBLCLK, 0, MAKELPARAM(10, 28 * 3 + 1));
-        ASSERT_TRUE(boxtest::AnswerPrompt(L"Nowhere", &prompt));
+        ASSERT_TRUE(gui::AnswerPrompt(L"Nowhere", &prompt));
         EXPECT_EQ(prompt, static_cast<int>(strlen("3 '' ->")));
         ASSERT_TRUE(gui::WorkerQueueDrained());
         EXPECT_EQ(gui::WindowText(Label(0)), L"Item 0");
@@ -403,8 +402,8 @@ TEST(InputBox, RightClickRenameAndFrameDestroyThroughTheMenus)
         ASSERT_NE(box, nullptr);
         // Right click in row 2 (between the label and the field).
         PostMessageW(box, WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(2, 56 + 12));
-        ASSERT_TRUE(boxtest::ChooseFirstMenuItem(box));
-        ASSERT_TRUE(boxtest::AnswerPrompt(L"Pitch"));
+        ASSERT_TRUE(gui::ChooseFirstMenuItem(box));
+        ASSERT_TRUE(gui::AnswerPrompt(L"Pitch"));
         EXPECT_TRUE(gui::WaitFor([] { return gui::WindowText(Label(2)) == L"Pitch"; }));
 
         // Right click on the caption: Destroy.
@@ -412,7 +411,7 @@ TEST(InputBox, RightClickRenameAndFrameDestroyThroughTheMenus)
         RECT c = gui::ClientRect(box);
         POINT caption = {(w.left + w.right) / 2, (w.top + c.top) / 2};
         PostMessageW(box, WM_NCRBUTTONDOWN, HTCAPTION, MAKELPARAM(caption.x, caption.y));
-        ASSERT_TRUE(boxtest::ChooseFirstMenuItem(box));
+        ASSERT_TRUE(gui::ChooseFirstMenuItem(box));
         EXPECT_TRUE(gui::WaitFor([&] { return !IsWindow(box); }));
         EXPECT_EQ(InputBoxWindow(), nullptr);
     });

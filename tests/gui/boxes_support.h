@@ -19,13 +19,6 @@ inline RECT ChildRect(HWND child)
     return r;
 }
 
-inline SIZE ClientSize(HWND hwnd)
-{
-    RECT r = {};
-    GetClientRect(hwnd, &r);
-    return {r.right, r.bottom};
-}
-
 inline std::vector<HWND> ChildrenOfClass(HWND parent, const wchar_t *className)
 {
     std::vector<HWND> found;
@@ -44,37 +37,6 @@ inline HWND WorkerFocus()
     HWND focus = nullptr;
     gui::OnWorker([&] { focus = GetFocus(); });
     return focus;
-}
-
-// Waits until text window 0 waits for a line, then types the answer into it
-// followed by Enter.
-// promptCells, when given, receives the text cursor's column while the line
-// waits: the length of the printed prompt in a fresh text window.
-inline bool AnswerPrompt(const std::wstring &answer, int *promptCells = nullptr)
-{
-    if (!gui::WaitFor([] { return LineInputMark.load() != 0; }))
-        return false;
-    int slot = LineInputMark.load() - 1;
-    if (promptCells != nullptr)
-        gui::OnWorker([&] {
-            const TextSlot &s = ZUL_TextSlots[slot];
-            *promptCells = s.cellWidth > 0 ? s.cursorX / s.cellWidth : -1;
-        });
-    HWND text = ZUL_TextSlots[slot].hwnd;
-    gui::SendChars(text, answer + L"\r");
-    return gui::WaitFor([] { return LineInputMark.load() == 0; });
-}
-
-// Chooses the first item of the popup menu that the worker is tracking.
-inline bool ChooseFirstMenuItem(HWND owner)
-{
-    if (!gui::WaitFor([] { return gui::ShownMenuWindow() != nullptr; }))
-        return false;
-    // The menu's own loop reads the worker's queue; keys posted to any of
-    // its windows reach it.
-    gui::PostKey(owner, VK_DOWN);
-    gui::PostKey(owner, VK_RETURN);
-    return gui::WaitFor([] { return gui::ShownMenuWindow() == nullptr; });
 }
 
 // Real left clicks (1 or 2) at client coordinates of hwnd, in one input

@@ -8,7 +8,6 @@
 using namespace controltest;
 using imagetest::Create32;
 using imagetest::Create8;
-using imagetest::OnWorkerResult;
 using imagetest::Slot;
 
 namespace {
@@ -48,7 +47,7 @@ int PictureMismatches(int index, int x0, int y0, int w, int h, int px0 = 0, int 
 bool ChooseImageMenuItem(int index, int position)
 {
     HMENU menu = tooltest::OpenImageMenu(index, MOUSEEVENTF_RIGHTDOWN, false, 1, 1);
-    return menu != nullptr && tooltest::ChooseMenuPath(menu, {position});
+    return menu != nullptr && gui::ChooseMenuPath(menu, {position});
 }
 
 TEST(Clipboard, CopyOfA32BitImageOfWidth5Is24BitWith16ByteRowsBottomUp)
@@ -56,7 +55,7 @@ TEST(Clipboard, CopyOfA32BitImageOfWidth5Is24BitWith16ByteRowsBottomUp)
     gui::RunFramework(nullptr, nullptr, [] {
         ASSERT_EQ(Create32(0, "five", 5, 3, 100, 100, 100), 0);
         FillPicture32(0);
-        ASSERT_TRUE(EmptyTheClipboard());
+        ASSERT_TRUE(gui::EmptyTheClipboard());
         CtrlKeyInImage(0, 'C');
         Bytes b = ClipboardDib();
         ASSERT_GE(b.size(), 40u + 16u * 3u);
@@ -153,8 +152,8 @@ TEST(Clipboard, APlacedPasteNearTheRightEdgeKeepsThePartLeftOfIt)
         // The menu's "Paste\tCtrl+V" asks for the centre.
         HMENU menu = tooltest::OpenImageMenu(0, MOUSEEVENTF_RIGHTDOWN);
         ASSERT_NE(menu, nullptr);
-        ASSERT_EQ(tooltest::ReadMenu(menu)[2].label, "Paste\tCtrl+V");
-        ASSERT_TRUE(tooltest::ChooseMenuPath(menu, {2}));
+        ASSERT_EQ(gui::ReadMenu(menu)[2].label, "Paste\tCtrl+V");
+        ASSERT_TRUE(gui::ChooseMenuPath(menu, {2}));
         ASSERT_TRUE(gui::WaitFor([] { return ZUL_PointInput.active == 1; }));
         // Centre at (58, 20): the top-left corner is (53, 16), columns 53..59
         // of the picture's 0..6 land inside.
@@ -259,7 +258,7 @@ TEST(Clipboard, CutClearsTheImageOnlyWhenTheCopySucceeded)
 
         // Another program holds the clipboard open: nothing is copied, and
         // the picture stays.
-        ASSERT_TRUE(EmptyTheClipboard());
+        ASSERT_TRUE(gui::EmptyTheClipboard());
         HWND holder = CreateWindowExW(0, L"STATIC", L"holder", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
         ASSERT_TRUE(OpenClipboard(holder));
         CtrlKeyInImage(0, 'X');

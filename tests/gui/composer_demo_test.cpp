@@ -11,7 +11,7 @@
 
 #include "composer/composer.h"
 #include "composer_support.h"
-#include "shell/shell.h"
+#include "shell/app.h"
 
 using namespace composertest;
 
@@ -40,7 +40,7 @@ int RunComposerDemo(const std::string &folder)
         if (!Used(SOURCE_SLOT)) { failed = "the dropped pair did not open"; return; }
         if (!StartRun()) { failed = "Start did not compose the output"; return; }
         Press(BUTTON_CAP);
-        if (!gui::WaitFor([&] { return FileExists(capture); }, 10000)) { failed = "cap saved nothing"; return; }
+        if (!gui::WaitFor([&] { return gui::FileExists(capture); }, 10000)) { failed = "cap saved nothing"; return; }
         if (!gui::SaveScreenshot(nullptr, gui::Widen(screenshot))) { failed = "no screenshot"; return; }
         Press(BUTTON_BREAK);
         gui::WaitFor([] { return RunActive.load() == 0; });
@@ -49,7 +49,7 @@ int RunComposerDemo(const std::string &folder)
         std::fprintf(stderr, "demo: %s\n", failed);
         return 1;
     }
-    if (!FileExists(capture) || !FileExists(screenshot)) return 1;
+    if (!gui::FileExists(capture) || !gui::FileExists(screenshot)) return 1;
     std::printf("demo: %s\ndemo: %s\n", capture.c_str(), screenshot.c_str());
     return 0;
 }

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "composer_support.h"
-#include "shell/shell.h"
+#include "shell/app.h"
 
 using namespace composertest;
 

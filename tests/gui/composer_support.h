@@ -13,9 +13,10 @@
 #include <vector>
 
 #include "boxes/boxes.h"
-#include "composer/compose.h"
+#include "composer/run.h"
 #include "harness.h"
-#include "shell/shell.h"
+#include "tests/unit/composer_model.h"
+#include "shell/app.h"
 #include "zulkan.h"
 
 namespace composertest {
@@ -80,29 +81,10 @@ inline bool WriteStereoPairBmp(const std::string &path, int width, int height)
     return std::fclose(f) == 0;
 }
 
-// An HDROP as the shell builds it (wide names), for a drop in this process.
-inline HDROP MakeDrop(const std::vector<std::wstring> &files)
-{
-    size_t chars = 1;
-    for (const std::wstring &f : files) chars += f.size() + 1;
-    HGLOBAL memory = GlobalAlloc(GHND, sizeof(DROPFILES) + chars * sizeof(wchar_t));
-    DROPFILES *drop = static_cast<DROPFILES *>(GlobalLock(memory));
-    drop->pFiles = sizeof(DROPFILES);
-    drop->fWide = TRUE;
-    wchar_t *p = reinterpret_cast<wchar_t *>(drop + 1);
-    for (const std::wstring &f : files) {
-        std::memcpy(p, f.c_str(), (f.size() + 1) * sizeof(wchar_t));
-        p += f.size() + 1;
-    }
-    *p = 0;
-    GlobalUnlock(memory);
-    return static_cast<HDROP>(memory);
-}
-
 // Drops the files on the control window and returns when the drop is done.
 inline void DropOnControlWindow(const std::vector<std::wstring> &files)
 {
-    SendMessageW(gui::ControlWindow(), WM_DROPFILES, reinterpret_cast<WPARAM>(MakeDrop(files)), 0);
+    SendMessageW(gui::ControlWindow(), WM_DROPFILES, reinterpret_cast<WPARAM>(gui::MakeDrop(files)), 0);
 }
 
 using gui::CurrentDirectory;
@@ -126,8 +108,6 @@ inline std::wstring MakePair(const char *name, int width = 1600, int height = 48
     if (!written) std::fprintf(stderr, "cannot write %s\n", path.c_str());
     return gui::Widen(path);
 }
-
-inline bool FileExists(const std::string &path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
 inline HWND Button(int i) { return ButtonBox.buttons[i]; }
 inline HWND Field(int i) { return InputBox.fields[i]; }
@@ -203,8 +183,7 @@ inline Snapshot Take()
 inline int ClosedFormMismatches(const Snapshot &s)
 {
     if (s.out.empty() || s.outWidth != s.width || s.outHeight != s.height) return -1;
-    static int table[VIEW_TABLE_SIZE];
-    BuildViewTable(s.pitch, s.viewNum, table);
+    const std::vector<int> table = composermodel::ModelTable(s.pitch, s.viewNum, VIEW_TABLE_SIZE);
     const unsigned masks[3] = {0xFF0000u, 0x00FF00u, 0x0000FFu};
     const int groups = s.height / 3;
     int mismatches = 0;

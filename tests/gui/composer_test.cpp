@@ -7,7 +7,7 @@
 
 #include "composer/composer.h"
 #include "composer_support.h"
-#include "shell/shell.h"
+#include "shell/app.h"
 
 using namespace composertest;
 
@@ -173,7 +173,7 @@ TEST(ComposerGui, CapSavesTheOutputAsLentiTestPng)
         ASSERT_TRUE(StartRun());
         Snapshot composed = Take();
         Press(BUTTON_CAP);
-        ASSERT_TRUE(gui::WaitFor([&] { return FileExists(saved); }));
+        ASSERT_TRUE(gui::WaitFor([&] { return gui::FileExists(saved); }));
         Press(BUTTON_BREAK);
         ASSERT_TRUE(WaitRunEnded());
         // Read the file back into an image of its own.
@@ -261,7 +261,7 @@ TEST(ComposerGui, ExitDuringARunEndsTheProcessAndKeepsTheCapture)
         DropOnControlWindow({pair});
         ASSERT_TRUE(StartRun());
         Press(BUTTON_CAP);
-        ASSERT_TRUE(gui::WaitFor([&] { return FileExists(saved); }));
+        ASSERT_TRUE(gui::WaitFor([&] { return gui::FileExists(saved); }));
         // The harness chooses Exit while the run goes on.
     });
     EXPECT_EQ(code, 0);

@@ -15,7 +15,7 @@ using imagetest::Slot;
 
 namespace {
 
-std::vector<tooltest::MenuItem> ExpectedMenu(bool grey)
+std::vector<gui::MenuItem> ExpectedMenu(bool grey)
 {
     return {{"Paste\tCtrl+V", 1026, false, grey},
             {"-", 0, false, false},
@@ -76,8 +76,8 @@ TEST(ControlMenu, ItemsAndGreyStatesIdleDuringARunALineInputAndNoneInAPointInput
             SCOPED_TRACE(caption ? "caption" : "client area");
             HMENU menu = OpenControlMenu(caption);
             ASSERT_NE(menu, nullptr);
-            EXPECT_EQ(tooltest::ReadMenu(menu), ExpectedMenu(false));
-            ASSERT_TRUE(DismissMenu());
+            EXPECT_EQ(gui::ReadMenu(menu), ExpectedMenu(false));
+            ASSERT_TRUE(gui::DismissMenu());
         }
         EXPECT_TRUE(AcceptsDrops());
 
@@ -87,8 +87,8 @@ TEST(ControlMenu, ItemsAndGreyStatesIdleDuringARunALineInputAndNoneInAPointInput
         ASSERT_TRUE(gui::WaitFor([] { return RunActive.load() == 1; }));
         HMENU menu = OpenControlMenu();
         ASSERT_NE(menu, nullptr);
-        EXPECT_EQ(tooltest::ReadMenu(menu), ExpectedMenu(true));
-        ASSERT_TRUE(DismissMenu());
+        EXPECT_EQ(gui::ReadMenu(menu), ExpectedMenu(true));
+        ASSERT_TRUE(gui::DismissMenu());
         EXPECT_FALSE(AcceptsDrops());
         ASSERT_TRUE(PutDibOnClipboard(PictureDib(8, 8)));
         CtrlKeyInControlWindow('V');
@@ -96,7 +96,7 @@ TEST(ControlMenu, ItemsAndGreyStatesIdleDuringARunALineInputAndNoneInAPointInput
         // Stop from the menu, which stays enabled.
         menu = OpenControlMenu();
         ASSERT_NE(menu, nullptr);
-        ASSERT_TRUE(tooltest::ChooseMenuPath(menu, {POS_STOP}));
+        ASSERT_TRUE(gui::ChooseMenuPath(menu, {POS_STOP}));
         ASSERT_TRUE(gui::WaitFor([] { return RunActive.load() == 0; }));
         EXPECT_TRUE(gui::WaitFor([] { return AcceptsDrops(); }));
 
@@ -109,9 +109,9 @@ TEST(ControlMenu, ItemsAndGreyStatesIdleDuringARunALineInputAndNoneInAPointInput
         ASSERT_TRUE(gui::WaitFor([] { return LineInputMark.load() != 0; }));
         menu = OpenControlMenu();
         ASSERT_NE(menu, nullptr);
-        EXPECT_EQ(tooltest::ReadMenu(menu), ExpectedMenu(true));
-        ASSERT_TRUE(DismissMenu());
-        ASSERT_TRUE(boxtest::AnswerPrompt(L"done"));
+        EXPECT_EQ(gui::ReadMenu(menu), ExpectedMenu(true));
+        ASSERT_TRUE(gui::DismissMenu());
+        ASSERT_TRUE(gui::AnswerPrompt(L"done"));
 
         // During a point input no menu opens, and drops are refused.
         ASSERT_EQ(Create32(0, "pick", 40, 30, 100, 100, 100), 0);
@@ -121,7 +121,7 @@ TEST(ControlMenu, ItemsAndGreyStatesIdleDuringARunALineInputAndNoneInAPointInput
         gui::Activate(control);
         RightPressAt(ControlPoint(false));
         ASSERT_TRUE(gui::WaitRealInputHandled(control));
-        ASSERT_TRUE(MainQueueDrained());
+        ASSERT_TRUE(gui::MainQueueDrained());
         EXPECT_EQ(gui::ShownMenuWindow(), nullptr);
         gui::PostCommand(control, CMD_STOP);
         ASSERT_TRUE(tooltest::WaitPickDone(&call));
@@ -129,7 +129,7 @@ TEST(ControlMenu, ItemsAndGreyStatesIdleDuringARunALineInputAndNoneInAPointInput
         // Afterwards the menu opens again.
         menu = OpenControlMenu();
         ASSERT_NE(menu, nullptr);
-        ASSERT_TRUE(DismissMenu());
+        ASSERT_TRUE(gui::DismissMenu());
     });
 }
 
@@ -138,20 +138,20 @@ TEST(ControlCommands, ImageWindowAnswered16MakesNothingAnd8MakesWindow000)
     gui::RunFramework(nullptr, nullptr, [] {
         ASSERT_TRUE(ChooseControlItem(POS_IMAGE_WINDOW));
         std::vector<int> cells;
-        ASSERT_TRUE(AnswerPrompts({L"640", L"480", L"16"}, &cells));
+        ASSERT_TRUE(gui::AnswerPrompts({L"640", L"480", L"16"}, &cells));
         EXPECT_EQ(cells, (std::vector<int>{7, 7, 13})) << "\" Width=\", \"Height=\", \"Bit[32 or 8]=\"";
         ASSERT_TRUE(ZUL_TextSlots[0].used) << "the questions are asked in text window 0";
 
         // A window whose pixels cannot be made is not left behind.
         gui::OnWorker([] { ImageCalls.createDIBSection = NoSection; });
         ASSERT_TRUE(ChooseControlItem(POS_IMAGE_WINDOW));
-        ASSERT_TRUE(AnswerPrompts({L"640", L"480", L"8"}));
+        ASSERT_TRUE(gui::AnswerPrompts({L"640", L"480", L"8"}));
         ASSERT_TRUE(gui::WaitFor([] { return sectionsRefused.load() == 1; }));
         gui::OnWorker([] { ImageCalls.createDIBSection = CreateDIBSection; });
 
         // Answers are read as integers: blanks, a sign, digits up to the first other character.
         ASSERT_TRUE(ChooseControlItem(POS_IMAGE_WINDOW));
-        ASSERT_TRUE(AnswerPrompts({L"  +640px", L"480", L"8 bits"}));
+        ASSERT_TRUE(gui::AnswerPrompts({L"  +640px", L"480", L"8 bits"}));
         ASSERT_TRUE(gui::WaitFor([] { return ImageSlotUsed(0) != 0; }));
         EXPECT_STREQ(Slot(0).name, "000") << "nothing was made before";
         EXPECT_EQ(Slot(0).bits, 8);
@@ -174,7 +174,7 @@ TEST(ControlCommands, InputBoxAnswered0OpensOneItemAtTheCornerInPlaceOfTheOpenBo
         ASSERT_NE(old, nullptr);
         ASSERT_TRUE(ChooseControlItem(POS_INPUT_BOX));
         std::vector<int> cells;
-        ASSERT_TRUE(AnswerPrompts({L"0"}, &cells));
+        ASSERT_TRUE(gui::AnswerPrompts({L"0"}, &cells));
         EXPECT_EQ(cells, std::vector<int>{17}) << "\"How many items? >\"";
         ASSERT_TRUE(gui::WaitFor([&] { return !IsWindow(old) && InputBoxWindow() != nullptr; }));
         EXPECT_EQ(InputBox.itemCount, 1);
@@ -195,13 +195,13 @@ TEST(ControlCommands, ButtonBoxAnswered20By20LeavesNoBoxAnd3By2OpensOne)
         ASSERT_NE(old, nullptr);
         ASSERT_TRUE(ChooseControlItem(POS_BUTTON_BOX));
         std::vector<int> cells;
-        ASSERT_TRUE(AnswerPrompts({L"20", L"20"}, &cells));
+        ASSERT_TRUE(gui::AnswerPrompts({L"20", L"20"}, &cells));
         EXPECT_EQ(cells, (std::vector<int>{11, 11})) << "\"Number[X]=>\", \"Number[Y]=>\"";
         ASSERT_TRUE(gui::WaitFor([&] { return !IsWindow(old); })) << "the old box is gone";
         EXPECT_EQ(ButtonBoxWindow(), nullptr) << "400 buttons: no box";
 
         ASSERT_TRUE(ChooseControlItem(POS_BUTTON_BOX));
-        ASSERT_TRUE(AnswerPrompts({L"3", L"2"}));
+        ASSERT_TRUE(gui::AnswerPrompts({L"3", L"2"}));
         ASSERT_TRUE(gui::WaitFor([] { return ButtonBoxWindow() != nullptr; }));
         EXPECT_EQ(ButtonBox.columns, 3);
         EXPECT_EQ(ButtonBox.rows, 2);
@@ -238,13 +238,13 @@ TEST(ControlCommands, WindowInfoOpensTextWindow0WhenNoneIsCurrent)
         // The report's layout source reaches the clipboard; it is read once
         // the worker has finished writing it.
         ASSERT_TRUE(texttest::WaitWorkerClipboard(seq));
-        EXPECT_NE(texttest::ClipboardText().find("ZUL_SetForeground(ZULMAINWINDOW);"), std::string::npos);
+        EXPECT_NE(gui::ClipboardText().find("ZUL_SetForeground(ZULMAINWINDOW);"), std::string::npos);
         // From the menu too, now with text window 0 current.
-        ASSERT_TRUE(EmptyTheClipboard());
+        ASSERT_TRUE(gui::EmptyTheClipboard());
         seq = GetClipboardSequenceNumber();
         ASSERT_TRUE(ChooseControlItem(POS_WINDOW_INFO));
         ASSERT_TRUE(texttest::WaitWorkerClipboard(seq));
-        EXPECT_NE(texttest::ClipboardText().find("ZUL_OpenTextWindow(0,"), std::string::npos);
+        EXPECT_NE(gui::ClipboardText().find("ZUL_OpenTextWindow(0,"), std::string::npos);
     });
 }
 
@@ -255,7 +255,7 @@ TEST(ControlCommands, ExitWhileAQuestionWaitsEndsTheProgramWithoutTheRequest)
         ASSERT_TRUE(gui::WaitFor([] { return LineInputMark.load() != 0; }));
         HMENU menu = OpenControlMenu();
         ASSERT_NE(menu, nullptr);
-        ASSERT_TRUE(tooltest::ChooseMenuPath(menu, {POS_EXIT}));
+        ASSERT_TRUE(gui::ChooseMenuPath(menu, {POS_EXIT}));
         EXPECT_TRUE(gui::WaitFor([] { return !IsWindow(gui::ControlWindow()); }));
     });
     EXPECT_EQ(code, 0);
@@ -298,7 +298,7 @@ TEST(ControlCommands, PasteMakesAWindowInTheFirstFreeSlotAndKeepsTheCurrentImage
         EXPECT_EQ(CountImageWindows(), 4);
 
         // Nothing on the clipboard: nothing happens.
-        ASSERT_TRUE(EmptyTheClipboard());
+        ASSERT_TRUE(gui::EmptyTheClipboard());
         CtrlKeyInControlWindow('V');
         EXPECT_EQ(UsedImageCount(), 4);
         EXPECT_EQ(ZUL_CurrentImage, 5);

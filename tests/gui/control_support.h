@@ -13,7 +13,7 @@
 #include <vector>
 #include "imagetools_support.h"
 #include "boxes_support.h"
-#include "shell/shell.h"
+#include "shell/app.h"
 #include "text/text.h"
 
 namespace controltest {
@@ -83,15 +83,6 @@ inline bool PutDibOnClipboard(const Bytes &block)
     return gui::PutClipboardData(CF_DIB, block.data(), block.size());
 }
 
-inline bool EmptyTheClipboard()
-{
-    if (!gui::WaitFor([] { return OpenClipboard(nullptr) != 0; }))
-        return false;
-    EmptyClipboard();
-    CloseClipboard();
-    return true;
-}
-
 // The clipboard's CF_DIB block (empty when there is none).
 inline Bytes ClipboardDib()
 {
@@ -125,9 +116,9 @@ inline void CtrlKeyInImage(int index, UINT key)
 // A real right button press at a screen point.
 inline void RightPressAt(POINT p)
 {
-    gui::SendMouse(tooltest::kAt, p.x, p.y);
-    gui::SendMouse(tooltest::kAt | MOUSEEVENTF_RIGHTDOWN, p.x, p.y);
-    gui::SendMouse(tooltest::kAt | MOUSEEVENTF_RIGHTUP, p.x, p.y);
+    gui::SendMouse(gui::kAt, p.x, p.y);
+    gui::SendMouse(gui::kAt | MOUSEEVENTF_RIGHTDOWN, p.x, p.y);
+    gui::SendMouse(gui::kAt | MOUSEEVENTF_RIGHTUP, p.x, p.y);
 }
 
 // The middle of the control window's client area, or of its caption.
@@ -153,18 +144,11 @@ inline HMENU OpenControlMenu(bool caption = false)
     for (int attempt = 0; attempt < 3; attempt++) {
         gui::Activate(control);
         RightPressAt(ControlPoint(caption));
-        HMENU menu = tooltest::WaitMenuShown();
+        HMENU menu = gui::WaitMenuShown();
         if (menu != nullptr)
             return menu;
     }
     return nullptr;
-}
-
-// Closes a shown menu without a choice.
-inline bool DismissMenu()
-{
-    gui::PostKey(gui::ControlWindow(), VK_ESCAPE);
-    return tooltest::WaitNoMenuShown();
 }
 
 // Positions of the control menu's items.
@@ -177,54 +161,7 @@ enum {
 inline bool ChooseControlItem(int position)
 {
     HMENU menu = OpenControlMenu();
-    return menu != nullptr && tooltest::ChooseMenuPath(menu, {position});
-}
-
-// Types each answer at the prompt it waits at; the prompt's length in cells
-// goes to cells (one entry per answer).  One prompt follows the other at
-// once, so the next is told by the line the cursor is on, not by the mark
-// going to 0 in between.
-inline bool AnswerPrompts(const std::vector<std::wstring> &answers, std::vector<int> *cells = nullptr)
-{
-    int previousRow = -1;
-    for (const std::wstring &a : answers) {
-        int slot = -1, column = -1, row = -1;
-        auto atPrompt = [&] {
-            int mark = LineInputMark.load();
-            if (mark == 0)
-                return false;
-            slot = mark - 1;
-            gui::OnWorker([&] {
-                const TextSlot &s = ZUL_TextSlots[slot];
-                column = s.cellWidth > 0 ? s.cursorX / s.cellWidth : -1;
-                row = s.cursorY;
-            });
-            return LineInputMark.load() == mark && row != previousRow;
-        };
-        if (!gui::WaitFor(atPrompt))
-            return false;
-        if (cells != nullptr)
-            cells->push_back(column);
-        previousRow = row;
-        gui::SendChars(ZUL_TextSlots[slot].hwnd, a + L"\r");
-    }
-    return gui::WaitFor([&] {
-        if (LineInputMark.load() == 0)
-            return true;
-        int row = -1;
-        gui::OnWorker([&] { row = ZUL_TextSlots[LineInputMark.load() > 0 ? LineInputMark.load() - 1 : 0].cursorY; });
-        return row != previousRow;
-    });
-}
-
-// Returns once the main thread has dispatched everything posted to it before
-// (a posted marker; sent messages would overtake posted ones).  Only for
-// commands that do not wait dispatching messages themselves.
-inline bool MainQueueDrained()
-{
-    auto reached = std::make_shared<std::atomic<int>>(0);
-    gui::OnMainAsync([reached] { reached->store(1); });
-    return gui::WaitFor([&] { return reached->load() == 1; });
+    return menu != nullptr && gui::ChooseMenuPath(menu, {position});
 }
 
 // Returns once the control-window commands posted so far have run to their
@@ -232,7 +169,7 @@ inline bool MainQueueDrained()
 // slot keeps dispatching messages while it does).
 inline bool ControlCommandsFinished()
 {
-    return MainQueueDrained() && gui::WaitFor([] { return ControlCommandsUnderWay.load() == 0; });
+    return gui::MainQueueDrained() && gui::WaitFor([] { return ControlCommandsUnderWay.load() == 0; });
 }
 
 // A real Ctrl+key on the control window, taken and its posted command run
@@ -241,7 +178,7 @@ inline void CtrlKeyInControlWindow(UINT key)
 {
     gui::RealKey(gui::ControlWindow(), key, VK_CONTROL);
     ASSERT_TRUE(gui::WaitRealInputHandled(gui::ControlWindow()));
-    ASSERT_TRUE(MainQueueDrained());
+    ASSERT_TRUE(gui::MainQueueDrained());
 }
 
 inline bool AcceptsDrops()

@@ -173,7 +173,7 @@ TEST(DrawTools, ClosingTheAwaitedWindowWaitsForAStop)
         ASSERT_TRUE(gui::WaitFor([&] { return !IsWindow(w); }));
         EXPECT_EQ(ImageSlotUsed(5), 0);
         EXPECT_EQ(ZUL_PointInput.active, 1);
-        EXPECT_EQ(StatusText(), "Click the second point");
+        EXPECT_EQ(gui::StatusText(), "Click the second point");
         // A new image in another slot is not drawn into by the ending command.
         ASSERT_EQ(Create32(6, "new", 80, 60, 100, 500, 200), 0);
         const std::vector<unsigned char> before = PixelBytes(6);

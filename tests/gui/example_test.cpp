@@ -14,7 +14,7 @@
 
 #include "composer_support.h"
 #include "examples/edges/edges.h"
-#include "shell/shell.h"
+#include "shell/app.h"
 
 using namespace composertest;
 
@@ -81,14 +81,7 @@ void StartLog(const std::string &path)
 std::string LogText(const std::string &path)
 {
     gui::OnWorker([] { std::fflush(static_cast<FILE *>(ZUL_TextSlots[0].logFile)); });
-    std::string text;
-    if (FILE *f = std::fopen(path.c_str(), "rb")) {
-        char buffer[4096];
-        size_t n;
-        while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) text.append(buffer, n);
-        std::fclose(f);
-    }
-    return text;
+    return gui::ReadFileText(path);
 }
 
 bool LogShows(const std::string &path, const std::string &line)

@@ -7,7 +7,7 @@
 #include <vector>
 #include "files_support.h"
 #include "harness.h"
-#include "shell/shell.h"
+#include "shell/app.h"
 
 using namespace filestest;
 

@@ -6,7 +6,7 @@
 #include <vector>
 #include "files_support.h"
 #include "harness.h"
-#include "shell/shell.h"
+#include "shell/app.h"
 
 using namespace filestest;
 
@@ -63,7 +63,7 @@ TEST(FilesDialog, OpenDialogRemembersDirectoryAndFilter)
         for (int y = 0; y < kPatternH; y++)
             for (int x = 0; x < kPatternW; x++)
                 EXPECT_EQ(bytes[y * 8 + x], Indexed(x, y)) << x << "," << y;
-        EXPECT_EQ(OnWorkerInt([] { return ZUL_CurrentImage; }), 3);
+        EXPECT_EQ(gui::OnWorkerResult([] { return ZUL_CurrentImage; }), 3);
         EXPECT_EQ(Str(App.loadDirA), dataDir);
         EXPECT_EQ(Str(App.saveDirA), start);
         EXPECT_EQ(LoadFilterIndex, 2);
@@ -80,7 +80,7 @@ TEST(FilesDialog, OpenDialogRemembersDirectoryAndFilter)
         ASSERT_TRUE(gui::WaitFor([] { return Low24(Pixels32(0)[0]) == 0xFF0000; }));
         EXPECT_EQ(Low24(Pixels32(0)[3]), Pattern(3, 0));
         EXPECT_EQ(LoadFilterIndex, 5);
-        EXPECT_EQ(OnWorkerInt([] { return ZUL_CurrentImage; }), 0);
+        EXPECT_EQ(gui::OnWorkerResult([] { return ZUL_CurrentImage; }), 0);
 
         // Third: the PNG filter is selected and its pattern preset; cancel.
         Fill32(0, 0);
@@ -158,10 +158,10 @@ TEST(FilesDialog, SaveCommandWritesTheFilterFormat)
             d.Ok();
             ASSERT_TRUE(WaitClosed(d)) << c.name;
             std::string path = folder + "\\" + c.file;
-            ASSERT_TRUE(gui::WaitFor([&] { return FileExists(path); })) << c.file;
+            ASSERT_TRUE(gui::WaitFor([&] { return gui::FileExists(path); })) << c.file;
             std::vector<unsigned char> bytes;
             ASSERT_TRUE(gui::WaitFor([&] {
-                bytes = ReadFileBytes(path);
+                bytes = gui::ReadFileBytes(path);
                 return bytes.size() > 8;
             }));
             std::vector<unsigned char> head(bytes.begin(), bytes.begin() + c.magic.size());
@@ -170,14 +170,14 @@ TEST(FilesDialog, SaveCommandWritesTheFilterFormat)
             EXPECT_EQ(head, c.magic) << c.file;
             EXPECT_EQ(SaveFilterIndex, c.filter);
             EXPECT_EQ(Str(App.saveDirA), folder + "\\");
-            EXPECT_EQ(OnWorkerInt([] { return ZUL_CurrentImage; }), 2);
+            EXPECT_EQ(gui::OnWorkerResult([] { return ZUL_CurrentImage; }), 2);
             if (c.filter == 3) {
                 EXPECT_EQ(CodecLastSaveQuality, 100) << "the command saves JPEG at full quality";
             }
-            EXPECT_EQ(OnWorkerInt([] { return ZUL_JpegQuality; }), 40) << "and leaves the setting alone";
+            EXPECT_EQ(gui::OnWorkerResult([] { return ZUL_JpegQuality; }), 40) << "and leaves the setting alone";
         }
         // The saved BMP is the image, at its size.
-        std::vector<unsigned char> bmp = ReadFileBytes(folder + "\\plain.bmp");
+        std::vector<unsigned char> bmp = gui::ReadFileBytes(folder + "\\plain.bmp");
         ASSERT_GE(bmp.size(), 54u);
         EXPECT_EQ(bmp[18], kPatternW);
         EXPECT_EQ(bmp[22], kPatternH);
@@ -192,9 +192,9 @@ TEST(FilesDialog, SaveCommandWritesTheFilterFormat)
         d.Cancel();
         ASSERT_TRUE(WaitClosed(d));
         EXPECT_EQ(SaveFilterIndex, 6);
-        EXPECT_FALSE(FileExists(folder + "\\never.png"));
-        EXPECT_FALSE(FileExists(folder + "\\never"));
-        EXPECT_EQ(OnWorkerInt([] { return ZUL_CurrentImage; }), 0);
+        EXPECT_FALSE(gui::FileExists(folder + "\\never.png"));
+        EXPECT_FALSE(gui::FileExists(folder + "\\never"));
+        EXPECT_EQ(gui::OnWorkerResult([] { return ZUL_CurrentImage; }), 0);
         EXPECT_TRUE(NoDialogOpen());
     });
 }
@@ -264,7 +264,7 @@ TEST(FilesDialog, SaveAsAsksBeforeOverwriting)
         ASSERT_EQ(Create(0, 32, 3, 2), 0);
         Fill32(0, 0x000000FF);
         ASSERT_EQ(Save(3, 2, ZUL_FORMAT_BMP, path), 0);
-        const std::vector<unsigned char> before = ReadFileBytes(path);
+        const std::vector<unsigned char> before = gui::ReadFileBytes(path);
         Fill32(0, 0x00FF0000);
 
         FileDialog d = OpenDialogOf(0, kSaveCommand, L"Save as");
@@ -277,7 +277,7 @@ TEST(FilesDialog, SaveAsAsksBeforeOverwriting)
         gui::PressDialogButton(question, IDNO);
         ASSERT_TRUE(gui::WaitFor([&] { return !IsWindow(question); }));
         EXPECT_TRUE(IsWindow(d.dialog));
-        EXPECT_EQ(ReadFileBytes(path), before);
+        EXPECT_EQ(gui::ReadFileBytes(path), before);
 
         d.Ok();
         question = WaitQuestionOver(d.dialog);
@@ -285,7 +285,7 @@ TEST(FilesDialog, SaveAsAsksBeforeOverwriting)
         gui::PressDialogButton(question, IDYES);
         ASSERT_TRUE(WaitClosed(d));
         ASSERT_TRUE(gui::WorkerQueueDrained());
-        std::vector<unsigned char> after = ReadFileBytes(path);
+        std::vector<unsigned char> after = gui::ReadFileBytes(path);
         ASSERT_EQ(after.size(), before.size());
         EXPECT_NE(after, before);
         // Bottom-up BGR: the first pixel's red byte is now 0xFF.

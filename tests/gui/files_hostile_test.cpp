@@ -38,17 +38,27 @@ Bytes GifWithoutColourTable()
     return Bytes(gif, gif + sizeof gif);
 }
 
+// A 1 x 1 logical screen holding one frame of 65535 x 65535: the codec
+// would allocate for the frame before finding that its data is missing.
+Bytes GifFrameLargerThanItsScreen()
+{
+    Bytes b = GifWithoutColourTable();
+    Put16(b, 18, 65535);
+    Put16(b, 20, 65535);
+    return b;
+}
+
 // pattern7x5.bmp (24 bits, 54-byte header) with one change.
 Bytes Bmp(void (*change)(Bytes &))
 {
-    Bytes b = ReadFileBytes(Data("pattern7x5.bmp"));
+    Bytes b = gui::ReadFileBytes(Data("pattern7x5.bmp"));
     change(b);
     return b;
 }
 
 Bytes FirstHalf(const char *name)
 {
-    Bytes b = ReadFileBytes(Data(name));
+    Bytes b = gui::ReadFileBytes(Data(name));
     b.resize(b.size() / 2);
     return b;
 }
@@ -78,11 +88,12 @@ std::vector<Crafted> CraftedFiles()
         {"truncated.gif", FirstHalf("pattern7x5.gif")},
         {"truncated.tif", FirstHalf("pattern7x5.tif")},
         {"header_only.tif", Bytes{'I', 'I', '*', 0, 8, 0, 0, 0}},
-        {"bomb12000.png", ReadFileBytes(Data("bomb12000.png"))},
-        {"huge_declared.png", ReadFileBytes(Data("huge_declared.png"))},
-        {"truncated.png", ReadFileBytes(Data("truncated.png"))},
-        {"truncated.jpg", ReadFileBytes(Data("truncated.jpg"))},
-        {"multipage_rgb.tif", ReadFileBytes(Data("multipage_rgb.tif"))},
+        {"bomb12000.png", gui::ReadFileBytes(Data("bomb12000.png"))},
+        {"huge_declared.png", gui::ReadFileBytes(Data("huge_declared.png"))},
+        {"truncated.png", gui::ReadFileBytes(Data("truncated.png"))},
+        {"truncated.jpg", gui::ReadFileBytes(Data("truncated.jpg"))},
+        {"multipage_rgb.tif", gui::ReadFileBytes(Data("multipage_rgb.tif"))},
+        {"frame_larger_than_screen.gif", GifFrameLargerThanItsScreen()},
     };
 }
 
@@ -169,7 +180,7 @@ void LoadEveryWay(const std::string &path, int results[2])
         ZUL_RestoreImage();
     });
     SendMessageW(ZUL_ImageSlots[5].hwnd, WM_DROPFILES,
-                 reinterpret_cast<WPARAM>(composertest::MakeDrop({gui::Widen(path)})), 0);
+                 reinterpret_cast<WPARAM>(gui::MakeDrop({gui::Widen(path)})), 0);
 }
 
 struct Usage {

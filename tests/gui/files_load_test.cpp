@@ -49,7 +49,7 @@ TEST(FilesLoad, RealFilesMatchAnIndependentDecoder)
         for (const Case &c : cases) {
             ASSERT_EQ(Create(slot, 32, c.width, c.height), 0) << c.name;
             ASSERT_EQ(Load(Data(c.name)), 0) << c.name;
-            std::vector<unsigned char> ref = ReadFileBytes(Data((std::string("reference/") + c.name + ".rgb").c_str()));
+            std::vector<unsigned char> ref = gui::ReadFileBytes(Data((std::string("reference/") + c.name + ".rgb").c_str()));
             ASSERT_EQ(ref.size(), static_cast<size_t>(c.width * c.height * 3)) << c.name;
             std::vector<unsigned int> px = Pixels32(slot);
             int worst = 0;
@@ -286,7 +286,7 @@ TEST(FilesLoad, NoLiveCurrentImageGivesTwo)
 {
     gui::RunFramework(nullptr, nullptr, [] {
         for (int current : {0, 5, 255, 256, -1, 100000}) {
-            int result = OnWorkerInt([&] {
+            int result = gui::OnWorkerResult([&] {
                 ZUL_CurrentImage = current;
                 return ZUL_LoadImage(Data("pattern7x5.png").c_str(), 0, 0);
             });
@@ -294,26 +294,6 @@ TEST(FilesLoad, NoLiveCurrentImageGivesTwo)
         }
         gui::OnWorker([] { ZUL_CurrentImage = 0; });
     });
-}
-
-// An HDROP as the shell builds it, for a drop inside this process.
-HDROP MakeDrop(const std::vector<std::wstring> &files)
-{
-    size_t chars = 1;
-    for (const std::wstring &f : files)
-        chars += f.size() + 1;
-    HGLOBAL memory = GlobalAlloc(GHND, sizeof(DROPFILES) + chars * sizeof(wchar_t));
-    DROPFILES *drop = static_cast<DROPFILES *>(GlobalLock(memory));
-    drop->pFiles = sizeof(DROPFILES);
-    drop->fWide = TRUE;
-    wchar_t *p = reinterpret_cast<wchar_t *>(drop + 1);
-    for (const std::wstring &f : files) {
-        memcpy(p, f.c_str(), (f.size() + 1) * sizeof(wchar_t));
-        p += f.size() + 1;
-    }
-    *p = 0;
-    GlobalUnlock(memory);
-    return static_cast<HDROP>(memory);
 }
 
 // The first dropped file is drawn at (0, 0) of the window's image, clipped
@@ -327,7 +307,7 @@ TEST(FilesDrop, FirstFileLoadsIntoThatImageClipped)
         Fill32(1, 0x00222222);
         gui::OnWorker([] { ZUL_SelectImage(0); });
         HWND target = ZUL_ImageSlots[1].hwnd;
-        HDROP drop = MakeDrop({gui::Widen(Data("pattern7x5.png")), gui::Widen(Data("quads16.jpg"))});
+        HDROP drop = gui::MakeDrop({gui::Widen(Data("pattern7x5.png")), gui::Widen(Data("quads16.jpg"))});
         SendMessageW(target, WM_DROPFILES, reinterpret_cast<WPARAM>(drop), 0);
 
         std::vector<unsigned int> px = Pixels32(1);
@@ -336,10 +316,10 @@ TEST(FilesDrop, FirstFileLoadsIntoThatImageClipped)
                 EXPECT_EQ(Low24(px[y * 5 + x]), Pattern(x, y)) << x << "," << y;
         for (unsigned int v : Pixels32(0))
             EXPECT_EQ(v, 0x00111111u);
-        EXPECT_EQ(OnWorkerInt([] { return ZUL_CurrentImage; }), 0);
+        EXPECT_EQ(gui::OnWorkerResult([] { return ZUL_CurrentImage; }), 0);
         // The drop brings the window forward.
         EXPECT_TRUE(gui::BringsToForeground(target, [&] {
-            SendMessageW(target, WM_DROPFILES, reinterpret_cast<WPARAM>(MakeDrop({gui::Widen(Data("pattern7x5.png"))})), 0);
+            SendMessageW(target, WM_DROPFILES, reinterpret_cast<WPARAM>(gui::MakeDrop({gui::Widen(Data("pattern7x5.png"))})), 0);
         }));
     });
 }
@@ -353,7 +333,7 @@ TEST(FilesDrop, SmallerAndUnreadableFiles)
         ASSERT_EQ(Create(0, 32, 4, 4), 0);
         Fill32(2, 0x00333333);
         HWND target = ZUL_ImageSlots[2].hwnd;
-        SendMessageW(target, WM_DROPFILES, reinterpret_cast<WPARAM>(MakeDrop({gui::Widen(Data("pattern7x5.bmp"))})), 0);
+        SendMessageW(target, WM_DROPFILES, reinterpret_cast<WPARAM>(gui::MakeDrop({gui::Widen(Data("pattern7x5.bmp"))})), 0);
         std::vector<unsigned int> px = Pixels32(2);
         for (int y = 0; y < 6; y++) {
             for (int x = 0; x < 9; x++) {
@@ -363,12 +343,12 @@ TEST(FilesDrop, SmallerAndUnreadableFiles)
                     EXPECT_EQ(px[y * 9 + x], 0x00333333u) << x << "," << y;
             }
         }
-        EXPECT_EQ(OnWorkerInt([] { return ZUL_CurrentImage; }), 0);
+        EXPECT_EQ(gui::OnWorkerResult([] { return ZUL_CurrentImage; }), 0);
 
         std::vector<unsigned int> before = Pixels32(2);
-        SendMessageW(target, WM_DROPFILES, reinterpret_cast<WPARAM>(MakeDrop({gui::Widen(Data("truncated.jpg"))})), 0);
+        SendMessageW(target, WM_DROPFILES, reinterpret_cast<WPARAM>(gui::MakeDrop({gui::Widen(Data("truncated.jpg"))})), 0);
         EXPECT_EQ(Pixels32(2), before);
-        EXPECT_EQ(OnWorkerInt([] { return ZUL_CurrentImage; }), 0);
+        EXPECT_EQ(gui::OnWorkerResult([] { return ZUL_CurrentImage; }), 0);
         EXPECT_TRUE(NoDialogOpen());
     });
 }

@@ -152,17 +152,36 @@ TEST(FilesSave, WritesEveryFormatForTheDecoder)
         });
         ASSERT_EQ(Save(16, 16, ZUL_FORMAT_JPEG, out.folder + "\\q8"), 0);
         out.Expect("q8.jpg", 16, 16, 6, Quads);
+        // The pixel save of the console composer, at 300 dpi: GIF indexed as
+        // the framework's own save does.
+        std::vector<unsigned> pattern;
+        for (int y = 0; y < kPatternH; y++)
+            for (int x = 0; x < kPatternW; x++)
+                pattern.push_back(static_cast<unsigned>(Pattern(x, y)));
+        for (int format : {0, 2, 3, 4}) {
+            std::string name = std::string("px") + kExtensions[format];
+            std::wstring wide = gui::Widen(out.folder + "\\" + name);
+            ASSERT_EQ(OnWorkerInt([&] {
+                          return SavePixelsToFile(wide.c_str(), format, pattern.data(), kPatternW, kPatternH, 300, 100);
+                      }),
+                      0)
+                << name;
+            out.Expect(name, kPatternW, kPatternH, 0, Pattern);
+        }
         out.WriteManifest();
+        std::vector<unsigned char> header = ReadFileBytes(out.folder + "\\px.bmp");
+        ASSERT_GE(header.size(), 54u);
+        EXPECT_EQ(header[38] | header[39] << 8, 11811) << "pixels per metre at 300 dpi";
 
         // What the headers show.
-        std::vector<unsigned char> bmp = ReadFileBytes(out.folder + "\\p32.bmp");
+        std::vector<unsigned char> bmp = gui::ReadFileBytes(out.folder + "\\p32.bmp");
         ASSERT_GE(bmp.size(), 54u);
         EXPECT_EQ(bmp[28], 24) << "bits per pixel of the file saved from a 32-bit image";
-        std::vector<unsigned char> png = ReadFileBytes(out.folder + "\\p32.png");
+        std::vector<unsigned char> png = gui::ReadFileBytes(out.folder + "\\p32.png");
         ASSERT_GE(png.size(), 33u);
         EXPECT_EQ(png[25], 2) << "PNG colour type: RGB without alpha";
 
-        bmp = ReadFileBytes(out.folder + "\\p8.bmp");
+        bmp = gui::ReadFileBytes(out.folder + "\\p8.bmp");
         ASSERT_GE(bmp.size(), 54u + 1024u + 24u);
         EXPECT_EQ(bmp[28], 8);
         int width = bmp[18] | bmp[19] << 8, height = static_cast<int>(bmp[22] | bmp[23] << 8 | bmp[24] << 16 | bmp[25] << 24);
@@ -178,7 +197,7 @@ TEST(FilesSave, WritesEveryFormatForTheDecoder)
             for (int x = 0; x < 5; x++)
                 EXPECT_EQ(bmp[offset + fileRow * 8 + x], Index8(x, y)) << "index at " << x << "," << y;
         }
-        png = ReadFileBytes(out.folder + "\\p8.png");
+        png = gui::ReadFileBytes(out.folder + "\\p8.png");
         ASSERT_GE(png.size(), 33u);
         EXPECT_EQ(png[25], 3) << "PNG colour type: indexed";
         EXPECT_TRUE(NoDialogOpen());
@@ -206,7 +225,7 @@ TEST(FilesSave, ExtensionRuleNamesTheFile)
         ASSERT_EQ(Create(0, 32, kPatternW, kPatternH), 0);
         for (const Case &c : cases) {
             ASSERT_EQ(Save(kPatternW, kPatternH, c.format, folder + "\\" + c.path), 0) << c.path;
-            std::vector<unsigned char> bytes = ReadFileBytes(folder + "\\" + c.file);
+            std::vector<unsigned char> bytes = gui::ReadFileBytes(folder + "\\" + c.file);
             ASSERT_GE(bytes.size(), 4u) << c.file << " was not written";
             const std::vector<unsigned char> &m = magic[c.format];
             std::vector<unsigned char> head(bytes.begin(), bytes.begin() + m.size());
@@ -214,8 +233,8 @@ TEST(FilesSave, ExtensionRuleNamesTheFile)
                 head = {'I', 'I', 42, 0};   // either byte order is a TIFF
             EXPECT_EQ(head, m) << c.file;
         }
-        EXPECT_FALSE(FileExists(folder + "\\a.JPG.jpg"));
-        EXPECT_FALSE(FileExists(folder + "\\e.PNG.png"));
+        EXPECT_FALSE(gui::FileExists(folder + "\\a.JPG.jpg"));
+        EXPECT_FALSE(gui::FileExists(folder + "\\e.PNG.png"));
     });
 }
 
@@ -246,16 +265,16 @@ TEST(FilesSave, FailuresGiveTheirResultsAndWriteNothing)
         };
         for (const Case &c : cases)
             EXPECT_EQ(Save(c.width, c.height, c.format, c.path), c.expected) << c.path << " " << c.width;
-        EXPECT_EQ(OnWorkerInt([] { return ZUL_SaveImage(7, 5, ZUL_FORMAT_PNG, nullptr); }), 1);
+        EXPECT_EQ(gui::OnWorkerResult([] { return ZUL_SaveImage(7, 5, ZUL_FORMAT_PNG, nullptr); }), 1);
 
         for (int current : {9, 256, -1}) {
-            int result = OnWorkerInt([&] {
+            int result = gui::OnWorkerResult([&] {
                 ZUL_CurrentImage = current;
                 return ZUL_SaveImage(7, 5, ZUL_FORMAT_PNG, (folder + "\\none").c_str());
             });
             EXPECT_EQ(result, 3) << current;
             // No live image comes before a zero size.
-            result = OnWorkerInt([&] { return ZUL_SaveImage(0, 0, ZUL_FORMAT_PNG, (folder + "\\none").c_str()); });
+            result = gui::OnWorkerResult([&] { return ZUL_SaveImage(0, 0, ZUL_FORMAT_PNG, (folder + "\\none").c_str()); });
             EXPECT_EQ(result, 3) << current;
         }
         gui::OnWorker([] { ZUL_CurrentImage = 0; });
@@ -275,7 +294,7 @@ TEST(FilesSave, FailuresGiveTheirResultsAndWriteNothing)
         // The longest path that fits with its extension still saves.
         std::string fits = folder + "\\" + std::string(259 - folder.size() - 1 - 4, 'z');   // 255 + ".png"
         EXPECT_EQ(Save(7, 5, ZUL_FORMAT_PNG, fits), 0);
-        EXPECT_TRUE(FileExists(fits + ".png"));
+        EXPECT_TRUE(gui::FileExists(fits + ".png"));
     });
 }
 
@@ -286,7 +305,7 @@ TEST(FilesSave, JpegQualityGoesToTheEncoder)
     gui::RunFramework(nullptr, nullptr, [] {
         std::string folder = FreshFolder("files_quality");
         ASSERT_EQ(Create(0, 32, 16, 16), 0);
-        EXPECT_EQ(OnWorkerInt([] { return ZUL_JpegQuality; }), 100);
+        EXPECT_EQ(gui::OnWorkerResult([] { return ZUL_JpegQuality; }), 100);
         ASSERT_EQ(Save(16, 16, ZUL_FORMAT_JPEG, folder + "\\a"), 0);
         EXPECT_EQ(CodecLastSaveQuality, 100);
         gui::OnWorker([] { ZUL_JpegQuality = 30; });
@@ -294,7 +313,7 @@ TEST(FilesSave, JpegQualityGoesToTheEncoder)
         EXPECT_EQ(CodecLastSaveQuality, 30);
         ASSERT_EQ(Save(16, 16, ZUL_FORMAT_PNG, folder + "\\c"), 0);
         EXPECT_EQ(CodecLastSaveQuality, -1);
-        EXPECT_EQ(OnWorkerInt([] { return ZUL_JpegQuality; }), 30);
+        EXPECT_EQ(gui::OnWorkerResult([] { return ZUL_JpegQuality; }), 30);
     });
 }
 

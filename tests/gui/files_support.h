@@ -34,13 +34,6 @@ inline int Indexed(int x, int y)
     return (x + 2 * y) % 6;
 }
 
-inline int OnWorkerInt(const std::function<int()> &fn)
-{
-    int result = -99;
-    gui::OnWorker([&] { result = fn(); });
-    return result;
-}
-
 inline std::string Data(const char *name)
 {
     return gui::TestDataPath(name);
@@ -48,18 +41,18 @@ inline std::string Data(const char *name)
 
 inline int Load(const std::string &path, int x = 0, int y = 0)
 {
-    return OnWorkerInt([&] { return ZUL_LoadImage(path.c_str(), x, y); });
+    return gui::OnWorkerResult([&] { return ZUL_LoadImage(path.c_str(), x, y); });
 }
 
 inline int Save(int width, int height, int format, const std::string &path)
 {
-    return OnWorkerInt([&] { return ZUL_SaveImage(width, height, format, path.c_str()); });
+    return gui::OnWorkerResult([&] { return ZUL_SaveImage(width, height, format, path.c_str()); });
 }
 
 // Creates an image (32 or 8 bits) in a slot; it becomes the current image.
 inline int Create(int index, int bits, int width, int height)
 {
-    return OnWorkerInt([=] {
+    return gui::OnWorkerResult([=] {
         return bits == 8 ? ZUL_CreateImage8(index, "f", -1, -1, width, height, 100)
                          : ZUL_CreateImage(index, "f", -1, -1, width, height, 100);
     });
@@ -119,26 +112,6 @@ inline void Fill8(int index, unsigned char value)
         const ImageSlot &s = ZUL_ImageSlots[index];
         memset(ZUL_Pixels8[index], value, Stride8(s.width) * s.height);
     });
-}
-
-inline std::vector<unsigned char> ReadFileBytes(const std::string &path)
-{
-    std::vector<unsigned char> bytes;
-    FILE *f = fopen(path.c_str(), "rb");
-    if (f == nullptr)
-        return bytes;
-    unsigned char buffer[4096];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, f)) > 0)
-        bytes.insert(bytes.end(), buffer, buffer + n);
-    fclose(f);
-    return bytes;
-}
-
-inline bool FileExists(const std::string &path)
-{
-    DWORD a = GetFileAttributesA(path.c_str());
-    return a != INVALID_FILE_ATTRIBUTES && !(a & FILE_ATTRIBUTE_DIRECTORY);
 }
 
 using gui::CurrentDirectory;

@@ -1,8 +1,10 @@
 // The GUI test harness: runs the real framework with a test user program and
 // drives it from a thread of its own with real messages and real input.
 #include "harness.h"
-#include "shell/shell.h"
+#include "shell/app.h"
+#include "text/text.h"
 #include <gtest/gtest.h>
+#include <shlobj.h>
 #include <atomic>
 #include <memory>
 #include <cstdio>
@@ -639,6 +641,350 @@ int RunChildIfAsked(int argc, wchar_t **argv, bool *ran)
         return it == Children().end() ? 99 : it->second();
     }
     return 0;
+}
+
+// ---- Worker, main thread, status line -------------------------------------
+
+int OnWorkerResult(const std::function<int()> &fn)
+{
+    int result = -99;
+    OnWorker([&] { result = fn(); });
+    return result;
+}
+
+bool MainQueueDrained()
+{
+    auto reached = std::make_shared<std::atomic<int>>(0);
+    OnMainAsync([reached] { reached->store(1); });
+    return WaitFor([&] { return reached->load() == 1; });
+}
+
+SIZE ClientSize(HWND hwnd)
+{
+    RECT r = {};
+    GetClientRect(hwnd, &r);
+    return {r.right - r.left, r.bottom - r.top};
+}
+
+std::string StatusText()
+{
+    wchar_t text[128] = {};
+    GetWindowTextW(App.statusLine, text, 128);
+    char ansi[128];
+    WideToAnsi(text, ansi, sizeof ansi);
+    std::string s = ansi;
+    size_t first = s.find_first_not_of(' ');
+    size_t last = s.find_last_not_of(' ');
+    return first == std::string::npos ? std::string() : s.substr(first, last - first + 1);
+}
+
+std::wstring AnswerBox(const wchar_t *title)
+{
+    HWND box = WaitDialog(title);
+    if (box == nullptr)
+        return L"(no box)";
+    std::wstring text = DialogText(box);
+    PressDialogButton(box, IDOK);
+    WaitFor([&] { return !IsWindow(box); });
+    return text;
+}
+
+// ---- Clipboard ----------------------------------------------------------------
+
+bool SetClipboardAnsi(const std::string &text)
+{
+    return PutClipboardData(CF_TEXT, text.c_str(), text.size() + 1);
+}
+
+std::string ClipboardText(bool *present)
+{
+    std::string text;
+    bool got = false;
+    // The worker may hold the clipboard for a moment.
+    if (!WaitFor([] { return OpenClipboard(nullptr) != FALSE; }, 3000)) {
+        ADD_FAILURE() << "the clipboard stayed busy";
+        return text;
+    }
+    if (HANDLE data = GetClipboardData(CF_TEXT)) {
+        if (const char *p = static_cast<const char *>(GlobalLock(data))) {
+            text = p;
+            got = true;
+            GlobalUnlock(data);
+        }
+    }
+    CloseClipboard();
+    if (present != nullptr)
+        *present = got;
+    return text;
+}
+
+bool EmptyTheClipboard()
+{
+    if (!WaitFor([] { return OpenClipboard(nullptr) != 0; }))
+        return false;
+    EmptyClipboard();
+    CloseClipboard();
+    return true;
+}
+
+// ---- Popup menus, chosen and closed ---------------------------------------------
+
+HMENU WaitMenuShown(const std::vector<HMENU> &skip)
+{
+    HMENU menu = nullptr;
+    WaitFor([&] { return ShownMenuWindow(&menu, skip) != nullptr; });
+    return menu;
+}
+
+bool WaitNoMenuShown()
+{
+    return WaitFor([] { return ShownMenuWindow() == nullptr; });
+}
+
+bool DismissMenu()
+{
+    HWND shown = ShownMenuWindow();
+    if (shown == nullptr)
+        return true;
+    // EndMenu ends the menu of the calling thread: the main thread's for the
+    // control window's menu, the worker's for every other.
+    if (GetWindowThreadProcessId(shown, nullptr) == GetWindowThreadProcessId(ControlWindow(), nullptr))
+        OnMain([] { EndMenu(); });
+    else
+        OnWorker([] { EndMenu(); });
+    return WaitNoMenuShown();
+}
+
+bool CloseShownMenus()
+{
+    for (int attempt = 0; attempt < 5; attempt++) {
+        INPUT keys[2] = {};
+        for (int i = 0; i < 2; i++) {
+            keys[i].type = INPUT_KEYBOARD;
+            keys[i].ki.wVk = VK_ESCAPE;
+            keys[i].ki.dwFlags = i ? KEYEVENTF_KEYUP : 0;
+        }
+        SendInput(2, keys, sizeof(INPUT));
+        if (WaitNoMenuShown())
+            return true;
+    }
+    return false;
+}
+
+int HighlightedPosition(HMENU menu)
+{
+    for (int i = 0, n = GetMenuItemCount(menu); i < n; i++) {
+        MENUITEMINFOW info = {};
+        info.cbSize = sizeof info;
+        info.fMask = MIIM_STATE;
+        if (GetMenuItemInfoW(menu, static_cast<UINT>(i), TRUE, &info) && (info.fState & MFS_HILITE))
+            return i;
+    }
+    return -1;
+}
+
+int SettledHighlight(HMENU menu)
+{
+    int now = -1;
+    WaitFor([&] { return (now = HighlightedPosition(menu)) >= 0; }, 200);
+    return now;
+}
+
+bool ClickMenuItem(HMENU menu, int pos)
+{
+    RECT r;
+    if (!GetMenuItemRect(nullptr, menu, pos, &r))
+        return false;
+    int x = (r.left + r.right) / 2, y = (r.top + r.bottom) / 2;
+    bool highlighted = false;
+    for (int attempt = 0; attempt < 5 && !highlighted; attempt++) {
+        SendMouse(kAt, x, y + (attempt % 2));
+        highlighted = WaitFor([&] { return HighlightedPosition(menu) == pos; }, 1000);
+    }
+    if (!highlighted)
+        return false;
+    SendMouse(MOUSEEVENTF_LEFTDOWN);
+    SendMouse(MOUSEEVENTF_LEFTUP);
+    return true;
+}
+
+bool ChooseMenuPath(HMENU menu, const std::vector<int> &positions)
+{
+    std::vector<HMENU> open = {menu};
+    for (size_t i = 0; i < positions.size(); i++) {
+        HMENU current = open.back();
+        if (!ClickMenuItem(current, positions[i]))
+            return false;
+        if (i + 1 == positions.size())
+            break;
+        HMENU sub = GetSubMenu(current, positions[i]);
+        if (sub == nullptr || !WaitFor([&] { HMENU m = nullptr; return ShownMenuWindow(&m, open) != nullptr && m == sub; }))
+            return false;
+        open.push_back(sub);
+    }
+    return WaitNoMenuShown();
+}
+
+bool ChooseShown(HWND owner, UINT id)
+{
+    HMENU menu = nullptr;
+    if (ShownMenuWindow(&menu) == nullptr)
+        return false;
+    int target = -1;
+    for (int i = 0, n = GetMenuItemCount(menu); i < n; i++)
+        if (GetMenuItemID(menu, i) == id)
+            target = i;
+    if (target < 0)
+        return false;
+    for (int step = 0; step < 64 && SettledHighlight(menu) != target; step++) {
+        int before = SettledHighlight(menu);
+        PostKey(owner, VK_DOWN);
+        // A move shows no highlight for a moment between the two items.
+        WaitFor([&] {
+            int now = HighlightedPosition(menu);
+            return now != before && now >= 0;
+        }, 3000);
+    }
+    if (SettledHighlight(menu) != target)
+        return false;
+    PostKey(owner, VK_RETURN);
+    return WaitNoMenuShown();
+}
+
+bool ChooseFirstMenuItem(HWND owner)
+{
+    if (!WaitFor([] { return ShownMenuWindow() != nullptr; }))
+        return false;
+    // The menu's own loop reads its thread's queue; keys posted to any of
+    // the thread's windows reach it.
+    PostKey(owner, VK_DOWN);
+    PostKey(owner, VK_RETURN);
+    return WaitNoMenuShown();
+}
+
+std::ostream &operator<<(std::ostream &os, const MenuItem &m)
+{
+    return os << "{" << m.label << ", " << m.id << (m.checked ? ", checked" : "") << (m.grey ? ", grey" : "") << "}";
+}
+
+std::vector<MenuItem> ReadMenu(HMENU menu, std::vector<HMENU> *submenus)
+{
+    std::vector<MenuItem> items;
+    for (const MenuEntry &entry : ReadMenuItems(menu)) {
+        char ansi[256];
+        WideToAnsi(entry.text.c_str(), ansi, sizeof ansi);
+        bool separator = IsSeparator(entry);
+        MenuItem item;
+        item.label = separator ? "-" : ansi;
+        item.id = entry.submenu != nullptr || separator ? 0 : static_cast<int>(entry.id);
+        item.checked = (entry.state & MFS_CHECKED) != 0;
+        item.grey = (entry.state & MFS_GRAYED) != 0;
+        items.push_back(item);
+        if (submenus != nullptr)
+            submenus->push_back(entry.submenu);
+    }
+    return items;
+}
+
+// ---- Typing into the line input -------------------------------------------------
+
+bool TypeLine(const std::wstring &line, int slot)
+{
+    if (!WaitFor([slot] { return LineInputMark.load() == slot + 1; }))
+        return false;
+    SendChars(ZUL_TextSlots[slot].hwnd, line + L"\r");
+    return WaitFor([] { return LineInputMark.load() == 0; });
+}
+
+bool AnswerPrompts(const std::vector<std::wstring> &answers, std::vector<int> *cells)
+{
+    int previousRow = -1;
+    for (const std::wstring &a : answers) {
+        int slot = -1, column = -1, row = -1;
+        auto atPrompt = [&] {
+            int mark = LineInputMark.load();
+            if (mark == 0)
+                return false;
+            slot = mark - 1;
+            OnWorker([&] {
+                const TextSlot &s = ZUL_TextSlots[slot];
+                column = s.cellWidth > 0 ? s.cursorX / s.cellWidth : -1;
+                row = s.cursorY;
+            });
+            return LineInputMark.load() == mark && row != previousRow;
+        };
+        if (!WaitFor(atPrompt))
+            return false;
+        if (cells != nullptr)
+            cells->push_back(column);
+        previousRow = row;
+        SendChars(ZUL_TextSlots[slot].hwnd, a + L"\r");
+    }
+    return WaitFor([&] {
+        if (LineInputMark.load() == 0)
+            return true;
+        int row = -1;
+        OnWorker([&] { row = ZUL_TextSlots[LineInputMark.load() > 0 ? LineInputMark.load() - 1 : 0].cursorY; });
+        return row != previousRow;
+    });
+}
+
+bool AnswerPrompt(const std::wstring &answer, int *promptCells)
+{
+    std::vector<int> cells;
+    bool answered = AnswerPrompts({answer}, &cells);
+    if (promptCells != nullptr)
+        *promptCells = cells.empty() ? -1 : cells[0];
+    return answered;
+}
+
+// ---- Files ------------------------------------------------------------------------
+
+HDROP MakeDrop(const std::vector<std::wstring> &files)
+{
+    size_t chars = 1;
+    for (const std::wstring &f : files)
+        chars += f.size() + 1;
+    HGLOBAL memory = GlobalAlloc(GHND, sizeof(DROPFILES) + chars * sizeof(wchar_t));
+    DROPFILES *drop = static_cast<DROPFILES *>(GlobalLock(memory));
+    drop->pFiles = sizeof(DROPFILES);
+    drop->fWide = TRUE;
+    wchar_t *p = reinterpret_cast<wchar_t *>(drop + 1);
+    for (const std::wstring &f : files) {
+        memcpy(p, f.c_str(), (f.size() + 1) * sizeof(wchar_t));
+        p += f.size() + 1;
+    }
+    *p = 0;
+    GlobalUnlock(memory);
+    return static_cast<HDROP>(memory);
+}
+
+bool FileExists(const std::string &path)
+{
+    DWORD a = GetFileAttributesA(path.c_str());
+    return a != INVALID_FILE_ATTRIBUTES && !(a & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+std::string ReadFileText(const std::string &path, bool *exists)
+{
+    std::string bytes;
+    FILE *f = fopen(path.c_str(), "rb");
+    if (exists != nullptr)
+        *exists = f != nullptr;
+    if (f == nullptr)
+        return bytes;
+    char chunk[4096];
+    size_t n;
+    while ((n = fread(chunk, 1, sizeof chunk, f)) > 0)
+        bytes.append(chunk, n);
+    fclose(f);
+    return bytes;
+}
+
+std::vector<unsigned char> ReadFileBytes(const std::string &path)
+{
+    const std::string bytes = ReadFileText(path);
+    return std::vector<unsigned char>(bytes.begin(), bytes.end());
 }
 
 }  // namespace gui

@@ -6,7 +6,9 @@
 #define ZUL_HARNESS_H
 
 #include <windows.h>
+#include <shellapi.h>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 #include "zulkan.h"
@@ -31,6 +33,9 @@ void OnWorkerAsync(const std::function<void()> &fn);
 void OnMain(const std::function<void()> &fn);
 void OnMainAsync(const std::function<void()> &fn);
 
+// fn's result, run on the worker as OnWorker runs it (-99 if it never ran).
+int OnWorkerResult(const std::function<int()> &fn);
+
 // Waits until cond() holds or timeoutMs passes; returns cond()'s last value.
 bool WaitFor(const std::function<bool()> &cond, int timeoutMs = 5000);
 
@@ -40,6 +45,10 @@ bool WaitFor(const std::function<bool()> &cond, int timeoutMs = 5000);
 // thread.  (A call sent to the worker, as OnWorker's, is let in there, and
 // is taken before posted messages.)  False when it is not taken in time.
 bool WorkerQueueDrained(int timeoutMs = 5000);
+// The same for the main thread: true once it has dispatched everything
+// posted to it before the call (sent messages would overtake posted ones).
+// Only for commands that do not wait dispatching messages themselves.
+bool MainQueueDrained();
 
 HWND ControlWindow();
 // Top-level window of a class and/or title (either may be nullptr), any process.
@@ -51,10 +60,16 @@ HWND WaitDialog(const wchar_t *title, int timeoutMs = 5000);
 std::wstring DialogText(HWND dialog);
 // Clicks a dialog button by its id (IDOK, IDCANCEL, ...).
 void PressDialogButton(HWND dialog, int id);
+// Waits for a message box with the given title, returns its text and
+// presses OK; "(no box)" when none came.
+std::wstring AnswerBox(const wchar_t *title);
 
 std::wstring WindowText(HWND hwnd);
 RECT WindowRect(HWND hwnd);
 RECT ClientRect(HWND hwnd);           // client area in screen coordinates
+SIZE ClientSize(HWND hwnd);           // width and height of the client area
+// The control window's status line as shown, without its padding.
+std::string StatusText();
 
 // Posted input (no key state needed).
 void PostKey(HWND hwnd, UINT vk);                 // WM_KEYDOWN + WM_KEYUP
@@ -78,6 +93,8 @@ void RealClick(HWND hwnd, int x, int y, bool right = false);
 
 // One real mouse event; with MOUSEEVENTF_ABSOLUTE, (x, y) are screen pixels.
 void SendMouse(DWORD flags, int x = 0, int y = 0);
+// The flags of a pointer move to screen pixels.
+const DWORD kAt = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
 
 // Presses (down) or releases a real key and waits until the worker thread
 // (or the thread of seenBy) has seen it.  Wine may resynchronise its key
@@ -108,9 +125,14 @@ bool SaveScreenshot(HWND hwnd, const std::wstring &path);
 
 // Clipboard helpers.
 bool SetClipboardUnicode(const std::wstring &text);
+bool SetClipboardAnsi(const std::string &text);
 // Replaces the clipboard's content with size bytes of data in format,
 // waiting while another opener holds the clipboard; true when it was set.
 bool PutClipboardData(UINT format, const void *data, size_t size);
+// The clipboard's CF_TEXT; *present tells whether there was any.
+std::string ClipboardText(bool *present = nullptr);
+// Empties the clipboard, waiting while another opener holds it.
+bool EmptyTheClipboard();
 
 // ---- Popup menus ----
 // One item of a menu as GetMenuItemInfoW reports it: its whole text, command
@@ -130,6 +152,77 @@ bool IsSeparator(const MenuEntry &item);
 // such menu is on screen.  Pass the menus already open in skip to find the
 // submenu opened from them.
 HWND ShownMenuWindow(HMENU *menu = nullptr, const std::vector<HMENU> &skip = {});
+// Waits for a shown menu not in skip and returns it (nullptr when none came).
+HMENU WaitMenuShown(const std::vector<HMENU> &skip = {});
+// Waits until no popup menu is shown.
+bool WaitNoMenuShown();
+// Closes the popup menu on screen without a choice, from the thread that
+// tracks it; true once no menu is shown.
+bool DismissMenu();
+// Closes the shown popup menus with the real Escape key.
+bool CloseShownMenus();
+// Position of the highlighted item of a menu, -1 when none is.
+int HighlightedPosition(HMENU menu);
+// The highlighted position once a move under way has ended (-1 only when
+// nothing has been highlighted yet).
+int SettledHighlight(HMENU menu);
+// Clicks item pos of a shown popup menu with the real mouse, once the menu
+// has taken the pointer's move onto the item (it is highlighted then), so
+// the press is not taken for one outside the menu.
+bool ClickMenuItem(HMENU menu, int pos);
+// Chooses an item of a shown menu by real clicks along positions: each but
+// the last opens a submenu.  True once the last was clicked and the menus
+// have gone.
+bool ChooseMenuPath(HMENU menu, const std::vector<int> &positions);
+// Chooses the item with the command id in the menu on screen with the arrow
+// keys and Enter posted to owner (the menu's loop reads the queue of the
+// owner's thread); true once the menu has gone.  Each Down is sent once the
+// highlight has followed the one before, and Enter only when the item is
+// highlighted, so a key the loop has not taken yet never chooses another.
+bool ChooseShown(HWND owner, UINT id);
+// Chooses the first item of the popup menu that owner's thread is tracking.
+bool ChooseFirstMenuItem(HWND owner);
+
+// One item as a test compares it: label ("-" for a separator, the item's
+// ANSI text otherwise), id (0 for separators and submenus), state bits of
+// interest.
+struct MenuItem {
+    std::string label;
+    int id;
+    bool checked;
+    bool grey;
+    bool operator==(const MenuItem &o) const
+    {
+        return label == o.label && id == o.id && checked == o.checked && grey == o.grey;
+    }
+};
+std::ostream &operator<<(std::ostream &os, const MenuItem &m);
+// The items of a menu; *submenus gets each item's submenu (or nullptr).
+std::vector<MenuItem> ReadMenu(HMENU menu, std::vector<HMENU> *submenus = nullptr);
+
+// ---- Typing into the framework's line input ----
+// Waits until text window slot's line input waits, types line and Enter into
+// it and returns true once the input has taken it.
+bool TypeLine(const std::wstring &line, int slot = 0);
+// Types each answer at the line input it waits at, in whichever text window
+// that is; the prompt's length in cells (the cursor's column while the line
+// waits) goes to cells, one entry per answer.  One prompt may follow the
+// other at once, so the next is told by the line the cursor is on, not by
+// the input mark going to 0 in between.
+bool AnswerPrompts(const std::vector<std::wstring> &answers, std::vector<int> *cells = nullptr);
+// The same for one answer; *promptCells gets its prompt's length.
+bool AnswerPrompt(const std::wstring &answer, int *promptCells = nullptr);
+
+// ---- Files ----
+// An HDROP as the shell builds it (wide names), for a drop in this process;
+// the receiver frees it (DragFinish).
+HDROP MakeDrop(const std::vector<std::wstring> &files);
+// True when path names a file (not a folder).
+bool FileExists(const std::string &path);
+// The bytes of a file; empty when it cannot be read.
+std::vector<unsigned char> ReadFileBytes(const std::string &path);
+// The same bytes as a string; *exists tells whether the file could be read.
+std::string ReadFileText(const std::string &path, bool *exists = nullptr);
 
 // Process-level tests: path of this test program and of zulkan.exe beside it.
 std::wstring TestProgramPath();

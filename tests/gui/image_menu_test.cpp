@@ -11,16 +11,16 @@ using namespace tooltest;
 
 namespace {
 
-using Items = std::vector<MenuItem>;
+using Items = std::vector<gui::MenuItem>;
 
-const MenuItem kSep = {"-", 0, false, false};
+const gui::MenuItem kSep = {"-", 0, false, false};
 
-MenuItem Cmd(const char *label, int id, bool checked = false)
+gui::MenuItem Cmd(const char *label, int id, bool checked = false)
 {
     return {label, id, checked, false};
 }
 
-MenuItem Sub(const char *label)
+gui::MenuItem Sub(const char *label)
 {
     return {label, 0, false, false};
 }
@@ -64,14 +64,14 @@ std::vector<std::pair<int, Items>> ToolsSubmenusFor(int bits)
 void ExpectToolsMenu(HMENU menu, int bits)
 {
     std::vector<HMENU> subs;
-    EXPECT_EQ(ReadMenu(menu, &subs), kToolsMenu);
+    EXPECT_EQ(gui::ReadMenu(menu, &subs), kToolsMenu);
     ASSERT_EQ(subs.size(), kToolsMenu.size());
     for (size_t i = 0; i < subs.size(); i++)
         EXPECT_EQ(subs[i] != nullptr, kToolsMenu[i].label.find("...") != std::string::npos) << i;
     for (const auto &sub : ToolsSubmenusFor(bits)) {
         SCOPED_TRACE(kToolsMenu[sub.first].label);
         std::vector<HMENU> nested;
-        EXPECT_EQ(ReadMenu(subs[sub.first], &nested), sub.second);
+        EXPECT_EQ(gui::ReadMenu(subs[sub.first], &nested), sub.second);
         for (HMENU n : nested)
             EXPECT_EQ(n, nullptr);
     }
@@ -95,19 +95,19 @@ TEST(ImageMenu, BothMenusForEachDepthAndZoom)
 
                 HMENU menu = OpenImageMenu(index, MOUSEEVENTF_RIGHTDOWN);
                 ASSERT_NE(menu, nullptr);
-                EXPECT_EQ(ReadMenu(menu), MainMenuFor(zoom));
-                ASSERT_TRUE(CloseShownMenus());
+                EXPECT_EQ(gui::ReadMenu(menu), MainMenuFor(zoom));
+                ASSERT_TRUE(gui::CloseShownMenus());
 
                 menu = OpenImageMenu(index, MOUSEEVENTF_MIDDLEDOWN);
                 ASSERT_NE(menu, nullptr);
                 ExpectToolsMenu(menu, bits);
-                ASSERT_TRUE(CloseShownMenus());
+                ASSERT_TRUE(gui::CloseShownMenus());
             }
             // Ctrl + right button opens the tools menu too.
             HMENU menu = OpenImageMenu(index, MOUSEEVENTF_RIGHTDOWN, true, 1, 1, static_cast<int>(kToolsMenu.size()));
             ASSERT_NE(menu, nullptr);
             ExpectToolsMenu(menu, bits);
-            ASSERT_TRUE(CloseShownMenus());
+            ASSERT_TRUE(gui::CloseShownMenus());
         }
         // After a Ctrl + wheel step the zoom is none of the three: no item
         // is checked.
@@ -117,8 +117,8 @@ TEST(ImageMenu, BothMenusForEachDepthAndZoom)
         ASSERT_TRUE(zoom != 50 && zoom != 200) << zoom;
         HMENU menu = OpenImageMenu(1, MOUSEEVENTF_RIGHTDOWN);
         ASSERT_NE(menu, nullptr);
-        EXPECT_EQ(ReadMenu(menu), MainMenuFor(zoom));
-        ASSERT_TRUE(CloseShownMenus());
+        EXPECT_EQ(gui::ReadMenu(menu), MainMenuFor(zoom));
+        ASSERT_TRUE(gui::CloseShownMenus());
     });
 }
 
@@ -131,7 +131,7 @@ TEST(ImageMenu, BuildersReadWithoutTracking)
         gui::OnWorker([] {
             HMENU main = BuildImageMainMenu(0);
             HMENU tools = BuildImageToolsMenu(0);
-            EXPECT_EQ(ReadMenu(main), MainMenuFor(200));
+            EXPECT_EQ(gui::ReadMenu(main), MainMenuFor(200));
             ExpectToolsMenu(tools, 8);
             DestroyMenu(main);
             DestroyMenu(tools);
@@ -182,7 +182,7 @@ TEST(ImageMenu, NoMenuWhileAnInputWaits)
         EXPECT_EQ(gui::ShownMenuWindow(), nullptr);
         // Afterwards the menu opens again.
         EXPECT_NE(OpenImageMenu(1, MOUSEEVENTF_RIGHTDOWN), nullptr);
-        EXPECT_TRUE(CloseShownMenus());
+        EXPECT_TRUE(gui::CloseShownMenus());
     });
 }
 
@@ -214,7 +214,7 @@ TEST(ImageMenu, LoadAndSaveThroughTheMenu)
         d.TypeName(path);
         d.Ok();
         ASSERT_TRUE(filestest::WaitClosed(d));
-        ASSERT_TRUE(gui::WaitFor([&] { return filestest::FileExists(path); }));
+        ASSERT_TRUE(gui::WaitFor([&] { return gui::FileExists(path); }));
         EXPECT_EQ(ZUL_CurrentImage, 3);
         // Read back into the other image: the saved file is the pattern.
         gui::OnWorker([] { ZUL_SelectImage(4); });

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 #include "image_support.h"
-#include "shell/shell.h"
+#include "shell/app.h"
 
 using namespace imagetest;
 
@@ -29,7 +29,7 @@ TEST(ImageCreate, LargeImageFitsTheScreen)
         EXPECT_EQ(s.viewWidth, zoom * 4000 / 100);
         EXPECT_EQ(s.viewHeight, zoom * 3000 / 100);
         EXPECT_EQ(Title(4), L"big(" + std::to_wstring(zoom) + L"%)");
-        SIZE c = ClientSize(s.hwnd);
+        SIZE c = gui::ClientSize(s.hwnd);
         EXPECT_EQ(c.cx, s.viewWidth);
         EXPECT_EQ(c.cy, s.viewHeight);
         EXPECT_EQ(ZUL_CurrentImage, 4);
@@ -70,7 +70,7 @@ TEST(ImageCreate, SmallImageGrowsToTheMinimumWindow)
         EXPECT_EQ(s.zoom, zoom);
         EXPECT_EQ(s.viewWidth, zoom / 10);
         EXPECT_GE(s.viewWidth, l.minW);
-        SIZE c = ClientSize(s.hwnd);
+        SIZE c = gui::ClientSize(s.hwnd);
         EXPECT_EQ(c.cx, s.viewWidth);
         EXPECT_EQ(c.cy, s.viewHeight);
         EXPECT_EQ(Title(1), L"tiny(" + std::to_wstring(zoom) + L"%)");
@@ -92,7 +92,7 @@ TEST(ImageCreate, StripWiderThanTheScreenFailsUnlessFreeLimits)
         int stripResult = Create32(7, "strip", 4000, 10, 100);
         EXPECT_EQ(stripResult, stripExpected);
         if (stripResult == 0)
-            OnWorkerResult([] { return ZUL_DestroyImage(7); });
+            gui::OnWorkerResult([] { return ZUL_DestroyImage(7); });
 
         int current = ZUL_CurrentImage;
         int wide = 2 * GetSystemMetrics(SM_CXSCREEN);
@@ -102,14 +102,14 @@ TEST(ImageCreate, StripWiderThanTheScreenFailsUnlessFreeLimits)
         EXPECT_EQ(gui::FindTop(L"zul_iw", nullptr), nullptr);
         EXPECT_EQ(ZUL_CurrentImage, current);
 
-        ASSERT_EQ(OnWorkerResult([=] { return ZUL_CreateImageFL(5, "wide", 0, 0, wide, 1, 100); }), 0);
+        ASSERT_EQ(gui::OnWorkerResult([=] { return ZUL_CreateImageFL(5, "wide", 0, 0, wide, 1, 100); }), 0);
         const ImageSlot &s = ZUL_ImageSlots[5];
         EXPECT_EQ(s.fitScreen, 0);
         EXPECT_EQ(s.zoom, 100);
-        SIZE c = ClientSize(s.hwnd);
+        SIZE c = gui::ClientSize(s.hwnd);
         EXPECT_EQ(c.cx, wide);
         EXPECT_EQ(c.cy, 1);
-        EXPECT_EQ(OnWorkerResult([=] { return ZUL_CreateImage8FL(6, "w8", 0, 0, 3000, 3000, 100); }), 0);
+        EXPECT_EQ(gui::OnWorkerResult([=] { return ZUL_CreateImage8FL(6, "w8", 0, 0, 3000, 3000, 100); }), 0);
         EXPECT_EQ(ZUL_ImageSlots[6].zoom, 2 * GetSystemMetrics(SM_CYSCREEN) * 100 / 3000);
         EXPECT_EQ(ZUL_ImageSlots[6].fitScreen, 0);
         EXPECT_EQ(ZUL_ImageSlots[6].bits, 8);
@@ -129,8 +129,8 @@ TEST(ImageCreate, RefusalsLeaveEverythingAsItWas)
         EXPECT_EQ(ZUL_Pixels32[3][7], 0x123456u);
         EXPECT_EQ(Title(3), L"live(100%)");
 
-        EXPECT_EQ(OnWorkerResult([] { return CreateImageSlot(100, 9, "x", -1, -1, 8, 8, 16, 1); }), 3);
-        EXPECT_EQ(OnWorkerResult([] { return CreateImageSlot(100, 9, "x", -1, -1, 8, 8, 24, 1); }), 3);
+        EXPECT_EQ(gui::OnWorkerResult([] { return CreateImageSlot(100, 9, "x", -1, -1, 8, 8, 16, 1); }), 3);
+        EXPECT_EQ(gui::OnWorkerResult([] { return CreateImageSlot(100, 9, "x", -1, -1, 8, 8, 24, 1); }), 3);
         EXPECT_EQ(ZUL_ImageSlots[9].used, 0);
         EXPECT_EQ(Create32(256, "x", 8, 8, 100), 4);
         EXPECT_EQ(Create32(-1, "x", 8, 8, 100), 4);
@@ -151,7 +151,7 @@ TEST(ImageCreate, SizesBelowOneAreTakenAsOne)
         EXPECT_EQ(dib.dsBm.bmWidth, 1);
         EXPECT_EQ(std::abs(dib.dsBm.bmHeight), 1);
         ZUL_Pixels32[2][0] = 0xFFFFFF;
-        EXPECT_EQ(OnWorkerResult([] {
+        EXPECT_EQ(gui::OnWorkerResult([] {
                       ZUL_SelectImage(2);
                       return ZUL_GetPixel(0, 0);
                   }), 0xFFFFFF);
@@ -192,7 +192,7 @@ TEST(ImageCreate, PixelLayoutOfBothDepths)
 
         int table[256];
         ZUL_CurrentImage = 0;
-        ASSERT_EQ(OnWorkerResult([&] { return ZUL_GetPalette(table); }), 0);
+        ASSERT_EQ(gui::OnWorkerResult([&] { return ZUL_GetPalette(table); }), 0);
         for (int i = 0; i < 256; i++)
             EXPECT_EQ(table[i], i * 0x010101) << i;
     });
@@ -231,7 +231,7 @@ TEST(ImageCreate, PixelSectionFailureLeavesNoWindow)
 
         // A size whose pixels cannot be addressed in this process: refused
         // before any window is made.
-        EXPECT_EQ(OnWorkerResult([] { return ZUL_CreateImageFL(8, "huge", 0, 0, 300000, 200000, 1); }), 3);
+        EXPECT_EQ(gui::OnWorkerResult([] { return ZUL_CreateImageFL(8, "huge", 0, 0, 300000, 200000, 1); }), 3);
         EXPECT_EQ(CountImageWindows(), 1);
 
         EXPECT_EQ(Create32(8, "again", 300, 200, 100), 0);
@@ -245,7 +245,7 @@ TEST(ImageCreate, FirstFreeSlotAtTheOrigin)
     gui::RunFramework(nullptr, nullptr, [] {
         ASSERT_EQ(Create32(0, "a", 20, 20, 100), 0);
         ASSERT_EQ(Create32(1, "b", 20, 20, 100), 0);
-        EXPECT_EQ(OnWorkerResult([] { return CreateInFirstFreeSlot("result", 300, 200, 8); }), 2);
+        EXPECT_EQ(gui::OnWorkerResult([] { return CreateInFirstFreeSlot("result", 300, 200, 8); }), 2);
         EXPECT_EQ(ZUL_ImageSlots[2].bits, 8);
         EXPECT_EQ(Title(2), L"result(100%)[8bit]");
         RECT r = gui::WindowRect(ZUL_ImageSlots[2].hwnd);
@@ -253,7 +253,7 @@ TEST(ImageCreate, FirstFreeSlotAtTheOrigin)
         EXPECT_EQ(r.top, 0);
         EXPECT_EQ(ZUL_CurrentImage, 2);
         int wide = 2 * GetSystemMetrics(SM_CXSCREEN);
-        EXPECT_EQ(OnWorkerResult([=] { return CreateInFirstFreeSlot("no", wide, 1, 32); }), -1);
+        EXPECT_EQ(gui::OnWorkerResult([=] { return CreateInFirstFreeSlot("no", wide, 1, 32); }), -1);
         EXPECT_EQ(ZUL_ImageSlots[3].used, 0);
     });
 }
@@ -266,14 +266,14 @@ TEST(ImageDestroy, FreesTheSlotAndKeepsTheHistory)
         ASSERT_EQ(Create32(0, "a", 20, 20, 100), 0);
         ASSERT_EQ(Create32(1, "b", 20, 20, 100), 0);
         HWND w = ZUL_ImageSlots[1].hwnd;
-        EXPECT_EQ(OnWorkerResult([] { return ZUL_DestroyImage(1); }), 0);
+        EXPECT_EQ(gui::OnWorkerResult([] { return ZUL_DestroyImage(1); }), 0);
         EXPECT_EQ(ZUL_ImageSlots[1].used, 0);
         EXPECT_FALSE(IsWindow(w));
         EXPECT_EQ(ZUL_CurrentImage, 1);
         EXPECT_EQ(ZUL_ImageHistory[0], 0);
-        EXPECT_EQ(OnWorkerResult([] { return ZUL_DestroyImage(1); }), 1);
-        EXPECT_EQ(OnWorkerResult([] { return ZUL_DestroyImage(256); }), 1);
-        EXPECT_EQ(OnWorkerResult([] { return ZUL_DestroyImage(-3); }), 1);
+        EXPECT_EQ(gui::OnWorkerResult([] { return ZUL_DestroyImage(1); }), 1);
+        EXPECT_EQ(gui::OnWorkerResult([] { return ZUL_DestroyImage(256); }), 1);
+        EXPECT_EQ(gui::OnWorkerResult([] { return ZUL_DestroyImage(-3); }), 1);
         // The slot number is free again.
         EXPECT_EQ(Create8(1, "c", 20, 20, 100), 0);
     });
@@ -324,18 +324,18 @@ TEST(ImageHistory, RefusedSelectAndRestoreChangeNothing)
         ASSERT_EQ(Create32(1, "a", 16, 16, 100), 0);
         ASSERT_EQ(Create32(2, "b", 16, 16, 100), 0);
         ASSERT_EQ(ZUL_ImageHistory[0], 1);
-        ASSERT_EQ(OnWorkerResult([] { return ZUL_DestroyImage(1); }), 0);
+        ASSERT_EQ(gui::OnWorkerResult([] { return ZUL_DestroyImage(1); }), 0);
         int before[8];
         memcpy(before, ZUL_ImageHistory, sizeof before);
-        EXPECT_EQ(OnWorkerResult([] { return ZUL_RestoreImage(); }), 1);
-        EXPECT_EQ(OnWorkerResult([] { return ZUL_SelectImage(1); }), 1);
-        EXPECT_EQ(OnWorkerResult([] { return ZUL_SelectImage(256); }), 1);
-        EXPECT_EQ(OnWorkerResult([] { return ZUL_SelectImage(-1); }), 1);
+        EXPECT_EQ(gui::OnWorkerResult([] { return ZUL_RestoreImage(); }), 1);
+        EXPECT_EQ(gui::OnWorkerResult([] { return ZUL_SelectImage(1); }), 1);
+        EXPECT_EQ(gui::OnWorkerResult([] { return ZUL_SelectImage(256); }), 1);
+        EXPECT_EQ(gui::OnWorkerResult([] { return ZUL_SelectImage(-1); }), 1);
         EXPECT_EQ(ZUL_CurrentImage, 2);
         EXPECT_EQ(memcmp(before, ZUL_ImageHistory, sizeof before), 0);
         // A history entry out of range is not a live slot either.
         ZUL_ImageHistory[0] = 4000;
-        EXPECT_EQ(OnWorkerResult([] { return ZUL_RestoreImage(); }), 1);
+        EXPECT_EQ(gui::OnWorkerResult([] { return ZUL_RestoreImage(); }), 1);
         EXPECT_EQ(ZUL_CurrentImage, 2);
     });
 }
@@ -377,15 +377,15 @@ TEST(ImageUpdate, CopiesAtOneHundredAndStretchesOtherwise)
             p[10 + 20 * 200] = 0xFF0000;
             p[199 + 149 * 200] = 0x00FF00;
         }
-        EXPECT_EQ(OnWorkerResult([] { return ZUL_UpdateImage(0) | ZUL_UpdateImage(1); }), 0);
+        EXPECT_EQ(gui::OnWorkerResult([] { return ZUL_UpdateImage(0) | ZUL_UpdateImage(1); }), 0);
         HWND a = ZUL_ImageSlots[0].hwnd, b = ZUL_ImageSlots[1].hwnd;
         EXPECT_TRUE(WaitScreenColor(a, 10, 20, 0xFF0000));
         EXPECT_TRUE(WaitScreenColor(a, 199, 149, 0x00FF00));
         EXPECT_TRUE(WaitScreenColor(b, 21, 41, 0xFF0000));
         EXPECT_TRUE(WaitScreenColor(b, 399, 299, 0x00FF00));
         EXPECT_EQ(ScreenColor(b, 25, 41), 0);
-        EXPECT_EQ(OnWorkerResult([] { return ZUL_UpdateImage(7); }), 1);
-        EXPECT_EQ(OnWorkerResult([] { return ZUL_UpdateImage(256); }), 1);
+        EXPECT_EQ(gui::OnWorkerResult([] { return ZUL_UpdateImage(7); }), 1);
+        EXPECT_EQ(gui::OnWorkerResult([] { return ZUL_UpdateImage(256); }), 1);
     });
 }
 
@@ -405,31 +405,31 @@ TEST(ImagePalette, SetGetAndShow)
     gui::RunFramework(nullptr, nullptr, [] {
         ASSERT_EQ(Create32(1, "rgb", 20, 20, 100), 0);
         int table[256];
-        EXPECT_EQ(OnWorkerResult([&] { return ZUL_GetPalette(table); }), 2);
-        EXPECT_EQ(OnWorkerResult([&] { return ZUL_SetPalette(table, 4); }), 2);
+        EXPECT_EQ(gui::OnWorkerResult([&] { return ZUL_GetPalette(table); }), 2);
+        EXPECT_EQ(gui::OnWorkerResult([&] { return ZUL_SetPalette(table, 4); }), 2);
         ZUL_CurrentImage = 9;
-        EXPECT_EQ(OnWorkerResult([&] { return ZUL_GetPalette(table); }), 1);
+        EXPECT_EQ(gui::OnWorkerResult([&] { return ZUL_GetPalette(table); }), 1);
         ZUL_CurrentImage = 300;
-        EXPECT_EQ(OnWorkerResult([&] { return ZUL_SetPalette(table, 4); }), 1);
+        EXPECT_EQ(gui::OnWorkerResult([&] { return ZUL_SetPalette(table, 4); }), 1);
 
         ASSERT_EQ(Create8(0, "ind", 120, 100, 100, 80, 80), 0);
         const int colors[3] = {0x102030, 0xFF0000, 0x0000FF};
-        EXPECT_EQ(OnWorkerResult([&] { return ZUL_SetPalette(colors, 3); }), 0);
-        ASSERT_EQ(OnWorkerResult([&] { return ZUL_GetPalette(table); }), 0);
+        EXPECT_EQ(gui::OnWorkerResult([&] { return ZUL_SetPalette(colors, 3); }), 0);
+        ASSERT_EQ(gui::OnWorkerResult([&] { return ZUL_GetPalette(table); }), 0);
         EXPECT_EQ(table[0], 0x102030);
         EXPECT_EQ(table[1], 0xFF0000);
         EXPECT_EQ(table[2], 0x0000FF);
         EXPECT_EQ(table[3], 0x030303);  // the rest of the grey ramp stays
         EXPECT_EQ(table[255], 0xFFFFFF);
         // Counts outside 0..256 neither read past the caller's table nor fail.
-        EXPECT_EQ(OnWorkerResult([&] { return ZUL_SetPalette(colors, -4); }), 0);
+        EXPECT_EQ(gui::OnWorkerResult([&] { return ZUL_SetPalette(colors, -4); }), 0);
         std::vector<int> big(256, 0x00AA00);
-        EXPECT_EQ(OnWorkerResult([&] { return ZUL_SetPalette(big.data(), 256); }), 0);
-        ASSERT_EQ(OnWorkerResult([&] { return ZUL_GetPalette(table); }), 0);
+        EXPECT_EQ(gui::OnWorkerResult([&] { return ZUL_SetPalette(big.data(), 256); }), 0);
+        ASSERT_EQ(gui::OnWorkerResult([&] { return ZUL_GetPalette(table); }), 0);
         EXPECT_EQ(table[255], 0x00AA00);
 
         // The window shows the new colours after the invalidation.
-        EXPECT_EQ(OnWorkerResult([&] { return ZUL_SetPalette(colors, 3); }), 0);
+        EXPECT_EQ(gui::OnWorkerResult([&] { return ZUL_SetPalette(colors, 3); }), 0);
         ZUL_Pixels8[0][3 + 4 * 120] = 2;
         gui::OnWorker([] { InvalidateRect(ZUL_ImageSlots[0].hwnd, nullptr, FALSE); });
         EXPECT_TRUE(WaitScreenColor(ZUL_ImageSlots[0].hwnd, 3, 4, 0x0000FF));
@@ -441,7 +441,7 @@ TEST(ImageTitle, LongNamesAreCutKeepingTheZoom)
 {
     gui::RunFramework(nullptr, nullptr, [] {
         std::string name(300, 'n');
-        ASSERT_EQ(OnWorkerResult([&] { return ZUL_CreateImage8(0, name.c_str(), -1, -1, 30, 30, 100); }), 0);
+        ASSERT_EQ(gui::OnWorkerResult([&] { return ZUL_CreateImage8(0, name.c_str(), -1, -1, 30, 30, 100); }), 0);
         std::wstring t = Title(0);
         std::wstring suffix = L"(" + std::to_wstring(ZUL_ImageSlots[0].zoom) + L"%)[8bit]";
         ASSERT_EQ(t.size(), 255u);

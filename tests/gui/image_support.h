@@ -10,21 +10,14 @@
 
 namespace imagetest {
 
-inline int OnWorkerResult(const std::function<int()> &fn)
-{
-    int result = -99;
-    gui::OnWorker([&] { result = fn(); });
-    return result;
-}
-
 inline int Create32(int index, const char *name, int width, int height, int zoom, int x = -1, int y = -1)
 {
-    return OnWorkerResult([=] { return ZUL_CreateImage(index, name, x, y, width, height, zoom); });
+    return gui::OnWorkerResult([=] { return ZUL_CreateImage(index, name, x, y, width, height, zoom); });
 }
 
 inline int Create8(int index, const char *name, int width, int height, int zoom, int x = -1, int y = -1)
 {
-    return OnWorkerResult([=] { return ZUL_CreateImage8(index, name, x, y, width, height, zoom); });
+    return gui::OnWorkerResult([=] { return ZUL_CreateImage8(index, name, x, y, width, height, zoom); });
 }
 
 // Client-area limits of a fitted window, from this machine's metrics.
@@ -42,13 +35,6 @@ inline FittedLimits MachineLimits()
     l.maxW = GetSystemMetrics(SM_CXSCREEN);
     l.maxH = GetSystemMetrics(SM_CYSCREEN) - GetSystemMetrics(SM_CYCAPTION);
     return l;
-}
-
-inline SIZE ClientSize(HWND hwnd)
-{
-    RECT r = {};
-    GetClientRect(hwnd, &r);
-    return {r.right - r.left, r.bottom - r.top};
 }
 
 // The colour the screen shows at a client point of a window, as 0x00RRGGBB.
@@ -83,11 +69,11 @@ inline bool WaitZoom(int index, int zoom)
 // effect (a stretch-mode toggle by Tab) shows, everything before it was done.
 inline void WaitUntilHandled(HWND hwnd, int index)
 {
-    int before = OnWorkerResult([=] { return ZUL_GetStretchMode(index); });
+    int before = gui::OnWorkerResult([=] { return ZUL_GetStretchMode(index); });
     gui::PostKey(hwnd, VK_TAB);
-    ASSERT_TRUE(gui::WaitFor([&] { return OnWorkerResult([=] { return ZUL_GetStretchMode(index); }) != before; }));
+    ASSERT_TRUE(gui::WaitFor([&] { return gui::OnWorkerResult([=] { return ZUL_GetStretchMode(index); }) != before; }));
     gui::PostKey(hwnd, VK_TAB);
-    ASSERT_TRUE(gui::WaitFor([&] { return OnWorkerResult([=] { return ZUL_GetStretchMode(index); }) == before; }));
+    ASSERT_TRUE(gui::WaitFor([&] { return gui::OnWorkerResult([=] { return ZUL_GetStretchMode(index); }) == before; }));
 }
 
 }  // namespace imagetest

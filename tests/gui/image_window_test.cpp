@@ -4,7 +4,7 @@
 #include <atomic>
 #include <cstring>
 #include "image_support.h"
-#include "shell/shell.h"
+#include "shell/app.h"
 
 using namespace imagetest;
 
@@ -108,7 +108,7 @@ TEST(ImageWindow, DraggingTheBorderKeepsTheSize)
         DragCornerBy(w, 120, 80);
         RECT end = gui::WindowRect(w);
         EXPECT_EQ(memcmp(&end, &start, sizeof start), 0);
-        SIZE c = ClientSize(w);
+        SIZE c = gui::ClientSize(w);
         EXPECT_EQ(c.cx, 300);
         EXPECT_EQ(c.cy, 200);
     });
@@ -169,7 +169,7 @@ TEST(ImageWindow, IgnoredCommandsAndKeys)
         EXPECT_EQ(Slot(0).zoom, 100);
         gui::PostCommand(w, CMD_IMAGE_ZOOM_200);  // commands still work: the marker
         ASSERT_TRUE(WaitZoom(0, 200));
-        EXPECT_EQ(OnWorkerResult([] { return ZUL_GetStretchMode(0); }), COLORONCOLOR);
+        EXPECT_EQ(gui::OnWorkerResult([] { return ZUL_GetStretchMode(0); }), COLORONCOLOR);
         gui::OnWorker([] { ZUL_PointInput.active = 0; });
     });
 }
@@ -201,7 +201,7 @@ TEST(ImageWindow, MovingSnapsWithCtrlOnly)
         RECT r = gui::WindowRect(w);
         EXPECT_EQ(r.left, o.right);
         EXPECT_EQ(r.top, o.top + 24);  // 24 pixels apart: no vertical snap
-        SIZE c = ClientSize(w);
+        SIZE c = gui::ClientSize(w);
         EXPECT_EQ(c.cx, 300);
         EXPECT_EQ(c.cy, 200);
     });

@@ -4,7 +4,7 @@
 #include <atomic>
 #include <string>
 #include "image_support.h"
-#include "shell/shell.h"
+#include "shell/app.h"
 #include "text/text.h"
 
 using namespace imagetest;
@@ -16,7 +16,7 @@ namespace {
 void ExpectWindowFollows(int index, const std::wstring &name)
 {
     const ImageSlot &s = Slot(index);
-    SIZE c = ClientSize(s.hwnd);
+    SIZE c = gui::ClientSize(s.hwnd);
     EXPECT_EQ(c.cx, s.viewWidth);
     EXPECT_EQ(c.cy, s.viewHeight);
     EXPECT_EQ(s.viewWidth, static_cast<int>(static_cast<long long>(s.width) * s.zoom / 100));
@@ -32,7 +32,7 @@ TEST(ImageZoom, CtrlKeysStepAndReset)
         gui::RealKey(w, VK_ADD, VK_CONTROL);
         ASSERT_TRUE(WaitZoom(0, 111));
         ExpectWindowFollows(0, L"k");
-        EXPECT_EQ(ClientSize(w).cx, 710);
+        EXPECT_EQ(gui::ClientSize(w).cx, 710);
         gui::RealKey(w, VK_ADD, VK_CONTROL);
         ASSERT_TRUE(WaitZoom(0, 123));
         gui::RealKey(w, VK_SUBTRACT, VK_CONTROL);
@@ -137,17 +137,17 @@ TEST(ImageZoom, ZoomCommandsAndTheApi)
         ASSERT_TRUE(WaitZoom(3, 100));
         EXPECT_EQ(ZUL_CurrentImage, 4);  // zooming does not select
 
-        EXPECT_EQ(OnWorkerResult([] { return ZUL_ZoomImage(3, 0); }), 0);
+        EXPECT_EQ(gui::OnWorkerResult([] { return ZUL_ZoomImage(3, 0); }), 0);
         FittedLimits l = MachineLimits();
         EXPECT_EQ(Slot(3).zoom, (l.minW * 100 + 599) / 600 > (l.minH * 100 + 399) / 400
                                     ? (l.minW * 100 + 599) / 600
                                     : (l.minH * 100 + 399) / 400);
         ExpectWindowFollows(3, L"c");
-        EXPECT_EQ(OnWorkerResult([] { return ZUL_ZoomImage(3, 99999999); }), 0);
+        EXPECT_EQ(gui::OnWorkerResult([] { return ZUL_ZoomImage(3, 99999999); }), 0);
         ExpectWindowFollows(3, L"c");
-        EXPECT_EQ(OnWorkerResult([] { return ZUL_ZoomImage(9, 100); }), 1);
-        EXPECT_EQ(OnWorkerResult([] { return ZUL_ZoomImage(256, 100); }), 1);
-        EXPECT_EQ(OnWorkerResult([] { return ZUL_ZoomImage(-2, 100); }), 1);
+        EXPECT_EQ(gui::OnWorkerResult([] { return ZUL_ZoomImage(9, 100); }), 1);
+        EXPECT_EQ(gui::OnWorkerResult([] { return ZUL_ZoomImage(256, 100); }), 1);
+        EXPECT_EQ(gui::OnWorkerResult([] { return ZUL_ZoomImage(-2, 100); }), 1);
     });
 }
 
@@ -156,11 +156,11 @@ TEST(ImageZoom, FailedZoomLeavesTheWindowWorking)
 {
     gui::RunFramework(nullptr, nullptr, [] {
         int wide = 2 * GetSystemMetrics(SM_CXSCREEN);
-        ASSERT_EQ(OnWorkerResult([=] { return ZUL_CreateImageFL(6, "f", 0, 100, wide, 1, 100); }), 0);
+        ASSERT_EQ(gui::OnWorkerResult([=] { return ZUL_CreateImageFL(6, "f", 0, 100, wide, 1, 100); }), 0);
         ZUL_ImageSlots[6].fitScreen = 1;  // now only the screen's limits apply
         HWND w = Slot(6).hwnd;
         RECT before = gui::WindowRect(w);
-        EXPECT_EQ(OnWorkerResult([] { return ZUL_ZoomImage(6, 50); }), 2);
+        EXPECT_EQ(gui::OnWorkerResult([] { return ZUL_ZoomImage(6, 50); }), 2);
         EXPECT_EQ(ImageSlotUsed(6), 1);
         EXPECT_EQ(Slot(6).zoom, 100);
         EXPECT_EQ(Slot(6).viewWidth, wide);
@@ -184,24 +184,24 @@ TEST(ImageStretch, TabTogglesModeAndTitleMark)
     gui::RunFramework(nullptr, nullptr, [] {
         ASSERT_EQ(Create8(0, "003", 300, 200, 100), 0);
         HWND w = Slot(0).hwnd;
-        EXPECT_EQ(OnWorkerResult([] { return ZUL_GetStretchMode(0); }), COLORONCOLOR);
+        EXPECT_EQ(gui::OnWorkerResult([] { return ZUL_GetStretchMode(0); }), COLORONCOLOR);
         gui::PostKey(w, VK_TAB);
         ASSERT_TRUE(gui::WaitFor([&] { return Title(0) == L"003(100%)[8bit]*"; }));
-        EXPECT_EQ(OnWorkerResult([] { return GetStretchBltMode(Slot(0).hdcWindow); }), HALFTONE);
-        EXPECT_EQ(OnWorkerResult([] { return GetStretchBltMode(Slot(0).hdcMem); }), HALFTONE);
+        EXPECT_EQ(gui::OnWorkerResult([] { return GetStretchBltMode(Slot(0).hdcWindow); }), HALFTONE);
+        EXPECT_EQ(gui::OnWorkerResult([] { return GetStretchBltMode(Slot(0).hdcMem); }), HALFTONE);
         gui::PostKey(w, VK_TAB);
         ASSERT_TRUE(gui::WaitFor([&] { return Title(0) == L"003(100%)[8bit]"; }));
-        EXPECT_EQ(OnWorkerResult([] { return GetStretchBltMode(Slot(0).hdcMem); }), COLORONCOLOR);
+        EXPECT_EQ(gui::OnWorkerResult([] { return GetStretchBltMode(Slot(0).hdcMem); }), COLORONCOLOR);
 
         // Other modes leave the DCs alone; free slots answer 1 and 0.
-        EXPECT_EQ(OnWorkerResult([] { return ZUL_SetStretchMode(0, BLACKONWHITE); }), 0);
-        EXPECT_EQ(OnWorkerResult([] { return ZUL_GetStretchMode(0); }), COLORONCOLOR);
-        EXPECT_EQ(OnWorkerResult([] { return ZUL_SetStretchMode(0, HALFTONE); }), 0);
-        EXPECT_EQ(OnWorkerResult([] { return ZUL_GetStretchMode(0); }), HALFTONE);
+        EXPECT_EQ(gui::OnWorkerResult([] { return ZUL_SetStretchMode(0, BLACKONWHITE); }), 0);
+        EXPECT_EQ(gui::OnWorkerResult([] { return ZUL_GetStretchMode(0); }), COLORONCOLOR);
+        EXPECT_EQ(gui::OnWorkerResult([] { return ZUL_SetStretchMode(0, HALFTONE); }), 0);
+        EXPECT_EQ(gui::OnWorkerResult([] { return ZUL_GetStretchMode(0); }), HALFTONE);
         EXPECT_EQ(Title(0), L"003(100%)[8bit]*");
-        EXPECT_EQ(OnWorkerResult([] { return ZUL_SetStretchMode(5, HALFTONE); }), 1);
-        EXPECT_EQ(OnWorkerResult([] { return ZUL_GetStretchMode(5); }), 0);
-        EXPECT_EQ(OnWorkerResult([] { return ZUL_GetStretchMode(256); }), 0);
+        EXPECT_EQ(gui::OnWorkerResult([] { return ZUL_SetStretchMode(5, HALFTONE); }), 1);
+        EXPECT_EQ(gui::OnWorkerResult([] { return ZUL_GetStretchMode(5); }), 0);
+        EXPECT_EQ(gui::OnWorkerResult([] { return ZUL_GetStretchMode(256); }), 0);
     });
 }
 
@@ -215,13 +215,13 @@ TEST(ImageResize, KeepsPaletteStretchModeAndPosition)
         int colors[256];
         for (int i = 0; i < 256; i++)
             colors[i] = (255 - i) << 8 | i;
-        ASSERT_EQ(OnWorkerResult([&] { return ZUL_SetPalette(colors, 256); }), 0);
-        ASSERT_EQ(OnWorkerResult([] { return ZUL_SetStretchMode(5, HALFTONE); }), 0);
+        ASSERT_EQ(gui::OnWorkerResult([&] { return ZUL_SetPalette(colors, 256); }), 0);
+        ASSERT_EQ(gui::OnWorkerResult([] { return ZUL_SetStretchMode(5, HALFTONE); }), 0);
         ZUL_Pixels8[5][0] = 9;
-        ASSERT_EQ(OnWorkerResult([] { return ZUL_SelectImage(0); }), 0);
+        ASSERT_EQ(gui::OnWorkerResult([] { return ZUL_SelectImage(0); }), 0);
         HWND old = Slot(5).hwnd;
 
-        ASSERT_EQ(OnWorkerResult([] { return ZUL_ResizeImage(5, 400, 150); }), 0);
+        ASSERT_EQ(gui::OnWorkerResult([] { return ZUL_ResizeImage(5, 400, 150); }), 0);
         const ImageSlot &s = Slot(5);
         EXPECT_FALSE(IsWindow(old));
         EXPECT_NE(s.hwnd, old);
@@ -232,16 +232,16 @@ TEST(ImageResize, KeepsPaletteStretchModeAndPosition)
         RECT r = gui::WindowRect(s.hwnd);
         EXPECT_EQ(r.left, 50);
         EXPECT_EQ(r.top, 60);
-        SIZE c = ClientSize(s.hwnd);
+        SIZE c = gui::ClientSize(s.hwnd);
         EXPECT_EQ(c.cx, 400);
         EXPECT_EQ(c.cy, 150);
         EXPECT_EQ(Title(5), L"r(100%)[8bit]*");
-        EXPECT_EQ(OnWorkerResult([] { return ZUL_GetStretchMode(5); }), HALFTONE);
-        EXPECT_EQ(OnWorkerResult([] { return GetStretchBltMode(Slot(5).hdcMem); }), HALFTONE);
+        EXPECT_EQ(gui::OnWorkerResult([] { return ZUL_GetStretchMode(5); }), HALFTONE);
+        EXPECT_EQ(gui::OnWorkerResult([] { return GetStretchBltMode(Slot(5).hdcMem); }), HALFTONE);
         EXPECT_EQ(ZUL_CurrentImage, 5);
         EXPECT_EQ(ZUL_ImageHistory[0], 0);
         int table[256];
-        ASSERT_EQ(OnWorkerResult([&] { return ZUL_GetPalette(table); }), 0);
+        ASSERT_EQ(gui::OnWorkerResult([&] { return ZUL_GetPalette(table); }), 0);
         for (int i = 0; i < 256; i++)
             ASSERT_EQ(table[i], colors[i]) << i;
         for (int i = 0; i < 400 * 150; i++)
@@ -250,10 +250,10 @@ TEST(ImageResize, KeepsPaletteStretchModeAndPosition)
         // A zoom other than 100 % stays: the new window shows the new size at it.
         ASSERT_EQ(Create32(6, "half", 400, 300, 50), 0);
         ASSERT_EQ(Slot(6).zoom, 50);
-        ASSERT_EQ(OnWorkerResult([] { return ZUL_ResizeImage(6, 640, 400); }), 0);
+        ASSERT_EQ(gui::OnWorkerResult([] { return ZUL_ResizeImage(6, 640, 400); }), 0);
         EXPECT_EQ(Slot(6).zoom, 50);
         EXPECT_EQ(Title(6), L"half(50%)");
-        SIZE half = ClientSize(Slot(6).hwnd);
+        SIZE half = gui::ClientSize(Slot(6).hwnd);
         EXPECT_EQ(half.cx, 320);
         EXPECT_EQ(half.cy, 200);
     });
@@ -266,28 +266,28 @@ TEST(ImageResize, SizeThatCannotFitLeavesTheImage)
         HWND w = Slot(2).hwnd;
         ZUL_Pixels32[2][17] = 0xABCDEF;
         int wide = 2 * GetSystemMetrics(SM_CXSCREEN);
-        EXPECT_EQ(OnWorkerResult([=] { return ZUL_ResizeImage(2, wide, 1); }), 2);
+        EXPECT_EQ(gui::OnWorkerResult([=] { return ZUL_ResizeImage(2, wide, 1); }), 2);
         EXPECT_EQ(ImageSlotUsed(2), 1);
         EXPECT_EQ(Slot(2).hwnd, w);
         EXPECT_TRUE(IsWindow(w));
         EXPECT_EQ(Slot(2).width, 320);
         EXPECT_EQ(ZUL_Pixels32[2][17], 0xABCDEFu);
-        EXPECT_EQ(OnWorkerResult([] { return ZUL_ResizeImage(7, 10, 10); }), 1);
-        EXPECT_EQ(OnWorkerResult([] { return ZUL_ResizeImage(256, 10, 10); }), 1);
+        EXPECT_EQ(gui::OnWorkerResult([] { return ZUL_ResizeImage(7, 10, 10); }), 1);
+        EXPECT_EQ(gui::OnWorkerResult([] { return ZUL_ResizeImage(256, 10, 10); }), 1);
 
         // Sizes below one become one.
-        EXPECT_EQ(OnWorkerResult([] { return ZUL_ResizeImage(2, 0, -3); }), 0);
+        EXPECT_EQ(gui::OnWorkerResult([] { return ZUL_ResizeImage(2, 0, -3); }), 0);
         EXPECT_EQ(Slot(2).width, 1);
         EXPECT_EQ(Slot(2).height, 1);
         // An FL image is made again fitted to the screen: a size only the
         // free limits allow is refused and leaves it, another one fits it.
-        ASSERT_EQ(OnWorkerResult([] { return ZUL_CreateImageFL(3, "fl", 0, 0, 100, 100, 100); }), 0);
-        EXPECT_EQ(OnWorkerResult([=] { return ZUL_ResizeImage(3, wide, 1); }), 2);
+        ASSERT_EQ(gui::OnWorkerResult([] { return ZUL_CreateImageFL(3, "fl", 0, 0, 100, 100, 100); }), 0);
+        EXPECT_EQ(gui::OnWorkerResult([=] { return ZUL_ResizeImage(3, wide, 1); }), 2);
         EXPECT_EQ(Slot(3).fitScreen, 0);
         EXPECT_EQ(Slot(3).width, 100);
-        EXPECT_EQ(OnWorkerResult([] { return ZUL_ResizeImage(3, 200, 50); }), 0);
+        EXPECT_EQ(gui::OnWorkerResult([] { return ZUL_ResizeImage(3, 200, 50); }), 0);
         EXPECT_EQ(Slot(3).fitScreen, 1);
-        EXPECT_EQ(ClientSize(Slot(3).hwnd).cx, 200);
+        EXPECT_EQ(gui::ClientSize(Slot(3).hwnd).cx, 200);
     });
 }
 

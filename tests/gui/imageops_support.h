@@ -16,22 +16,7 @@
 namespace opstest {
 
 using imagetest::Slot;
-
-// Chooses a command of an image's tools menu with real clicks along
-// positions.  A click the X server loses leaves the menu open or the
-// submenu shut: the menus are then closed and the whole choice is made
-// again (the command itself has not been chosen, as choosing closes them).
-inline bool ChooseToolsCommand(int index, const std::vector<int> &positions)
-{
-    for (int attempt = 0; attempt < 3; attempt++) {
-        HMENU menu = tooltest::OpenImageMenu(index, MOUSEEVENTF_MIDDLEDOWN);
-        if (menu != nullptr && tooltest::ChooseMenuPath(menu, positions))
-            return true;
-        PostMessageW(Slot(index).hwnd, WM_CANCELMODE, 0, 0);
-        tooltest::WaitNoMenuShown();
-    }
-    return false;
-}
+using tooltest::ChooseToolsCommand;
 
 // Positions in the tools menu and its submenus.
 enum {
@@ -107,15 +92,6 @@ inline std::string LogText(const std::string &path)
             text += static_cast<char>(c);
     fclose(f);
     return text;
-}
-
-// Types a line into text window 0 once its line input waits.
-inline bool TypeLine(const std::wstring &line)
-{
-    if (!gui::WaitFor([] { return LineInputMark.load() == 1; }))
-        return false;
-    gui::SendChars(ZUL_TextSlots[0].hwnd, line + L"\r");
-    return gui::WaitFor([] { return LineInputMark.load() == 0; });
 }
 
 inline bool WaitLive(int index)

@@ -12,7 +12,6 @@
 using namespace opstest;
 using imagetest::Create32;
 using imagetest::Create8;
-using imagetest::OnWorkerResult;
 
 namespace {
 
@@ -127,7 +126,7 @@ TEST(ImageOps, OperationsOnALoadedFileGiveColourWords)
     gui::RunFramework(nullptr, nullptr, [] {
         ASSERT_EQ(Create32(3, "file", 7, 5, 1000, 300, 100), 0);
         const std::string path = gui::TestDataPath("pattern7x5.png");
-        ASSERT_EQ(OnWorkerResult([&] { return ZUL_LoadImage(path.c_str(), 0, 0); }), 0);
+        ASSERT_EQ(gui::OnWorkerResult([&] { return ZUL_LoadImage(path.c_str(), 0, 0); }), 0);
         ASSERT_EQ(tooltest::Pixel32(3, 0, 0) & 0x00FFFFFFu, 0x00FF0000u);  // red top left
         ASSERT_EQ(tooltest::Pixel32(3, 6, 0) & 0x00FFFFFFu, 0x000000FFu);  // blue top right
         ASSERT_TRUE(Process(3, PROCESS_HORZ));
@@ -140,7 +139,7 @@ TEST(ImageOps, OperationsOnALoadedFileGiveColourWords)
         EXPECT_EQ(WordsWithFourthByte(3), 0);
 
         ASSERT_EQ(Create32(4, "file", 7, 5, 1000, 300, 400), 0);
-        ASSERT_EQ(OnWorkerResult([&] { return ZUL_LoadImage(path.c_str(), 0, 0); }), 0);
+        ASSERT_EQ(gui::OnWorkerResult([&] { return ZUL_LoadImage(path.c_str(), 0, 0); }), 0);
         ASSERT_TRUE(Process(4, PROCESS_SIZE_200));
         ASSERT_TRUE(WaitSize(4, 14, 10));
         ASSERT_TRUE(gui::WorkerQueueDrained());
@@ -148,7 +147,7 @@ TEST(ImageOps, OperationsOnALoadedFileGiveColourWords)
         EXPECT_EQ(WordsWithFourthByte(4), 0);
 
         ASSERT_EQ(Create32(5, "file", 7, 5, 1000, 800, 100), 0);
-        ASSERT_EQ(OnWorkerResult([&] { return ZUL_LoadImage(path.c_str(), 0, 0); }), 0);
+        ASSERT_EQ(gui::OnWorkerResult([&] { return ZUL_LoadImage(path.c_str(), 0, 0); }), 0);
         ASSERT_TRUE(ChooseToolsCommand(5, {TOOLS_CLIPPING}));
         ASSERT_TRUE(ClickTwoPoints(5, {0, 3}, {2, 4}));
         ASSERT_TRUE(WaitSize(0, 3, 2));

@@ -28,7 +28,7 @@ TEST(ImageText, DrawTextWritesTheTypedLineAboveTheClickedRow)
         gui::OnWorker([] { DrawingColor = 0x00FF00; });
         ASSERT_TRUE(ChooseToolsCommand(3, {TOOLS_DRAW_TEXT}));
         ASSERT_TRUE(ClickPoint(3, 5, 30));
-        ASSERT_TRUE(TypeLine(L"A!"));
+        ASSERT_TRUE(gui::TypeLine(L"A!"));
         ASSERT_TRUE(gui::WorkerQueueDrained());
         PixelSet want;
         for (int c = 0; c < 2; c++) {
@@ -230,7 +230,7 @@ TEST(ImageText, FontDialogAndTrueTypeDrawOverARectangle)
         // cell at the rectangle's top-left corner.
         ASSERT_TRUE(ChooseToolsCommand(3, {TOOLS_TRUETYPE, 0}));
         ASSERT_TRUE(ClickTwoPoints(3, {10, 10}, {49, 33}));
-        ASSERT_TRUE(TypeLine(L"HH"));
+        ASSERT_TRUE(gui::TypeLine(L"HH"));
         ASSERT_TRUE(gui::WorkerQueueDrained());
         int cellWidth = 0, cellHeight = 0;
         TtCellSize(&cellWidth, &cellHeight);

@@ -13,12 +13,13 @@
 #include <vector>
 #include "image_support.h"
 #include "image/imagemenus.h"
-#include "shell/shell.h"
+#include "shell/app.h"
 #include "tools/pointinput.h"
 #include "tools/tools.h"
 
 namespace tooltest {
 
+using gui::kAt;
 using imagetest::Slot;
 
 // Screen position of image pixel (x, y) of a live image: the first client
@@ -30,8 +31,6 @@ inline POINT ScreenOfPixel(int index, int x, int y)
     ClientToScreen(Slot(index).hwnd, &p);
     return p;
 }
-
-const DWORD kAt = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
 
 // A real mouse move onto pixel (x, y).
 inline void MoveToPixel(int index, int x, int y)
@@ -66,22 +65,9 @@ inline bool MoveAwaited(int index, int x, int y)
     return false;
 }
 
-// The status line as shown, without its padding.
-inline std::string StatusText()
-{
-    wchar_t text[128] = {};
-    GetWindowTextW(App.statusLine, text, 128);
-    char ansi[128];
-    WideToAnsi(text, ansi, sizeof ansi);
-    std::string s = ansi;
-    size_t first = s.find_first_not_of(' ');
-    size_t last = s.find_last_not_of(' ');
-    return first == std::string::npos ? std::string() : s.substr(first, last - first + 1);
-}
-
 inline bool WaitStatus(const std::string &text)
 {
-    return gui::WaitFor([&] { return StatusText() == text; });
+    return gui::WaitFor([&] { return gui::StatusText() == text; });
 }
 
 inline std::string DepthStatus()
@@ -160,73 +146,6 @@ inline void FillDistinct32(int index)
 
 // ---- popup menus ------------------------------------------------------------
 
-// One item as a test compares it: label ("-" for a separator, "..." text for
-// a submenu), id (0 for separators and submenus), state bits of interest.
-struct MenuItem {
-    std::string label;
-    int id;
-    bool checked;
-    bool grey;
-    bool operator==(const MenuItem &o) const
-    {
-        return label == o.label && id == o.id && checked == o.checked && grey == o.grey;
-    }
-};
-
-inline std::ostream &operator<<(std::ostream &os, const MenuItem &m)
-{
-    return os << "{" << m.label << ", " << m.id << (m.checked ? ", checked" : "") << (m.grey ? ", grey" : "") << "}";
-}
-
-// The items of a menu; *submenus gets each item's submenu (or nullptr).
-inline std::vector<MenuItem> ReadMenu(HMENU menu, std::vector<HMENU> *submenus = nullptr)
-{
-    std::vector<MenuItem> items;
-    for (const gui::MenuEntry &entry : gui::ReadMenuItems(menu)) {
-        char ansi[256];
-        WideToAnsi(entry.text.c_str(), ansi, sizeof ansi);
-        bool separator = gui::IsSeparator(entry);
-        MenuItem item;
-        item.label = separator ? "-" : ansi;
-        item.id = entry.submenu != nullptr || separator ? 0 : static_cast<int>(entry.id);
-        item.checked = (entry.state & MFS_CHECKED) != 0;
-        item.grey = (entry.state & MFS_GRAYED) != 0;
-        items.push_back(item);
-        if (submenus != nullptr)
-            submenus->push_back(entry.submenu);
-    }
-    return items;
-}
-
-inline HMENU WaitMenuShown(const std::vector<HMENU> &skip = {})
-{
-    HMENU menu = nullptr;
-    gui::WaitFor([&] { return gui::ShownMenuWindow(&menu, skip) != nullptr; });
-    return menu;
-}
-
-inline bool WaitNoMenuShown()
-{
-    return gui::WaitFor([] { return gui::ShownMenuWindow() == nullptr; });
-}
-
-// Closes a shown popup menu with the real Escape key.
-inline bool CloseShownMenus()
-{
-    for (int attempt = 0; attempt < 5; attempt++) {
-        INPUT keys[2] = {};
-        for (int i = 0; i < 2; i++) {
-            keys[i].type = INPUT_KEYBOARD;
-            keys[i].ki.wVk = VK_ESCAPE;
-            keys[i].ki.dwFlags = i ? KEYEVENTF_KEYUP : 0;
-        }
-        SendInput(2, keys, sizeof(INPUT));
-        if (WaitNoMenuShown())
-            return true;
-    }
-    return false;
-}
-
 // Opens a popup menu of an image window with a real button press at pixel
 // (x, y): MOUSEEVENTF_RIGHTDOWN or MOUSEEVENTF_MIDDLEDOWN, with the real Ctrl
 // key held when control is true.  Returns the shown menu, nullptr if none.
@@ -246,77 +165,38 @@ inline HMENU OpenImageMenu(int index, DWORD button, bool control = false, int x 
             gui::SetRealKeyState(VK_CONTROL, true, w);
         gui::SendMouse(button);
         gui::SendMouse(button << 1);
-        HMENU menu = WaitMenuShown();
+        HMENU menu = gui::WaitMenuShown();
         if (control)
             gui::SetRealKeyState(VK_CONTROL, false, w);
         if (menu != nullptr && (wantItems == 0 || GetMenuItemCount(menu) == wantItems))
             return menu;
         if (menu != nullptr)
-            CloseShownMenus();
+            gui::CloseShownMenus();
     }
     return nullptr;
 }
 
-inline bool MenuItemHighlighted(HMENU menu, int pos)
-{
-    MENUITEMINFOW info = {};
-    info.cbSize = sizeof info;
-    info.fMask = MIIM_STATE;
-    return GetMenuItemInfoW(menu, pos, TRUE, &info) && (info.fState & MFS_HILITE) != 0;
-}
-
-// Clicks item pos of a shown popup menu with the real mouse, once the menu
-// has taken the pointer's move onto the item (it is highlighted then), so
-// the press is not taken for one outside the menu.
-inline bool ClickMenuItem(HMENU menu, int pos)
-{
-    RECT r;
-    if (!GetMenuItemRect(nullptr, menu, pos, &r))
-        return false;
-    int x = (r.left + r.right) / 2, y = (r.top + r.bottom) / 2;
-    bool highlighted = false;
-    for (int attempt = 0; attempt < 5 && !highlighted; attempt++) {
-        gui::SendMouse(kAt, x, y + (attempt % 2));
-        highlighted = gui::WaitFor([&] { return MenuItemHighlighted(menu, pos); }, 1000);
-    }
-    if (!highlighted)
-        return false;
-    gui::SendMouse(MOUSEEVENTF_LEFTDOWN);
-    gui::SendMouse(MOUSEEVENTF_LEFTUP);
-    return true;
-}
-
-// Chooses an item of a shown menu by real clicks along positions: each but
-// the last opens a submenu.  True once the last was clicked.
-inline bool ChooseMenuPath(HMENU menu, const std::vector<int> &positions)
-{
-    std::vector<HMENU> open = {menu};
-    for (size_t i = 0; i < positions.size(); i++) {
-        HMENU current = open.back();
-        if (!ClickMenuItem(current, positions[i]))
-            return false;
-        if (i + 1 == positions.size())
-            break;
-        HMENU sub = GetSubMenu(current, positions[i]);
-        if (sub == nullptr || !gui::WaitFor([&] { HMENU m = nullptr; return gui::ShownMenuWindow(&m, open) != nullptr && m == sub; }))
-            return false;
-        open.push_back(sub);
-    }
-    return WaitNoMenuShown();
-}
-
-// Opens the tools menu of an image by the middle button and chooses a
-// command along positions.
+// Chooses a command of an image's tools menu (opened by the middle button)
+// with real clicks along positions.  A click the X server loses leaves the
+// menu open or the submenu shut: the menus are then closed and the whole
+// choice is made again (the command itself has not been chosen, as choosing
+// closes them).
 inline bool ChooseToolsCommand(int index, const std::vector<int> &positions)
 {
-    HMENU menu = OpenImageMenu(index, MOUSEEVENTF_MIDDLEDOWN);
-    return menu != nullptr && ChooseMenuPath(menu, positions);
+    for (int attempt = 0; attempt < 3; attempt++) {
+        HMENU menu = OpenImageMenu(index, MOUSEEVENTF_MIDDLEDOWN);
+        if (menu != nullptr && gui::ChooseMenuPath(menu, positions))
+            return true;
+        PostMessageW(Slot(index).hwnd, WM_CANCELMODE, 0, 0);
+        gui::WaitNoMenuShown();
+    }
+    return false;
 }
 
 inline bool ChooseMainCommand(int index, int position)
 {
     HMENU menu = OpenImageMenu(index, MOUSEEVENTF_RIGHTDOWN);
-    return menu != nullptr && ChooseMenuPath(menu, {position});
+    return menu != nullptr && gui::ChooseMenuPath(menu, {position});
 }
 
 // Returns once a point input has ended and the command it served has run to

@@ -62,9 +62,9 @@ TEST(PixelReport, LineRgbOfRowFiveOpensItsProfileWindow)
         EXPECT_NE(gui::WindowText(Slot(0).hwnd).find(L"RGB(Y=5)"), std::wstring::npos);
         // Element 0 at x = 12: red 255 on the top row; element 99 at x = 111:
         // red and green 0 under blue 255 drawn last.
-        EXPECT_EQ(imagetest::OnWorkerResult([] { return ZUL_Pixels32[0][12]; }), 0xFF0000);
-        EXPECT_EQ(imagetest::OnWorkerResult([] { return ZUL_Pixels32[0][111 + 0 * 112]; }), 0x0000FF);
-        EXPECT_EQ(imagetest::OnWorkerResult([] { return ZUL_Pixels32[0][111 + 127 * 112]; }), 0x00FF00);
+        EXPECT_EQ(gui::OnWorkerResult([] { return ZUL_Pixels32[0][12]; }), 0xFF0000);
+        EXPECT_EQ(gui::OnWorkerResult([] { return ZUL_Pixels32[0][111 + 0 * 112]; }), 0x0000FF);
+        EXPECT_EQ(gui::OnWorkerResult([] { return ZUL_Pixels32[0][111 + 127 * 112]; }), 0x00FF00);
         // The labels R, G and B end on rows 39, 71 and 103 at x = 2.
         const PixelSet red = PixelsOf(0, 0xFF0000);
         int labelPixels = 0;
@@ -90,8 +90,8 @@ TEST(PixelReport, LineLumiOfAnEightBitRow)
         ASSERT_TRUE(WaitSize(0, 132, 128));
         EXPECT_EQ(Name(0), "Luminance(Y=7)");
         EXPECT_EQ(Slot(0).bits, 32);
-        EXPECT_EQ(imagetest::OnWorkerResult([] { return ZUL_Pixels32[0][12]; }), 0xFFFFFF);
-        EXPECT_EQ(imagetest::OnWorkerResult([] { return ZUL_Pixels32[0][131 + 127 * 132]; }), 0xFFFFFF);
+        EXPECT_EQ(gui::OnWorkerResult([] { return ZUL_Pixels32[0][12]; }), 0xFFFFFF);
+        EXPECT_EQ(gui::OnWorkerResult([] { return ZUL_Pixels32[0][131 + 127 * 132]; }), 0xFFFFFF);
     });
 }
 
@@ -121,7 +121,7 @@ TEST(PixelReport, AreaOfThreeByTwoDrawsTwoWhitePolylines)
         const PixelSet want = PixelsOf(9, 0xFFFFFF);
         EXPECT_GT(want.size(), 20u);
         EXPECT_EQ(PixelsOf(0, 0xFFFFFF), want);
-        EXPECT_EQ(imagetest::OnWorkerResult([] { return ZUL_Pixels32[0][0 + 128 * 256]; }), 0x808080);
+        EXPECT_EQ(gui::OnWorkerResult([] { return ZUL_Pixels32[0][0 + 128 * 256]; }), 0x808080);
         EXPECT_FALSE(PixelsOf(0, 0xFF8888).empty());
         EXPECT_FALSE(PixelsOf(0, 0x8888FF).empty());
     });

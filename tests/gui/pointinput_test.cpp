@@ -6,7 +6,6 @@
 
 using namespace tooltest;
 using imagetest::Create32;
-using imagetest::OnWorkerResult;
 
 namespace {
 
@@ -197,21 +196,21 @@ TEST(PointInput, RefusedRequests)
     gui::RunFramework(nullptr, nullptr, [] {
         ASSERT_EQ(Create32(3, "pick", 80, 60, 100, 300, 200), 0);
         gui::OnWorker([] { ZUL_SelectImage(3); });
-        const std::string status = StatusText();
+        const std::string status = gui::StatusText();
         for (int image : {-1, 200, 256, 1000}) {
             int x = -5, y = -5, r = -5;
-            EXPECT_EQ(OnWorkerResult([&] { return PickPoint(image, &x, &y); }), 2) << image;
-            EXPECT_EQ(OnWorkerResult([&] { return PickCircle(image, &x, &y, &r); }), 2) << image;
+            EXPECT_EQ(gui::OnWorkerResult([&] { return PickPoint(image, &x, &y); }), 2) << image;
+            EXPECT_EQ(gui::OnWorkerResult([&] { return PickCircle(image, &x, &y, &r); }), 2) << image;
             EXPECT_EQ(x, 0);
             EXPECT_EQ(r, 0);
             EXPECT_EQ(ZUL_CurrentImage, 3);
             EXPECT_EQ(ZUL_PointInput.active, 0);
-            EXPECT_EQ(StatusText(), status);
+            EXPECT_EQ(gui::StatusText(), status);
         }
         PickCall outer;
         ASSERT_TRUE(StartPicker(LINE_PICK, 3, &outer));
         int x, y;
-        EXPECT_EQ(OnWorkerResult([&] { return PickPoint(3, &x, &y); }), 1);
+        EXPECT_EQ(gui::OnWorkerResult([&] { return PickPoint(3, &x, &y); }), 1);
         EXPECT_EQ(ZUL_PointInput.active, 1);
         ASSERT_TRUE(MoveAwaited(3, 4, 4));
         PressAtPixel(3, 4, 4);

@@ -9,7 +9,7 @@
 
 #include "composer/composer.h"
 #include "composer_support.h"
-#include "shell/shell.h"
+#include "shell/app.h"
 
 using namespace composertest;
 
@@ -71,7 +71,7 @@ enum StartWay { START_COMMAND_BEHIND_DROP, START_KEY_BEHIND_DROP, START_WHEN_WIN
 bool DropAndStart(const std::vector<std::wstring> &files, StartWay way, const std::vector<unsigned> &reference)
 {
     HWND control = gui::ControlWindow();
-    PostMessageW(control, WM_DROPFILES, reinterpret_cast<WPARAM>(MakeDrop(files)), 0);
+    PostMessageW(control, WM_DROPFILES, reinterpret_cast<WPARAM>(gui::MakeDrop(files)), 0);
     if (way == START_KEY_BEHIND_DROP) {
         gui::PostKey(control, 'S');
     } else {

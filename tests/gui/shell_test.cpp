@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 #include "harness.h"
-#include "shell/shell.h"
+#include "shell/app.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <atomic>
 #include <string>
 #include "harness.h"
-#include "shell/shell.h"
+#include "shell/app.h"
 #include "text_menu_support.h"
 #include "text_testutil.h"
 #include "tools/tools.h"
@@ -15,16 +15,11 @@ using namespace texttest;
 
 namespace {
 
-HWND TextHwnd(int slot)
-{
-    return ZUL_TextSlots[slot].hwnd;
-}
-
 // Space in the window, then the line typed at "Cmd>".
 bool RunConsoleLine(int slot, const std::wstring &line)
 {
     KeyInto(TextHwnd(slot), VK_SPACE);
-    return WaitInputIn(slot) && TypeLine(TextHwnd(slot), line);
+    return gui::TypeLine(line, slot);
 }
 
 TEST(TextConsole, SpaceOpensTheConsoleInThatWindow)
@@ -41,7 +36,7 @@ TEST(TextConsole, SpaceOpensTheConsoleInThatWindow)
         Snapshot snap = BackBuffer(1);
         for (int column = 0; column < 4; column++)
             EXPECT_TRUE(Shows(snap, CellAt(1, column, 0), 0xFFFFFF)) << column;
-        ASSERT_TRUE(TypeLine(TextHwnd(1), L""));
+        ASSERT_TRUE(gui::TypeLine(L"", 1));
     });
 }
 
@@ -114,7 +109,7 @@ TEST(TextConsole, StartRunsTheUserProgram)
         // "Start" with a capital does not.
         ASSERT_TRUE(RunConsoleLine(0, L"Start"));
         ASSERT_TRUE(WaitLogHolds(dir, 0, "Cmd>start\nCmd>Start\nInvalid command\n"));
-        ASSERT_TRUE(MainThreadCaughtUp());
+        ASSERT_TRUE(gui::MainQueueDrained());
         EXPECT_EQ(StartRequest.load(), 0);
         EXPECT_EQ(runs.load(), 1);
         gui::OnWorker([] { ZUL_CloseLogs(); });
@@ -134,7 +129,7 @@ TEST(TextConsole, ExitEndsTheFrameworkAndClosesTheLogs)
         EXPECT_TRUE(gui::WaitFor([] { return ZUL_TextSlots[0].logFile == nullptr; }));
     });
     EXPECT_EQ(code, 0);
-    EXPECT_EQ(ReadFileBytes(dir + "ZULKAN00.LOG"), Crlf("Cmd>exit\n"));
+    EXPECT_EQ(gui::ReadFileText(dir + "ZULKAN00.LOG"), Crlf("Cmd>exit\n"));
 }
 
 }  // namespace

@@ -7,7 +7,7 @@
 #include <string>
 #include "boxes/boxes.h"
 #include "harness.h"
-#include "shell/shell.h"
+#include "shell/app.h"
 #include "text/srcgen.h"
 #include "text_menu_support.h"
 #include "text_testutil.h"
@@ -16,11 +16,6 @@ using namespace textutil;
 using namespace texttest;
 
 namespace {
-
-HWND TextHwnd(int slot)
-{
-    return ZUL_TextSlots[slot].hwnd;
-}
 
 std::string Fmt(const char *format, ...)
 {
@@ -170,7 +165,7 @@ TEST(TextInfo, ReportListsTheLayoutAndPutsItsSourceOnTheClipboard)
         const Layout layout = MeasureLayout();
         ASSERT_EQ(layout.image7.left, 10);
         ASSERT_EQ(layout.image7.top, 20);
-        ASSERT_TRUE(SetClipboardAnsi("old"));
+        ASSERT_TRUE(gui::SetClipboardAnsi("old"));
         const DWORD seq = GetClipboardSequenceNumber();
 
         KeyInto(TextHwnd(1), 'W', VK_CONTROL);
@@ -180,8 +175,8 @@ TEST(TextInfo, ReportListsTheLayoutAndPutsItsSourceOnTheClipboard)
         EXPECT_EQ(ZUL_CurrentTextWindow, 1);
         const std::string source = ExpectedSource(layout);
         ASSERT_TRUE(WaitWorkerClipboard(seq));
-        EXPECT_EQ(ClipboardText(), source);
-        WriteSourceForTheCompiler(ClipboardText());
+        EXPECT_EQ(gui::ClipboardText(), source);
+        WriteSourceForTheCompiler(gui::ClipboardText());
 
         // Once the confirmation is printed, the window's colours are those it
         // had before.
@@ -220,7 +215,15 @@ TEST(TextInfo, ReportListsTheLayoutAndPutsItsSourceOnTheClipboard)
 TEST(TextInfoCp932, ConfirmationIsDrawnFromItsCodePage932Text)
 {
     gui::RunFramework(nullptr, nullptr, [] {
-        OpenOnWorker(0, 0, 0, 400, 200);
+        // Wide enough for the confirmation's 58 cells on one line, in the
+        // cell width of the text windows' font.
+        HDC screen = GetDC(nullptr);
+        HGDIOBJ oldFont = SelectObject(screen, GetStockObject(OEM_FIXED_FONT));
+        TEXTMETRICW metrics = {};
+        GetTextMetricsW(screen, &metrics);
+        SelectObject(screen, oldFont);
+        ReleaseDC(nullptr, screen);
+        OpenOnWorker(0, 0, 0, 60 * metrics.tmAveCharWidth, 200);
         gui::PostCommand(TextHwnd(0), 1045);
         // Heading, [Text Window], one window, asterisks, confirmation.
         ASSERT_TRUE(gui::WaitFor([] { return Slot(0).cursorY == 5 * Slot(0).cellHeight; }));
@@ -279,7 +282,7 @@ TEST(TextInfo, WithoutImagesThereIsNoImageSection)
         std::string dir = UseOwnLogDir("text_info_noimage");
         OpenOnWorker(4, 30, 40, 200, 150);
         gui::OnWorker([] { ZUL_StartLog(4); });
-        ASSERT_TRUE(SetClipboardAnsi("old"));
+        ASSERT_TRUE(gui::SetClipboardAnsi("old"));
         const DWORD seq = GetClipboardSequenceNumber();
         ASSERT_TRUE(ChooseFromMenu(TextHwnd(4), 1045));
         RECT r = gui::WindowRect(TextHwnd(4));
@@ -288,7 +291,7 @@ TEST(TextInfo, WithoutImagesThereIsNoImageSection)
         ASSERT_TRUE(WaitLogHolds(dir, 4, report));
         // The clipboard is written after the report is printed.
         ASSERT_TRUE(WaitWorkerClipboard(seq));
-        EXPECT_EQ(ClipboardText(), "\t// ZULKAN --- Automatic Source Generator\n\t// [Text Window]\n" +
+        EXPECT_EQ(gui::ClipboardText(), "\t// ZULKAN --- Automatic Source Generator\n\t// [Text Window]\n" +
                                        Fmt("\tZUL_OpenTextWindow(4,%ld,%ld,200,150);\n", r.left, r.top) +
                                        "\tZUL_SetForeground(ZULMAINWINDOW);\n");
         gui::OnWorker([] { ZUL_CloseLogs(); });
@@ -300,13 +303,13 @@ TEST(TextInfo, WithoutImagesThereIsNoImageSection)
 TEST(TextInfo, ControlWindowRouteOpensTextWindowZero)
 {
     gui::RunFramework(nullptr, nullptr, [] {
-        ASSERT_TRUE(SetClipboardAnsi("old"));
+        ASSERT_TRUE(gui::SetClipboardAnsi("old"));
         const DWORD seq = GetClipboardSequenceNumber();
         ASSERT_EQ(ZUL_TextSlots[0].used, 0);
         gui::OnMain([] { ShowWindowInfo(); });
         ASSERT_TRUE(gui::WaitFor([] { return ZUL_TextSlots[0].used == 1; }));
         ASSERT_TRUE(WaitWorkerClipboard(seq));
-        EXPECT_NE(ClipboardText().find("\tZUL_OpenTextWindow(0,"), std::string::npos);
+        EXPECT_NE(gui::ClipboardText().find("\tZUL_OpenTextWindow(0,"), std::string::npos);
         EXPECT_EQ(ZUL_CurrentTextWindow, 0);
     });
 }
@@ -319,12 +322,12 @@ TEST(TextInfo, ControlWindowCtrlWReportsInTheCurrentTextWindow)
         OpenOnWorker(0, 0, 0, 300, 200);
         OpenOnWorker(2, 320, 0, 300, 200);
         gui::OnWorker([] { ZUL_StartLog(2); });
-        ASSERT_TRUE(SetClipboardAnsi("old"));
+        ASSERT_TRUE(gui::SetClipboardAnsi("old"));
         const DWORD seq = GetClipboardSequenceNumber();
         KeyInto(gui::ControlWindow(), 'W', VK_CONTROL);
         EXPECT_TRUE(WaitLogHolds(dir, 2, "******* Window information *******\n[Text Window]\n 0 X:0 Y:0 W:300 H:200\n"));
         ASSERT_TRUE(WaitWorkerClipboard(seq));
-        EXPECT_NE(ClipboardText().find("\tZUL_OpenTextWindow(2,320,0,300,200);\n"), std::string::npos);
+        EXPECT_NE(gui::ClipboardText().find("\tZUL_OpenTextWindow(2,320,0,300,200);\n"), std::string::npos);
         gui::OnWorker([] { ZUL_CloseLogs(); });
     });
 }
@@ -343,12 +346,12 @@ TEST(TextInfo, NoMemoryForTheClipboardShowsTheMessageAndLeavesItEmpty)
             ZUL_StartLog(0);
             TextCalls.globalAlloc = FailingGlobalAlloc;
         });
-        ASSERT_TRUE(SetClipboardAnsi("old"));
+        ASSERT_TRUE(gui::SetClipboardAnsi("old"));
         KeyInto(TextHwnd(0), 'W', VK_CONTROL);
-        EXPECT_EQ(AnswerBox(L"Pause"), L"GlobalAlloc() failed. (ID_INFO)");
+        EXPECT_EQ(gui::AnswerBox(L"Pause"), L"GlobalAlloc() failed. (ID_INFO)");
         gui::OnWorker([] { TextCalls.globalAlloc = GlobalAlloc; });
         bool present = true;
-        ClipboardText(&present);
+        gui::ClipboardText(&present);
         EXPECT_FALSE(present);
         // No confirmation: the report ends with the asterisks.
         std::string log = LogContent(dir, 0);
@@ -371,7 +374,7 @@ TEST(TextInfo, BusyClipboardKeepsItsContent)
             ZUL_StartLog(0);
             ZUL_PushTextColor(0x00FFFF, 0x400000);
         });
-        ASSERT_TRUE(SetClipboardAnsi("old"));
+        ASSERT_TRUE(gui::SetClipboardAnsi("old"));
         // Held by a window of the test thread (the clipboard tells its users
         // apart by their windows).
         HWND holder = CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
@@ -382,7 +385,7 @@ TEST(TextInfo, BusyClipboardKeepsItsContent)
         EXPECT_TRUE(gui::WaitFor([] { return Slot(0).textColor == 0x00FFFF && Slot(0).backColor == 0x400000; }));
         CloseClipboard();
         DestroyWindow(holder);
-        EXPECT_EQ(ClipboardText(), "old");
+        EXPECT_EQ(gui::ClipboardText(), "old");
         EXPECT_EQ(Slot(0).cursorY, 4 * Slot(0).cellHeight);    // no confirmation
         gui::OnWorker([] { ZUL_CloseLogs(); });
     });
@@ -400,11 +403,11 @@ TEST(TextInfo, OverLongLineCutsTheSourceAtAWholeLine)
             ZUL_SetButtonBoxTitle(1, "fine");
             ZUL_SelectTextWindow(0);
         });
-        ASSERT_TRUE(SetClipboardAnsi("old"));
+        ASSERT_TRUE(gui::SetClipboardAnsi("old"));
         const DWORD seq = GetClipboardSequenceNumber();
         gui::PostCommand(TextHwnd(0), 1045);
         ASSERT_TRUE(WaitWorkerClipboard(seq));
-        std::string text = ClipboardText();
+        std::string text = gui::ClipboardText();
         RECT c;
         GetClientRect(ButtonBoxWindow(), &c);
         const std::string resize = Fmt("\tZUL_ResizeButtonBox(%ld,%ld);\n", c.right, c.bottom);

@@ -7,7 +7,7 @@
 #include <string>
 #include <utility>
 #include "harness.h"
-#include "shell/shell.h"
+#include "shell/app.h"
 #include "text_testutil.h"
 
 using namespace textutil;
@@ -52,7 +52,8 @@ bool WaitForCursor(int index, int x, int y)
     return gui::WaitFor([=] { return Slot(index).cursorX == x && Slot(index).cursorY == y; });
 }
 
-std::wstring StatusText()
+// The status line exactly as shown, its padding included.
+std::wstring ShownStatusLine()
 {
     return gui::WindowText(GetDlgItem(gui::ControlWindow(), ID_STATUS_LINE));
 }
@@ -73,7 +74,7 @@ TEST(LineInput, AbcEnterReturnsTheLine)
         in.Start();
         ASSERT_TRUE(WaitForMark(0));
         EXPECT_EQ(in.buffer[0], 0);     // emptied at once
-        EXPECT_EQ(StatusText(), std::wstring(13, L' ') + L"Input text");
+        EXPECT_EQ(ShownStatusLine(), std::wstring(13, L' ') + L"Input text");
         gui::SendChars(Slot(0).hwnd, L"abc");
         ASSERT_TRUE(WaitForCursor(0, 4 * cw, 0));
         Snapshot typing = BackBuffer(0);
@@ -87,7 +88,7 @@ TEST(LineInput, AbcEnterReturnsTheLine)
         EXPECT_EQ(Slot(0).cursorY, ch);
         Snapshot after = BackBuffer(0);
         EXPECT_TRUE(Blank(after, CellAt(0, 4, 0)));   // caret cell blanked
-        EXPECT_EQ(StatusText(), ColorDepthStatus());
+        EXPECT_EQ(ShownStatusLine(), ColorDepthStatus());
         // Characters typed while no input waits are not queued.
         gui::SendChars(Slot(0).hwnd, L"zz");
         PrintOnWorker("");
@@ -317,7 +318,7 @@ TEST(LineInput, DestroyingTheWaitingWindowReturnsAnEmptyLine)
         EXPECT_STREQ(in.buffer, "");
         EXPECT_EQ(LineInputMark.load(), 0);
         EXPECT_EQ(ZUL_CurrentTextWindow, 0);
-        EXPECT_EQ(StatusText(), ColorDepthStatus());
+        EXPECT_EQ(ShownStatusLine(), ColorDepthStatus());
     });
 }
 
@@ -376,14 +377,14 @@ TEST(LineInput, WorksOnTheMainThread)
         PendingInput in;
         in.Start(true);
         ASSERT_TRUE(WaitForMark(0));
-        EXPECT_EQ(StatusText(), std::wstring(13, L' ') + L"Input text");
+        EXPECT_EQ(ShownStatusLine(), std::wstring(13, L' ') + L"Input text");
         gui::SendChars(hwnd, L"640");
         ASSERT_TRUE(WaitForCursor(0, 9 * cw, 0));
         gui::SendChars(hwnd, L"\b1\r");
         ASSERT_TRUE(in.Finish());
         EXPECT_STREQ(in.buffer, "641");
         EXPECT_EQ(Slot(0).cursorY, ch);
-        EXPECT_EQ(StatusText(), ColorDepthStatus());
+        EXPECT_EQ(ShownStatusLine(), ColorDepthStatus());
         Snapshot snap = BackBuffer(0);
         for (int i = 0; i < 9; i++)
             EXPECT_TRUE(Shows(snap, CellAt(0, i, 0), kWhite)) << i;

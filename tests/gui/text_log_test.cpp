@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <string>
 #include "harness.h"
-#include "shell/shell.h"
+#include "shell/app.h"
 #include "text_menu_support.h"
 #include "text_testutil.h"
 
@@ -15,11 +15,6 @@ using namespace textutil;
 using namespace texttest;
 
 namespace {
-
-HWND TextHwnd(int slot)
-{
-    return ZUL_TextSlots[slot].hwnd;
-}
 
 void Print(const char *text)
 {
@@ -43,19 +38,19 @@ TEST(TextLog, StartPrintAndCopyThroughTheMenu)
         OpenOnWorker(0, 0, 0, 300, 200);
         ASSERT_TRUE(ChooseFromMenu(TextHwnd(0), 1024));
         ASSERT_TRUE(gui::WaitFor([] { return Slot(0).logState == 1; }));
-        EXPECT_EQ(ReadFileBytes(file), "");      // the first start empties the file
+        EXPECT_EQ(gui::ReadFileText(file), "");      // the first start empties the file
         Print("abc\n");
-        ASSERT_TRUE(SetClipboardAnsi("old"));
+        ASSERT_TRUE(gui::SetClipboardAnsi("old"));
         const DWORD seq = GetClipboardSequenceNumber();
         ASSERT_TRUE(ChooseFromMenu(TextHwnd(0), 1030));
         ASSERT_TRUE(WaitWorkerClipboard(seq));
-        EXPECT_EQ(ClipboardText(), "abc\r\n");
+        EXPECT_EQ(gui::ClipboardText(), "abc\r\n");
         // Copying goes on logging into the same file.
         EXPECT_EQ(Slot(0).logState, 1);
         Print("def\n");
         EXPECT_EQ(LogContent(dir, 0), "abc\r\ndef\r\n");
         gui::OnWorker([] { ZUL_CloseLogs(); });
-        EXPECT_EQ(ReadFileBytes(file), "abc\r\ndef\r\n");
+        EXPECT_EQ(gui::ReadFileText(file), "abc\r\ndef\r\n");
         EXPECT_EQ(Slot(0).logState, 0);
     });
 }
@@ -75,7 +70,7 @@ TEST(TextLog, PauseAndResumeAppendToTheSameFile)
         gui::OnWorker([] { ZUL_ClearTextWindow(); });
         // A copy while paused keeps the pause.
         ASSERT_EQ([] { int r = -1; gui::OnWorker([&] { r = ZUL_CopyLog(0); }); return r; }(), 0);
-        EXPECT_EQ(ClipboardText(), "one\r\n");
+        EXPECT_EQ(gui::ClipboardText(), "one\r\n");
         EXPECT_EQ(Slot(0).logState, 2);
         Print("still paused\n");
         ASSERT_TRUE(ChooseFromMenu(TextHwnd(0), 1024));
@@ -106,7 +101,7 @@ TEST(TextLog, TypedLinesFollowTheirPrompt)
         ASSERT_TRUE(WaitInputIn(0));
         gui::SendChars(TextHwnd(0), L"bxo");
         gui::SendChars(TextHwnd(0), L"\b\bob");
-        ASSERT_TRUE(TypeLine(TextHwnd(0), L""));
+        ASSERT_TRUE(gui::TypeLine(L"", 0));
         EXPECT_STREQ(line, "bob");
         static std::atomic<int> returned{0};
         gui::OnWorkerAsync([] {
@@ -121,7 +116,7 @@ TEST(TextLog, TypedLinesFollowTheirPrompt)
         ASSERT_TRUE(gui::WaitFor([] { return returned.load() == 1; }));
         EXPECT_STREQ(line, "");
         EXPECT_EQ(LogContent(dir, 0), "Name? bob\r\nAgain? ");
-        EXPECT_EQ(ReadFileBytes(dir + "ZULKAN01.LOG", nullptr), "");
+        EXPECT_EQ(gui::ReadFileText(dir + "ZULKAN01.LOG", nullptr), "");
         gui::OnWorker([] { ZUL_CloseLogs(); });
     });
 }
@@ -150,7 +145,7 @@ TEST(TextLog, ResultsOfTheCalls)
         // The file of instance 0, window 15.
         EXPECT_EQ(LogContent(dir, 15), "fifteen\r\n");
         bool exists = false;
-        ReadFileBytes(dir + "ZULKAN015.LOG", &exists);
+        gui::ReadFileText(dir + "ZULKAN015.LOG", &exists);
         EXPECT_TRUE(exists);
         // The exit closes it, from the main thread.
         gui::OnMain([] { ZUL_CloseLogs(); });
@@ -175,7 +170,7 @@ TEST(TextLog, UnwritableFolderIsReportedAndTheWindowKeepsItsText)
         Snapshot before = BackBuffer(0);
         const int cursorX = Slot(0).cursorX, cursorY = Slot(0).cursorY;
         ASSERT_TRUE(ChooseFromMenu(TextHwnd(0), 1024));
-        EXPECT_EQ(AnswerBox(L"Error"), L"Can't create file for LOG!");
+        EXPECT_EQ(gui::AnswerBox(L"Error"), L"Can't create file for LOG!");
         ASSERT_TRUE(gui::WorkerQueueDrained());
         EXPECT_EQ(Slot(0).logState, 0);
         EXPECT_EQ(Slot(0).logFile, nullptr);
@@ -187,7 +182,7 @@ TEST(TextLog, UnwritableFolderIsReportedAndTheWindowKeepsItsText)
         // The call itself says so.
         std::atomic<int> result{-1};
         gui::OnWorkerAsync([&] { result = ZUL_StartLog(0); });
-        EXPECT_EQ(AnswerBox(L"Error"), L"Can't create file for LOG!");
+        EXPECT_EQ(gui::AnswerBox(L"Error"), L"Can't create file for LOG!");
         EXPECT_TRUE(gui::WaitFor([&] { return result.load() == 2; }));
         // Printing goes on as before.
         Print("!");
@@ -224,15 +219,15 @@ TEST(TextLog, LogThatCannotBeReopenedAfterACopyIsLeftPaused)
         ASSERT_TRUE(WaitWorkerClipboard(seq));
         ASSERT_EQ(Slot(0).logState, 2);
         EXPECT_EQ(Slot(0).logFile, nullptr);
-        EXPECT_EQ(ClipboardText(), "one\r\n");
+        EXPECT_EQ(gui::ClipboardText(), "one\r\n");
         ASSERT_TRUE(RightClickMenu(TextHwnd(0)));
         std::vector<gui::MenuEntry> shown = ShownMenu();
         EXPECT_FALSE(Checked(shown, 1024));
         EXPECT_TRUE(Checked(shown, 1025));
-        ASSERT_TRUE(DismissMenu());
+        ASSERT_TRUE(gui::DismissMenu());
         Print("not logged\n");
         gui::OnWorker([] { ZUL_CopyLog(0); });      // a second copy in that state
-        EXPECT_EQ(ClipboardText(), "one\r\n");
+        EXPECT_EQ(gui::ClipboardText(), "one\r\n");
         gui::OnWorker([] { TextCalls.openFile = OpenAnything; });
         ASSERT_TRUE(ChooseFromMenu(TextHwnd(0), 1024));
         ASSERT_TRUE(gui::WaitFor([] { return Slot(0).logState == 1; }));
@@ -255,11 +250,11 @@ TEST(TextLog, CopyFailuresLeaveTheLogGoing)
         OpenOnWorker(1, 320, 0, 300, 200);
         std::atomic<int> result{-1};
         // Window 1 never logged and has no file.
-        ASSERT_TRUE(SetClipboardAnsi("old"));
+        ASSERT_TRUE(gui::SetClipboardAnsi("old"));
         gui::OnWorkerAsync([&] { result = ZUL_CopyLog(1); });
-        EXPECT_EQ(AnswerBox(L"Pause"), L"Can't open LOG file!");
+        EXPECT_EQ(gui::AnswerBox(L"Pause"), L"Can't open LOG file!");
         EXPECT_TRUE(gui::WaitFor([&] { return result.load() == 2; }));
-        EXPECT_EQ(ClipboardText(), "old");
+        EXPECT_EQ(gui::ClipboardText(), "old");
         EXPECT_EQ(Slot(1).logState, 0);
 
         // No memory: the message, an emptied clipboard, logging goes on.
@@ -271,23 +266,23 @@ TEST(TextLog, CopyFailuresLeaveTheLogGoing)
         });
         result = -1;
         gui::OnWorkerAsync([&] { result = ZUL_CopyLog(0); });
-        EXPECT_EQ(AnswerBox(L"Pause"), L"No enough memory (copy log)");
+        EXPECT_EQ(gui::AnswerBox(L"Pause"), L"No enough memory (copy log)");
         EXPECT_TRUE(gui::WaitFor([&] { return result.load() == 3; }));
         gui::OnWorker([] { TextCalls.globalAlloc = GlobalAlloc; });
         bool present = true;
-        ClipboardText(&present);
+        gui::ClipboardText(&present);
         EXPECT_FALSE(present);
         EXPECT_EQ(Slot(0).logState, 1);
 
         // A busy clipboard: 1, nothing else.
-        ASSERT_TRUE(SetClipboardAnsi("old"));
+        ASSERT_TRUE(gui::SetClipboardAnsi("old"));
         HWND holder = CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
         ASSERT_TRUE(OpenClipboard(holder));
         gui::OnWorker([&] { result = ZUL_CopyLog(0); });
         CloseClipboard();
         DestroyWindow(holder);
         EXPECT_EQ(result.load(), 1);
-        EXPECT_EQ(ClipboardText(), "old");
+        EXPECT_EQ(gui::ClipboardText(), "old");
         Print("b\n");
         EXPECT_EQ(LogContent(dir, 0), "a\r\nb\r\n");
         gui::OnWorker([] { ZUL_CloseLogs(); });
@@ -315,7 +310,7 @@ TEST(TextLog, ClosingFromTheMainThreadWhileTheWorkerPrints)
         gui::OnMain([] { ZUL_CloseLogs(); });
         ASSERT_TRUE(gui::WaitFor([] { return finished.load() == 1; }, 20000));
         EXPECT_EQ(Slot(0).logState, 0);
-        std::string log = ReadFileBytes(dir + "ZULKAN00.LOG");
+        std::string log = gui::ReadFileText(dir + "ZULKAN00.LOG");
         std::string expected;
         char line[64];
         for (int i = 0; expected.size() < log.size(); i++) {
@@ -338,7 +333,7 @@ TEST(TextLog, CopyOfAnEarlierRunsFile)
         int result = -1;
         gui::OnWorker([&] { result = ZUL_CopyLog(3); });
         EXPECT_EQ(result, 0);
-        EXPECT_EQ(ClipboardText(), "earlier\r\n");
+        EXPECT_EQ(gui::ClipboardText(), "earlier\r\n");
         EXPECT_EQ(Slot(3).logState, 0);
         EXPECT_EQ(Slot(3).logFile, nullptr);
     });

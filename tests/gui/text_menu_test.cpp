@@ -5,7 +5,7 @@
 #include <atomic>
 #include <string>
 #include "harness.h"
-#include "shell/shell.h"
+#include "shell/app.h"
 #include "text_menu_support.h"
 #include "text_testutil.h"
 
@@ -13,11 +13,6 @@ using namespace textutil;
 using namespace texttest;
 
 namespace {
-
-HWND TextHwnd(int slot)
-{
-    return ZUL_TextSlots[slot].hwnd;
-}
 
 TEST(TextMenu, BuiltWithItsItemsInOrder)
 {
@@ -69,7 +64,7 @@ TEST(TextMenu, RightClickMenuShowsAndFollowsItsChecks)
         EXPECT_FALSE(Checked(shown, 1069));
         EXPECT_FALSE(Checked(shown, 1024));
         EXPECT_FALSE(Checked(shown, 1025));
-        ASSERT_TRUE(ChooseShown(w0, 1069));
+        ASSERT_TRUE(gui::ChooseShown(w0, 1069));
         EXPECT_TRUE(gui::WaitFor([] { return ZUL_CurrentTextWindow == 0; }));
 
         ASSERT_TRUE(ChooseFromMenu(w0, 1024));
@@ -79,19 +74,19 @@ TEST(TextMenu, RightClickMenuShowsAndFollowsItsChecks)
         EXPECT_TRUE(Checked(shown, 1069));
         EXPECT_TRUE(Checked(shown, 1024));
         EXPECT_FALSE(Checked(shown, 1025));
-        ASSERT_TRUE(ChooseShown(w0, 1025));
+        ASSERT_TRUE(gui::ChooseShown(w0, 1025));
         EXPECT_TRUE(gui::WaitFor([] { return ZUL_TextSlots[0].logState == 2; }));
         ASSERT_TRUE(RightClickMenu(w0));
         shown = ShownMenu();
         EXPECT_FALSE(Checked(shown, 1024));
         EXPECT_TRUE(Checked(shown, 1025));
         // The other window's menu has its own state.
-        ASSERT_TRUE(DismissMenu());
+        ASSERT_TRUE(gui::DismissMenu());
         ASSERT_TRUE(RightClickMenu(TextHwnd(2)));
         shown = ShownMenu();
         EXPECT_FALSE(Checked(shown, 1069));
         EXPECT_FALSE(Checked(shown, 1025));
-        ASSERT_TRUE(ChooseShown(TextHwnd(2), 1006));   // Destroy
+        ASSERT_TRUE(gui::ChooseShown(TextHwnd(2), 1006));   // Destroy
         EXPECT_TRUE(gui::WaitFor([] { return ZUL_TextSlots[2].used == 0; }));
         gui::OnWorker([] { ZUL_CloseLogs(); });
     });
@@ -112,7 +107,7 @@ TEST(TextMenu, NoMenuWhileALineInputOrAPointInputWaits)
             ASSERT_TRUE(gui::WaitRealInputHandled(TextHwnd(slot)));
             EXPECT_EQ(gui::ShownMenuWindow(), nullptr) << slot;
         }
-        ASSERT_TRUE(TypeLine(TextHwnd(1), L"x"));
+        ASSERT_TRUE(gui::TypeLine(L"x", 1));
         EXPECT_STREQ(line, "x");
 
         gui::OnWorker([] { ZUL_PointInput.active = 1; });
@@ -122,7 +117,7 @@ TEST(TextMenu, NoMenuWhileALineInputOrAPointInputWaits)
         gui::OnWorker([] { ZUL_PointInput.active = 0; });
         // Afterwards the menu comes again.
         ASSERT_TRUE(RightClickMenu(TextHwnd(0)));
-        EXPECT_TRUE(DismissMenu());
+        EXPECT_TRUE(gui::DismissMenu());
     });
 }
 
@@ -138,7 +133,7 @@ TEST(TextMenu, CommandItemRunsTheConsoleInTheCurrentWindow)
         ASSERT_TRUE(ChooseFromMenu(TextHwnd(2), 1029));
         ASSERT_TRUE(WaitInputIn(0));
         EXPECT_EQ(ZUL_CurrentTextWindow, 0);
-        ASSERT_TRUE(TypeLine(TextHwnd(0), L"help"));
+        ASSERT_TRUE(gui::TypeLine(L"help", 0));
         EXPECT_TRUE(WaitLogHolds(dir, 0, "Cmd>help\nCommand list:exit help start ver color\n"));
         gui::OnWorker([] { ZUL_CloseLogs(); });
     });
@@ -161,17 +156,17 @@ TEST(TextMenu, CtrlShortcutsPostTheirCommands)
         KeyInto(w1, 'A', VK_CONTROL);
         EXPECT_TRUE(WaitLogHolds(dir, 1, ZUL_VERSION_TEXT "\n"));
 
-        ASSERT_TRUE(SetClipboardAnsi("before"));
+        ASSERT_TRUE(gui::SetClipboardAnsi("before"));
         DWORD seq = GetClipboardSequenceNumber();
         KeyInto(w1, 'C', VK_CONTROL);
         ASSERT_TRUE(WaitWorkerClipboard(seq));
-        EXPECT_EQ(ClipboardText(), ZUL_VERSION_TEXT "\r\n");
+        EXPECT_EQ(gui::ClipboardText(), ZUL_VERSION_TEXT "\r\n");
         EXPECT_EQ(ZUL_TextSlots[1].logState, 1);    // logging goes on
 
         seq = GetClipboardSequenceNumber();
         KeyInto(w1, 'W', VK_CONTROL);
         ASSERT_TRUE(WaitWorkerClipboard(seq));
-        EXPECT_NE(ClipboardText().find("\tZUL_OpenTextWindow(1,"), std::string::npos);
+        EXPECT_NE(gui::ClipboardText().find("\tZUL_OpenTextWindow(1,"), std::string::npos);
 
         // Ctrl+X is no shortcut and is not forwarded as X (which would exit).
         KeyInto(w1, 'X', VK_CONTROL);
@@ -218,7 +213,7 @@ TEST(TextMenu, SAndCReachTheControlWindowButNotAtAPrompt)
         EXPECT_STREQ(line, "s");
         // The control window did not see that S: no second run starts.
         ASSERT_TRUE(gui::WaitRealInputHandled(w0));
-        ASSERT_TRUE(MainThreadCaughtUp());
+        ASSERT_TRUE(gui::MainQueueDrained());
         EXPECT_EQ(StartRequest.load(), 0);
         EXPECT_EQ(runs.load(), 1);
     });

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 #include "image_support.h"
 
-using imagetest::OnWorkerResult;
 using imagetest::Slot;
 
 namespace {
@@ -34,13 +33,13 @@ TEST(WindowPosition, OneDefaultAxisKeepsTheOther)
             RECT r = gui::WindowRect(Slot(slot).hwnd);
             if (c.x == -1) ExpectDefaultAxis(r.left, cx); else EXPECT_EQ(r.left, c.x);
             if (c.y == -1) ExpectDefaultAxis(r.top, cy); else EXPECT_EQ(r.top, c.y);
-            SIZE size = imagetest::ClientSize(Slot(slot).hwnd);
+            SIZE size = gui::ClientSize(Slot(slot).hwnd);
             EXPECT_EQ(size.cx, 200);
             EXPECT_EQ(size.cy, 160);
 
             // Text windows: any negative value asks for it.
             int tx = c.x < 0 ? -7 : c.x, ty = c.y < 0 ? -30 : c.y;
-            ASSERT_EQ(OnWorkerResult([&] { return ZUL_OpenTextWindow(slot, tx, ty, 200, 100); }), 0);
+            ASSERT_EQ(gui::OnWorkerResult([&] { return ZUL_OpenTextWindow(slot, tx, ty, 200, 100); }), 0);
             r = gui::WindowRect(ZUL_TextSlots[slot].hwnd);
             if (tx < 0) ExpectDefaultAxis(r.left, cx); else EXPECT_EQ(r.left, tx);
             if (ty < 0) ExpectDefaultAxis(r.top, cy); else EXPECT_EQ(r.top, ty);
@@ -58,7 +57,7 @@ TEST(WindowPosition, ResizeOfAWindowWhoseTopIsMinusOne)
         ASSERT_EQ(imagetest::Create32(2, "resized", 120, 90, 100, 210, 300), 0);
         gui::OnWorker([] { SetWindowPos(Slot(2).hwnd, nullptr, 210, -1, 0, 0, SWP_NOSIZE | SWP_NOZORDER); });
         ASSERT_EQ(gui::WindowRect(Slot(2).hwnd).top, -1);
-        ASSERT_EQ(OnWorkerResult([] { return ZUL_ResizeImage(2, 150, 100); }), 0);
+        ASSERT_EQ(gui::OnWorkerResult([] { return ZUL_ResizeImage(2, 150, 100); }), 0);
         RECT r = gui::WindowRect(Slot(2).hwnd);
         EXPECT_EQ(r.left, 210);
         ExpectDefaultAxis(r.top, cy);

@@ -150,12 +150,6 @@ TEST(ButtonBoxLayout, Keys)
     }
     const int others[] = {'/', ':', 0x5F, 0x6A, 'A', 'S', 0, -1, 0x1B};
     for (int k : others) EXPECT_EQ(DigitKeyButton(k), -1) << k;
-    EXPECT_EQ(IsControlWindowKey('X'), 1);
-    EXPECT_EQ(IsControlWindowKey('S'), 1);
-    EXPECT_EQ(IsControlWindowKey('C'), 1);
-    EXPECT_EQ(IsControlWindowKey(0x1B), 1);
-    const int notPassed[] = {'Q', 'x', 's', '5', 0x0D, 0};
-    for (int k : notPassed) EXPECT_EQ(IsControlWindowKey(k), 0) << k;
 }
 
 } // namespace

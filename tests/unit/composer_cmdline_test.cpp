@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "composer/cmdline.h"
+#include "composer/console/cmdline.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "composer/compose.h"
+#include "composer/run.h"
 #include "composer_fake.h"
 #include "tools/tools.h"
 
@@ -70,7 +70,7 @@ protected:
         ASSERT_EQ(StartComposerRun(), 0);
         FillWork();
         ComposeOutput();
-        BuildViewTable(Composer.pitch, Composer.viewNum, table);
+        fake::BuildViewTable(Composer.pitch, Composer.viewNum, table);
     }
 
     void ExpectClosedFormEverywhere()
@@ -90,7 +90,7 @@ protected:
 TEST(ViewTable, PitchOf17_33WithTwoViewsAlternatesNineAndEightColumns)
 {
     int table[VIEW_TABLE_SIZE];
-    BuildViewTable(17.33, 2, table);
+    fake::BuildViewTable(17.33, 2, table);
     struct Run { int first, last, view; } runs[] = {{0, 8, 0}, {9, 17, 1}, {18, 25, 0}, {26, 34, 1}, {480, 485, 1}, {486, 493, 0}};
     for (const Run &run : runs)
         for (int j = run.first; j <= run.last; ++j) EXPECT_EQ(table[j], run.view) << "column " << j;
@@ -105,7 +105,7 @@ TEST(ViewTable, ExtremeParametersStayInsideTheViewRange)
     };
     int table[VIEW_TABLE_SIZE];
     for (const Case &c : cases) {
-        BuildViewTable(c.pitch, c.viewNum, table);
+        fake::BuildViewTable(c.pitch, c.viewNum, table);
         for (int j = 0; j < VIEW_TABLE_SIZE; ++j) {
             ASSERT_GE(table[j], 0) << c.pitch << " " << c.viewNum;
             ASSERT_LT(table[j], c.viewNum) << c.pitch << " " << c.viewNum;
@@ -113,10 +113,10 @@ TEST(ViewTable, ExtremeParametersStayInsideTheViewRange)
         }
     }
     // A step below one column moves every column to the next view.
-    BuildViewTable(0.001, INT_MAX, table);
+    fake::BuildViewTable(0.001, INT_MAX, table);
     EXPECT_EQ(table[11519], 11519);
     // A pitch far beyond the table keeps every column in view 0.
-    BuildViewTable(1e300, 3, table);
+    fake::BuildViewTable(1e300, 3, table);
     EXPECT_EQ(table[11519], 0);
 }
 
@@ -188,7 +188,7 @@ TEST_F(ComposeTest, TheLastHeightMod3RowsKeepTheirContent)
     ASSERT_EQ(ZUL_ImageSlots[OUTPUT_SLOT].height, 481);
     FillWork();
     ComposeOutput();
-    BuildViewTable(Composer.pitch, Composer.viewNum, table);
+    fake::BuildViewTable(Composer.pitch, Composer.viewNum, table);
     for (int x = 0; x < 800; ++x) ASSERT_EQ(fake::Pixel(OUTPUT_SLOT, x, 480), 0u) << x;
     ExpectClosedFormEverywhere();
     // Whatever is there stays: the composition never writes that row.
@@ -255,58 +255,42 @@ TEST_F(ComposeTest, AWorkImageOfItsOwnSizeFollowsTheClosedForm)
     }
 }
 
-TEST_F(ComposeTest, EveryLoopLevelGivesTheSameImages)
+TEST_F(ComposeTest, SizesOffTheDefaultsResampleAndComposeByTheDefinitions)
 {
     // Source sizes that stretch, shrink and barely cover the work image;
-    // output sizes that leave partial blocks of four and eight pixels.
+    // output sizes with and without a remainder of rows.
     struct Case { int sourceWidth, sourceHeight; const char *width, *height, *pitch, *views, *pics; } cases[] = {
         {1600, 480, "800", "480", "17.33", "2", "2"}, {5, 3, "13", "7", "3.1", "3", "2"},
         {3000, 200, "333", "101", "4.2", "4", "3"},    {99, 1240, "1920", "1240", "50", "2", "2"},
         {4000, 50, "17", "9", "0.7", "5", "4"},        {2, 2, "1", "3", "1", "1", "1"},
     };
-    const int best = ComposerBestLoopLevel();
     for (const Case &c : cases) {
-        std::vector<unsigned> firstWork, firstOut;
-        for (int level = COMPOSER_LOOPS_PLAIN; level <= best; ++level) {
-            fake::Reset();
-            ComposerLoopLevel = level;
-            fake::W().fields[ITEM_WIDTH] = c.width;
-            fake::W().fields[ITEM_HEIGHT] = c.height;
-            fake::W().fields[ITEM_PITCH] = c.pitch;
-            fake::W().fields[ITEM_VIEW_NUM] = c.views;
-            fake::W().fields[ITEM_PIC_NUM] = c.pics;
-            SCOPED_TRACE(std::to_string(c.sourceWidth) + "x" + std::to_string(c.sourceHeight) + " to " + c.width +
-                         "x" + c.height + " level " + std::to_string(level));
-            fake::DropSource(c.sourceWidth, c.sourceHeight);
-            ASSERT_EQ(StartComposerRun(), 0);
-            const ImageSlot &w = ZUL_ImageSlots[WORK_SLOT];
-            const double hr = Composer.subImageWidth / (3.0 * Composer.width);
-            const double vr = (double)Composer.sourceHeight / Composer.height;
-            int wrong = 0;
-            for (int y = 0; y < w.height; ++y)
-                for (int x = 0; x < w.width; ++x) {
-                    int sx = (int)std::trunc(x * hr), sy = (int)std::trunc(y * vr);
-                    unsigned expected = sx < c.sourceWidth && sy < c.sourceHeight ? fake::SourceColor(sx, sy) : 0u;
-                    if (fake::Pixel(WORK_SLOT, x, y) != expected) ++wrong;
-                }
-            EXPECT_EQ(wrong, 0) << "resample";
-            std::vector<unsigned> work(ZUL_Pixels32[WORK_SLOT], ZUL_Pixels32[WORK_SLOT] + w.width * w.height);
-            FillWork();
-            ComposeOutput();
-            BuildViewTable(Composer.pitch, Composer.viewNum, table);
-            ExpectClosedFormEverywhere();
-            const ImageSlot &o = ZUL_ImageSlots[OUTPUT_SLOT];
-            std::vector<unsigned> out(ZUL_Pixels32[OUTPUT_SLOT], ZUL_Pixels32[OUTPUT_SLOT] + o.width * o.height);
-            if (level == COMPOSER_LOOPS_PLAIN) {
-                firstWork = work;
-                firstOut = out;
-            } else {
-                EXPECT_EQ(work, firstWork);
-                EXPECT_EQ(out, firstOut);
+        fake::Reset();
+        fake::W().fields[ITEM_WIDTH] = c.width;
+        fake::W().fields[ITEM_HEIGHT] = c.height;
+        fake::W().fields[ITEM_PITCH] = c.pitch;
+        fake::W().fields[ITEM_VIEW_NUM] = c.views;
+        fake::W().fields[ITEM_PIC_NUM] = c.pics;
+        SCOPED_TRACE(std::to_string(c.sourceWidth) + "x" + std::to_string(c.sourceHeight) + " to " + c.width + "x" +
+                     c.height);
+        fake::DropSource(c.sourceWidth, c.sourceHeight);
+        ASSERT_EQ(StartComposerRun(), 0);
+        const ImageSlot &w = ZUL_ImageSlots[WORK_SLOT];
+        const double hr = Composer.subImageWidth / (3.0 * Composer.width);
+        const double vr = (double)Composer.sourceHeight / Composer.height;
+        int wrong = 0;
+        for (int y = 0; y < w.height; ++y)
+            for (int x = 0; x < w.width; ++x) {
+                int sx = (int)std::trunc(x * hr), sy = (int)std::trunc(y * vr);
+                unsigned expected = sx < c.sourceWidth && sy < c.sourceHeight ? fake::SourceColor(sx, sy) : 0u;
+                if (fake::Pixel(WORK_SLOT, x, y) != expected) ++wrong;
             }
-        }
+        EXPECT_EQ(wrong, 0) << "resample";
+        FillWork();
+        ComposeOutput();
+        fake::BuildViewTable(Composer.pitch, Composer.viewNum, table);
+        ExpectClosedFormEverywhere();
     }
-    ComposerLoopLevel = best;
 }
 
 TEST_F(ComposeTest, TheCompositionLeavesThePenOnItsLastWrite)

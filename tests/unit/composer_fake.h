@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "composer/compose.h"
+#include "composer/run.h"
 #include "image/fit.h"
 #include "shell/numtext.h"
 #include "zulkan.h"
@@ -301,6 +301,13 @@ inline void DropSource(int width, int height)
     MakeImage(SOURCE_SLOT, "000 pair.bmp", 0, 0, width, height, 32);
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x) ZUL_Pixels32[SOURCE_SLOT][x + y * width] = SourceColor(x, y);
+}
+
+// The view table as built (no pos, gap or reverse), VIEW_TABLE_SIZE entries.
+inline void BuildViewTable(double pitch, int viewNum, int *table)
+{
+    ComposeSettings s = {pitch, 1, 1, 1, viewNum, 0, 0, 0, 0, 0};
+    BuildComposeViews(s, viewNum, table, VIEW_TABLE_SIZE);
 }
 
 inline unsigned Pixel(int slot, int x, int y) { return ZUL_Pixels32[slot][x + y * ZUL_ImageSlots[slot].width]; }

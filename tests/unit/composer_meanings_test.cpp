@@ -10,7 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "composer/compose.h"
+#include "composer/console/print.h"
+#include "composer/run.h"
 #include "composer_fake.h"
 #include "composer_model.h"
 
@@ -59,7 +60,7 @@ std::vector<unsigned> Windowed(const std::vector<unsigned> &src, int sw, int sh,
 
 std::vector<unsigned> Streamed(const std::vector<unsigned> &src, int sw, int sh, const Params &p)
 {
-    ComposeSettings s = {p.pitch, p.width, p.height, p.picNum, p.viewNum, p.aa, p.reverse, p.gap, p.pos};
+    ComposeSettings s = {p.pitch, p.width, p.height, p.picNum, p.viewNum, p.aa, p.reverse, p.gap, p.pos, 0};
     std::vector<unsigned> out((size_t)p.width * p.height, 0xDEADBEEFu);
     EXPECT_EQ(ComposeStreamed(src.data(), sw, sh, s, out.data()), 0);
     return out;
@@ -208,9 +209,9 @@ TEST(ComposerMeanings, StreamedRefusesWhatItCannotCompose)
     const std::vector<unsigned> src = MakeSource(10, 10);
     std::vector<unsigned> out(100, 7u);
     ComposeSettings bad[] = {
-        {17.33, 0, 10, 2, 2, 0, 0, 0, 0},   {17.33, 10, 0, 2, 2, 0, 0, 0, 0},  {17.33, 10, 10, 0, 2, 0, 0, 0, 0},
-        {17.33, 10, 10, 2, 0, 0, 0, 0, 0},  {0.0, 10, 10, 2, 2, 0, 0, 0, 0},   {NAN, 10, 10, 2, 2, 0, 0, 0, 0},
-        {17.33, 10, 10, 2, 2, 0, 0, -1, 0},
+        {17.33, 0, 10, 2, 2, 0, 0, 0, 0, 0},   {17.33, 10, 0, 2, 2, 0, 0, 0, 0, 0},  {17.33, 10, 10, 0, 2, 0, 0, 0, 0, 0},
+        {17.33, 10, 10, 2, 0, 0, 0, 0, 0, 0},  {0.0, 10, 10, 2, 2, 0, 0, 0, 0, 0},   {NAN, 10, 10, 2, 2, 0, 0, 0, 0, 0},
+        {17.33, 10, 10, 2, 2, 0, 0, -1, 0, 0},
     };
     for (const ComposeSettings &s : bad) EXPECT_EQ(ComposeStreamed(src.data(), 10, 10, s, out.data()), 1);
     EXPECT_EQ(out, std::vector<unsigned>(100, 7u)) << "nothing written";

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "composer/compose.h"
+#include "composer/run.h"
 #include "composer_fake.h"
 
 namespace {
@@ -322,7 +322,7 @@ TEST_F(ControlTest, OnlyFinitePositivePitchesAreAccepted)
     EXPECT_EQ(PassWith({}), 1);
     EXPECT_TRUE(std::isfinite(Composer.pitch));
     int table[VIEW_TABLE_SIZE];
-    BuildViewTable(Composer.pitch, Composer.viewNum, table);
+    fake::BuildViewTable(Composer.pitch, Composer.viewNum, table);
     EXPECT_EQ(*std::max_element(table, table + VIEW_TABLE_SIZE), 0);
     for (double bad : {HUGE_VAL, -HUGE_VAL, std::nan(""), 0.0, -0.0, -1e-300}) EXPECT_FALSE(PitchAcceptable(bad)) << bad;
     EXPECT_TRUE(PitchAcceptable(1e-300));

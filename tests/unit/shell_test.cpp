@@ -1,11 +1,28 @@
 // The platform-free rules of the shell: cutting ANSI text, the status line's
-// padding and the snapping rule.
+// padding, the snapping rule, the control window's keys and the colour byte
+// order.
 #include <gtest/gtest.h>
 #include <string>
 #include "shell/snap.h"
 #include "shell/textcut.h"
+#include "shell/winvalues.h"
 
 namespace {
+
+TEST(ControlWindowKeys, StartStopExitAndEscapeOnly)
+{
+    const int passed[] = {'X', 'S', 'C', 0x1B};
+    for (int k : passed) EXPECT_EQ(IsControlWindowKey(k), 1) << k;
+    const int notPassed[] = {'Q', 'x', 's', '5', 0x0D, 0};
+    for (int k : notPassed) EXPECT_EQ(IsControlWindowKey(k), 0) << k;
+}
+
+TEST(SwapRedBlue, ExchangesOuterBytes)
+{
+    EXPECT_EQ(SwapRedBlue(0xFF0000u), 0x0000FFu);
+    EXPECT_EQ(SwapRedBlue(0x123456u), 0x563412u);
+    EXPECT_EQ(SwapRedBlue(0x00FF00u), 0x00FF00u);
+}
 
 bool NoLeadBytes(unsigned char)
 {

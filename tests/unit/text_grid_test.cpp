@@ -33,13 +33,6 @@ TEST(CharCells, HalfAndFullWidth)
     EXPECT_EQ(CharCells(0x3042), 2);
 }
 
-TEST(SwapRedBlue, ExchangesOuterBytes)
-{
-    EXPECT_EQ(SwapRedBlue(0xFF0000u), 0x0000FFu);
-    EXPECT_EQ(SwapRedBlue(0x123456u), 0x563412u);
-    EXPECT_EQ(SwapRedBlue(0x00FF00u), 0x00FF00u);
-}
-
 // Lines of a 300-pixel window with 12-pixel cells start at 0, 12, ..., 276;
 // the new line after 276 scrolls and the next line starts at 276 again.
 TEST(NewLineCursor, ScrollsWhenTheNextLineWouldTouchTheBottom)

@@ -1,7 +1,6 @@
 // The composer's parameters, its setup routine and the control pass that
 // turns button presses and field edits into parameter changes.
-#include "composer/compose.h"
-#include "composer/slotpixels.h"
+#include "composer/run.h"
 
 #include <climits>
 #include <cmath>
@@ -10,8 +9,6 @@
 #if defined(__GNUC__) && defined(__i386__) && !defined(__SSE2_MATH__)
 #pragma GCC target("sse2", "fpmath=sse")
 #endif
-
-ComposerHost ComposerCalls;
 
 ComposerParams Composer = {17.33, 800, 480, 2, 2, 0, 232, 0, 0, 0, 0,
                            800,   480, 2,   2, 17.33, 800, 480, 2, 2, 17.33, 0, 0, 0};

@@ -1,11 +1,12 @@
 // The pitch test: a calibration print of horizontal bands, each a black and
 // white two-view target composed by the composer's interleave at its own
 // pitch and labelled with it.
-#include "composer/zulcompose.h"
+#include "composer/console/zulcompose.h"
+#include "composer/console/print.h"
 
 #include <cstring>
 
-#include "tools/font.h"
+#include "composer/console/internal.h"
 
 namespace {
 

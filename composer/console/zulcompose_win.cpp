@@ -14,11 +14,11 @@
 #include <string>
 #include <thread>
 
-#include "composer/cmdline.h"
-#include "composer/compose.h"
+#include "composer/console/cmdline.h"
+#include "composer/console/internal.h"
 #include "composer/console/output.h"
-#include "composer/zulcompose.h"
-#include "image/image.h"
+#include "composer/console/print.h"
+#include "composer/console/zulcompose.h"
 
 namespace {
 

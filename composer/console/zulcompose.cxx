@@ -2,7 +2,7 @@
 // the same composition code as zulkan.exe.
 #include <windows.h>
 
-#include "composer/zulcompose.h"
+#include "composer/console/zulcompose.h"
 
 int wmain(int argc, wchar_t **argv)
 {

@@ -1,5 +1,5 @@
 // The console composer's command line.
-#include "composer/cmdline.h"
+#include "composer/console/cmdline.h"
 
 #include <cerrno>
 #include <climits>
@@ -148,7 +148,7 @@ int ParseComposeCommandLine(int argc, const wchar_t *const *argv, ComposeJob *jo
     j.kind = JOB_COMPOSE;
     j.input = j.output = nullptr;
     j.format = -1;
-    j.settings = {17.33, 800, 480, 2, 2, 0, 0, 0, 0};
+    j.settings = {17.33, 800, 480, 2, 2, 0, 0, 0, 0, 0};
     j.dpi = 0;
     j.from = j.to = j.step = 0;
     j.bands = 0;

@@ -3,10 +3,10 @@
 // the layout put on the clipboard as text (worker thread).  Printing
 // dispatches messages, so every window's values are read before its line is
 // printed.
+#include "shell/app.h"
 #include "text/text.h"
 #include "text/srcgen.h"
 #include "boxes/boxes.h"
-#include "shell/shell.h"
 #include <cstring>
 #include <new>
 #include <string>

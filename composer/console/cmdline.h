@@ -7,6 +7,7 @@
 #include <cstddef>
 
 #include "composer/compose.h"
+#include "zulkan.h"
 
 // Exit codes of zulcompose.
 enum {

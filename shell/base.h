@@ -1,14 +1,18 @@
-// Internal interface of the application shell: process state, run-control
-// flags, the request mailbox writers, the shared helpers and the window
-// classes.  Win32 side only.
-#ifndef ZUL_SHELL_H
-#define ZUL_SHELL_H
+// The shell base, the bottom layer every other one may use: process state,
+// run-control flags and the stop request, locks, ANSI/UTF-16 conversion,
+// menu and status helpers, message pumps, snapping and the window classes.
+// It calls nothing above it; what it needs of the windows above (the boxes
+// its pump routes keys to, the windows it snaps to) the application hands it
+// through AppCalls.  Win32 side only.
+#ifndef ZUL_SHELL_BASE_H
+#define ZUL_SHELL_BASE_H
 
 #include <windows.h>
 #include <shellapi.h>
 #include <atomic>
 #include <cstdint>
 #include "zulkan.h"
+#include "shell/winvalues.h"
 
 // Window class names registered at start-up.
 #define ZUL_CLASS_IMAGE L"zul_iw"
@@ -28,17 +32,6 @@ enum {
     CMD_WINDOW_INFO = 1045,
     CMD_BUTTON_BOX = 1051,
     ID_STATUS_LINE = 2001,
-};
-
-// Request codes of the mailbox.
-enum {
-    REQ_CREATE_IMAGE = 9001,
-    REQ_REDRAW_IMAGE = 9002,
-    REQ_LOAD_IMAGE_FILE = 9003,
-    REQ_PASTE_BITMAP = 9004,
-    REQ_OPEN_TEXT_WINDOW = 9005,
-    REQ_OPEN_INPUT_BOX = 9006,
-    REQ_OPEN_BUTTON_BOX = 9007,
 };
 
 struct AppState {
@@ -72,14 +65,6 @@ extern std::atomic<int32_t> StartRequest;
 extern std::atomic<int32_t> RunActive;
 extern std::atomic<int32_t> StopRequest;
 extern std::atomic<int32_t> QuitState;   // 0 running, 1 quit requested, 2 worker finished
-// Control-window commands and drops under way on the main thread.  The
-// worker begins no run while one is, so a Start that arrives while a drop or
-// a paste is still filling its image waits until that has finished.
-extern std::atomic<int32_t> ControlCommandsUnderWay;
-// Brackets one control-window command or drop (main thread; they may nest,
-// since a command waiting for the worker dispatches further messages).
-void BeginControlCommand();
-void EndControlCommand();
 // Set when the worker overstays the exit; the worker then ends itself (exit
 // code 1) at its next call of EndWorkerIfRequested, made on entry to the
 // framework calls a long run keeps making: ZUL_PumpMessages and ZUL_Printf.
@@ -120,13 +105,15 @@ int WideToAnsi(const wchar_t *text, char *out, int capacityBytes);
 // splitting a double-byte character of the system code page.
 size_t AnsiFitLength(const char *text, size_t maxBytes);
 
-// Locks shared by the two threads.  Once the worker thread has had to be
-// terminated only the main thread is left, so a lock the dead thread may
-// have held is given up instead of blocking the exit.
+// Locks shared by the two threads.  A ZulLock needs no set-up: a static one
+// (all zero) initialises itself on its first use, whichever thread that is.
+// Once the worker thread has had to be terminated only the main thread is
+// left, so a lock the dead thread may have held is given up instead of
+// blocking the exit.
 struct ZulLock {
+    INIT_ONCE once;
     CRITICAL_SECTION section;
 };
-void InitZulLock(ZulLock *lock);
 void EnterZulLock(ZulLock *lock);
 void LeaveZulLock(ZulLock *lock);
 void AbandonZulLocks();
@@ -134,40 +121,32 @@ void AbandonZulLocks();
 // Message pump without the dialog handling, for the main thread's waits.
 void PumpThreadMessages();
 
-// Mailbox writers (main thread only).  Each waits, dispatching the main
-// thread's messages, until its own request has been served; when the worker
-// thread has ended they give up and return -1 (results) or nothing.
-int PostCreateImage(int index, const char *name, int width, int height, int bits);
-void PostRedrawImage(int index);
-int PostLoadImageFile(int index, const char *path);
-// The same by a wide-character path, for dropped files whose path the ANSI
-// code page cannot hold.
-int PostLoadImageFileWide(int index, const wchar_t *path);
-void PostPasteBitmap(HBITMAP bitmap);
-void PostOpenTextWindow(int index);
-void PostOpenInputBox(int items);
-void PostOpenButtonBox(int columns, int rows);
-
-// Worker side: serves a pending request, if any (worker thread only).
-void ServePendingRequest();
-DWORD WINAPI WorkerThreadMain(LPVOID);
-
-// The exit sequence (main thread).
-void RunExitSequence();
-
-// Window snapping.
+// Window snapping: the list of the framework's windows, rebuilt when one
+// moves, appears or goes, and the rectangle of a window dragged with Ctrl
+// held shifted to catch its neighbours' edges.
 void InitSnapRectList();
 void RebuildSnapRectList();
 void SnapMovingRect(HWND hwnd, RECT *proposed);
+// The pair every framework window procedure handles: WM_MOVE rebuilds the
+// list, WM_MOVING snaps.  True when msg was one of them, with the
+// procedure's answer in *result.
+bool HandleSnapMessage(HWND hwnd, UINT msg, LPARAM lParam, LRESULT *result);
 
-// Dropped files on the control window (main thread).
-void DropFilesOnControlWindow(HDROP drop);
-// Draws the file at its own size to (0, 0) of the current 32-bit image, as
-// request 9003 does, from a wide-character path.  0 loaded, 1 unreadable or
-// of zero size, 2 no current image.  Worker thread.
-int LoadWidePathIntoCurrentImage(const wchar_t *path);
-
-// Test hook: the control window's procedure, for the harness' class checks.
-LRESULT CALLBACK ControlWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+// What the base and the window layers call in the application above them,
+// set by ZUL_Run before any window exists (null entries do nothing): the
+// pumps and the snap list reach the windows without knowing their kinds,
+// and the text windows' menu reaches the commands that span every window.
+struct AppCallbacks {
+    // The modeless boxes whose keys the worker's pump routes through
+    // IsDialogMessage; nullptr for a box that is not open.
+    void (*listDialogBoxes)(HWND out[2]);
+    // Calls add for every framework window, in snapping order.
+    void (*listSnapWindows)(void (*add)(HWND));
+    // The command console in the current text window (worker thread).
+    void (*runCommandConsole)();
+    // The Window Info report in text window slot (worker thread).
+    void (*reportWindowInfo)(int slot);
+};
+extern AppCallbacks AppCalls;
 
 #endif

@@ -2,7 +2,7 @@
 #ifndef ZUL_ZULCOMPOSE_H
 #define ZUL_ZULCOMPOSE_H
 
-#include "composer/cmdline.h"
+#include "composer/console/cmdline.h"
 
 // Runs zulcompose with the arguments after the program name; returns its
 // exit code (EXIT_*).  Messages go to standard error, --help to standard

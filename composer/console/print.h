@@ -1,0 +1,51 @@
+// The console composer's composition: straight from the source (the
+// pictures side by side, 32-bit words) into rows of the output, without a
+// work image, band by band so that a print of any size needs memory for a
+// band only, with the row groups of a band spread over threads.  The output
+// is the same for any band size and any number of threads; in the default
+// mode it equals the windowed composer's (resample into the work image, then
+// compose).  Platform-free.
+#ifndef ZUL_CONSOLE_PRINT_H
+#define ZUL_CONSOLE_PRINT_H
+
+#include <cstddef>
+
+#include "composer/compose.h"
+
+// A composition made ready: its settings, the source and the tables every
+// row reads (views, source columns).  Read-only while rows are composed.
+struct PrintPlan {
+    ComposeSettings settings;
+    const unsigned *source;
+    int sourceWidth, sourceHeight;
+    int subImageWidth;
+    int groups;             // default mode: Height / 3 row groups
+    int *views;             // default mode 3 x (Width + groups) entries, print mode Width
+    int *sourceColumns;     // source column of each work column that can be shown, -1 outside;
+    long long columnCount;  // its entries (0: none, worked out per sample)
+    int threads;
+    unsigned **samples;     // a row group's samples buffer per thread (default mode)
+};
+
+// Makes the plan; 0 done, 1 bad settings or no memory.  threads >= 1.
+int PreparePrint(const unsigned *source, int sourceWidth, int sourceHeight, const ComposeSettings &s, int threads,
+                 PrintPlan *plan);
+void FreePrintPlan(PrintPlan *plan);
+
+// Rows first .. first + rows - 1 of the output into out (rows x Width words,
+// strideWords apart), on the plan's threads.  In the default mode first and
+// rows are multiples of 3 (rows may end at the output's last row instead);
+// rows past the last whole row group are black (the windowed composer never
+// writes them).
+void ComposePrintRows(const PrintPlan &plan, int first, int rows, unsigned *out, size_t strideWords);
+
+// Rows per band for a print Width wide: a multiple of 3, about 16 MB of
+// output, at least 3 per thread.
+int PrintBandRows(int width, int threads);
+
+// The whole output into out (Width x Height words) on one thread: 0 done,
+// 1 bad settings or no memory (out untouched then).
+int ComposeStreamed(const unsigned *source, int sourceWidth, int sourceHeight, const ComposeSettings &s,
+                    unsigned *out);
+
+#endif
