@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "bench/bandwidth.h"
-#include "composer/compose.h"
+#include "composer/console/print.h"
 #include "composer/console/rowwriter.h"
 #include "zulkan.h"
 
@@ -44,7 +44,7 @@ const std::vector<unsigned> &Print()
             source[(size_t)y * sw + x] = ((r ^ noise) << 16) | ((g ^ noise) << 8) | (b ^ noise);
         }
     out.assign((size_t)kWidth * kHeight, 0);
-    ComposeSettings s = {17.33, kWidth, kHeight, 2, 2, 0, 0, 0, 0};
+    ComposeSettings s = {17.33, kWidth, kHeight, 2, 2, 0, 0, 0, 0, 0};
     ComposeStreamed(source.data(), sw, sh, s, out.data());
     return out;
 }

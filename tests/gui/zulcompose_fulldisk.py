@@ -16,10 +16,6 @@ import sys
 
 FAILURES = []
 FORMATS = ["bmp", "tif", "png", "jpg", "gif"]
-# Formats whose file outgrows the 16 KiB left in the second case.  GIF
-# through the codec's own encoder is a 24-byte header without pixels, which
-# fits anywhere; it joins these once its save writes the pixels.
-FILLING_FORMATS = ["bmp", "tif", "png", "jpg"]
 OLD_OUT = bytes(range(256)) * 7   # what OUT holds before each run
 WIDTH, HEIGHT = 480, 360          # 518 KB as BMP or TIFF; noise keeps PNG, JPEG and GIF large
 
@@ -85,7 +81,7 @@ def check_format(emulator, exe, work, disk, ext):
     filler = os.path.join(disk, "filler")
     args = ["pair.bmp", "disk\\" + out_name, "--width", str(WIDTH), "--height", str(HEIGHT)]
     # Full from the start, then with 16 KiB left: the header fits, the rows do not.
-    for leave in (0, 16384) if ext in FILLING_FORMATS else (0,):
+    for leave in (0, 16384):
         case = f"{ext} with {leave} bytes free"
         with open(out_path, "wb") as f:
             f.write(OLD_OUT)
@@ -103,9 +99,6 @@ def check_format(emulator, exe, work, disk, ext):
             fail(f"{case}: left behind {left}")
         os.remove(filler)
     # With room the same run works, and replaces the old OUT.
-    if ext not in FILLING_FORMATS:
-        os.remove(out_path)
-        return
     code, err = run(emulator, exe, args, work)
     if code != 0 or err:
         fail(f"{ext} with room: exit {code}, stderr {err}")
