@@ -86,20 +86,10 @@ void FilterRow(const unsigned char *row, const unsigned char *above, size_t byte
     }
 }
 
-struct PngBandJob {
-    RowFile *file;
-    const Band *band;
-};
-
-void FilterAndDeflatePiece(void *context, int index)
+void FilterAndDeflatePiece(RowFile *file, const Band &band, int index, int firstRow, int rows)
 {
-    PngBandJob *job = static_cast<PngBandJob *>(context);
-    RowFile *file = job->file;
-    const Band &band = *job->band;
     DeflatedPiece *piece = &file->pieces[index];
     const size_t bytes = file->rowBytes;
-    int firstRow = index * file->pieceRows;
-    int rows = band.filled - firstRow < file->pieceRows ? band.filled - firstRow : file->pieceRows;
     piece->inputBytes = (size_t)rows * (bytes + 1);
     unsigned char *filtered = static_cast<unsigned char *>(std::malloc(piece->inputBytes));
     piece->failed = 1;
@@ -153,9 +143,7 @@ int StartPng(RowFile *file)
 
 int WritePngBand(RowFile *file, const Band &band)
 {
-    const int pieces = (band.filled + file->pieceRows - 1) / file->pieceRows;
-    PngBandJob job = {file, &band};
-    RunPieces(pieces, file->settings.threads, FilterAndDeflatePiece, &job);
+    const int pieces = RunBandPieces(file, band, FilterAndDeflatePiece);
     for (int i = 0; i < pieces && file->status == ROWS_DONE; i++) {
         DeflatedPiece &piece = file->pieces[i];
         if (piece.failed) return file->status = ROWS_NO_MEMORY;

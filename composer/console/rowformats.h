@@ -71,8 +71,11 @@ int WriteAt(RowFile *file, unsigned long long offset, const void *bytes, size_t 
 // Writes at file->next and moves it on.
 int Append(RowFile *file, const void *bytes, size_t size);
 
-// Runs work(context, i) for i = 0 .. count - 1 on up to threads threads.
-void RunPieces(int count, int threads, void (*work)(void *context, int index), void *context);
+// The band's pieces (strips) on up to settings.threads threads: work(file,
+// band, i, first row of piece i in the band, its rows) for each.  Returns
+// how many pieces.
+typedef void (*PieceWork)(RowFile *file, const Band &band, int index, int firstRow, int rows);
+int RunBandPieces(RowFile *file, const Band &band, PieceWork work);
 
 // Deflates size bytes into piece (its bytes from DEFLATED_LEAD on), at
 // level.  zlibStream: with the zlib header and Adler-32 (a whole stream);

@@ -66,32 +66,36 @@ namespace {
 struct PieceQueue {
     std::atomic<int> next;
     int count;
-    void (*work)(void *context, int index);
-    void *context;
+    RowFile *file;
+    const Band *band;
+    PieceWork work;
 };
 
 void TakePieces(PieceQueue *queue)
 {
+    const int pieceRows = queue->file->pieceRows;
     for (;;) {
         int i = queue->next.fetch_add(1);
         if (i >= queue->count) return;
-        queue->work(queue->context, i);
+        int first = i * pieceRows, rows = queue->band->filled - first;
+        queue->work(queue->file, *queue->band, i, first, rows < pieceRows ? rows : pieceRows);
     }
 }
 
 } // namespace
 
-void RunPieces(int count, int threads, void (*work)(void *context, int index), void *context)
+int RunBandPieces(RowFile *file, const Band &band, PieceWork work)
 {
     PieceQueue queue;
     queue.next = 0;
-    queue.count = count;
+    queue.count = (band.filled + file->pieceRows - 1) / file->pieceRows;
+    queue.file = file;
+    queue.band = &band;
     queue.work = work;
-    queue.context = context;
     enum { MAX_THREADS = 64 };
     std::thread helpers[MAX_THREADS];
     int started = 0;
-    int wanted = threads < count ? threads : count;
+    int wanted = file->settings.threads < queue.count ? file->settings.threads : queue.count;
     if (wanted > MAX_THREADS) wanted = MAX_THREADS;
     // This thread is one of them; a helper the system refuses is simply
     // not there (the pieces are taken by whoever is running).
@@ -104,6 +108,7 @@ void RunPieces(int count, int threads, void (*work)(void *context, int index), v
     }
     TakePieces(&queue);
     for (int i = 0; i < started; i++) helpers[i].join();
+    return queue.count;
 }
 
 int DeflatePiece(const unsigned char *in, size_t size, int level, int zlibStream, int last, DeflatedPiece *piece)

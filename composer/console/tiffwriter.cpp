@@ -127,18 +127,8 @@ size_t TiffHeaderBytes(int big)
     return big ? 16 : 8;
 }
 
-struct TiffBandJob {
-    RowFile *file;
-    const Band *band;
-};
-
-void DeflateStrip(void *context, int index)
+void DeflateStrip(RowFile *file, const Band &band, int index, int firstRow, int rows)
 {
-    TiffBandJob *job = static_cast<TiffBandJob *>(context);
-    RowFile *file = job->file;
-    const Band &band = *job->band;
-    int firstRow = index * file->pieceRows;
-    int rows = band.filled - firstRow < file->pieceRows ? band.filled - firstRow : file->pieceRows;
     DeflatedPiece *piece = &file->pieces[index];
     piece->failed = DeflatePiece(band.rows + (size_t)firstRow * file->rowBytes, (size_t)rows * file->rowBytes,
                                  TIFF_DEFLATE_LEVEL, 1, 1, piece);
@@ -187,8 +177,8 @@ int StartTiff(RowFile *file)
 int WriteTiffBand(RowFile *file, const Band &band)
 {
     const int firstStrip = band.top / file->pieceRows;
-    const int strips = (band.filled + file->pieceRows - 1) / file->pieceRows;
     if (!file->settings.compress) {
+        const int strips = (band.filled + file->pieceRows - 1) / file->pieceRows;
         for (int i = 0; i < strips; i++) {
             int rows = band.filled - i * file->pieceRows;
             if (rows > file->pieceRows) rows = file->pieceRows;
@@ -197,8 +187,7 @@ int WriteTiffBand(RowFile *file, const Band &band)
         }
         return Append(file, band.rows, (size_t)band.filled * file->rowBytes);
     }
-    TiffBandJob job = {file, &band};
-    RunPieces(strips, file->settings.threads, DeflateStrip, &job);
+    const int strips = RunBandPieces(file, band, DeflateStrip);
     for (int i = 0; i < strips && file->status == ROWS_DONE; i++) {
         const DeflatedPiece &piece = file->pieces[i];
         if (piece.failed) return file->status = ROWS_NO_MEMORY;
