@@ -32,11 +32,18 @@ static bool IsInputBoxItem(int item)
 
 // ---- Values ----
 
+// Copies at most maxBytes bytes of text into out, never half a double-byte
+// character, and terminates it.
+static void CopyWholeCharacters(char *out, const char *text, size_t maxBytes)
+{
+    size_t length = AnsiFitLength(text, maxBytes);
+    memcpy(out, text, length);
+    out[length] = 0;
+}
+
 static void StoreValue(int item, const char *text)
 {
-    size_t length = AnsiFitLength(text, INPUT_BOX_VALUE_SIZE - 1);
-    memcpy(InputBox.values[item], text, length);
-    InputBox.values[item][length] = 0;
+    CopyWholeCharacters(InputBox.values[item], text, INPUT_BOX_VALUE_SIZE - 1);
 }
 
 // Copies a field's text into its item's value; other windows are ignored.
@@ -323,6 +330,29 @@ int ZUL_GetInputBoxInt(int item)
 double ZUL_GetInputBoxDouble(int item)
 {
     return IsInputBoxItem(item) ? ReadDecimalDouble(InputBox.values[item]) : 0.0;
+}
+
+/* The item's value (the text the other getters read) into text, cut to
+ * size - 1 bytes at a character boundary of the system code page and always
+ * terminated.  0, or 1 (nothing written) for a closed box, a missing item, a
+ * null buffer or a size below 1. */
+int ZUL_GetInputBoxText(int item, char *text, int size)
+{
+    if (!IsInputBoxItem(item) || text == nullptr || size < 1)
+        return 1;
+    CopyWholeCharacters(text, InputBox.values[item], static_cast<size_t>(size) - 1);
+    return 0;
+}
+
+/* The item's value and its field become text (null: empty), cut to 255
+ * bytes at a character boundary.  0, or 1 for a closed box or a missing
+ * item. */
+int ZUL_SetInputBoxText(int item, const char *text)
+{
+    if (!IsInputBoxItem(item))
+        return 1;
+    SetValueAndField(item, text != nullptr ? text : "");
+    return 0;
 }
 
 /* Sets the label and field column widths (each clamped to 1..16000).  An

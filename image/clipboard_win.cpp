@@ -248,3 +248,22 @@ void ImageClipboardCommand(HWND hwnd, int command)
         break;
     }
 }
+
+/* The Copy command on image `index`: 0 copied, 1 no such image, 2 the
+ * clipboard could not be opened, 3 no memory (the framework's message box has
+ * been shown), 4 the pixels could not be converted or handed over.  Worker
+ * thread. */
+extern "C" int ZUL_CopyImage(int index)
+{
+    return CopyImageToClipboard(index);
+}
+
+/* The Ctrl+V command on image `index`, drawing the clipboard picture at
+ * (0, 0): 0 pasted, 1 no such image, 2 no picture on the clipboard (or it
+ * could not be opened).  Worker thread. */
+extern "C" int ZUL_PasteImage(int index)
+{
+    if (!ImageSlotUsed(index))
+        return 1;
+    return PasteClipboardIntoImage(index, 0, 0) == 0 ? 0 : 2;
+}

@@ -19,10 +19,8 @@ static int IsLiveImage(int index)
     return index >= 0 && index < ZUL_MAX_IMAGES && ImageSlotUsed(index);
 }
 
-// An ANSI path as the codec takes it.  Paths that do not fit 260 characters
-// with their terminator are refused rather than cut, so that a cut name can
-// never open or overwrite another file.  0 converted, 1 refused.
-static int PathToWide(const char *path, wchar_t *out)
+// An ANSI path as the codec takes it (see image.h).
+int PathToWide(const char *path, wchar_t *out)
 {
     if (path == nullptr)
         return 1;

@@ -41,6 +41,15 @@ int LoadWidePathIntoCurrentImage(const wchar_t *path);
 void LoadImageCommand(HWND hwnd);      // 1004
 void SaveImageCommand(HWND hwnd);      // 1010
 void DropFilesOnImageWindow(HWND hwnd, HDROP drop);
+// An ANSI path as the codec takes it, into out (260 wide characters).  Paths
+// that do not fit 260 characters with their terminator are refused rather
+// than cut, so that a cut name can never open or overwrite another file.
+// 0 converted, 1 refused (also an empty path or nullptr).
+int PathToWide(const char *path, wchar_t *out);
+// The name of an image opened from a file: "%03d %s" of the slot and the
+// file's name (without its folder), cut to a window name's 255 bytes without
+// splitting a double-byte character.
+void FormatFileImageName(int slot, const char *fileName, char *out, size_t capacity);
 
 // Image codec (GDI+ flat interface).
 void CodecStartup();

@@ -7,14 +7,12 @@
 #include "shell/app.h"
 #include "image/image.h"
 
-#include <cstdio>
 #include <cstring>
 
 namespace {
 
 const int kPathCapacity = 260;     // characters of a name or full path, with the terminator
 const int kAnsiCapacity = 260;     // bytes of its ANSI form, with the terminator
-const size_t kWindowNameMax = 255; // bytes of a window name
 
 // A dropped file as the requests need it.
 struct DroppedFile {
@@ -60,15 +58,6 @@ bool AnsiForm(const wchar_t *text, char *out, int capacity)
     return !lossy && again > 0 && wcscmp(back, text) == 0;
 }
 
-// "%03d %s" of the slot and the file name, cut to a window name's length
-// without splitting a double-byte character.
-void FormatImageName(int slot, const char *fileName, char *out, size_t capacity)
-{
-    std::snprintf(out, capacity, "%03d %s", slot, fileName);
-    size_t keep = AnsiFitLength(out, kWindowNameMax);
-    out[keep] = 0;
-}
-
 // The file drawn into the new image: by its ANSI path as the request takes
 // it, or by its wide path where the ANSI code page cannot hold the path.
 int LoadDroppedFile(const DroppedFile &file, int slot)
@@ -84,7 +73,7 @@ void OpenDroppedFile(const DroppedFile &file, int *slot)
 {
     char name[8 + sizeof file.fileNameA];
     for (;;) {
-        FormatImageName(*slot, file.fileNameA, name, sizeof name);
+        FormatFileImageName(*slot, file.fileNameA, name, sizeof name);
         int result = PostCreateImage(*slot, name, file.width, file.height, 32);
         *slot += 1;
         if (result == 0) {

@@ -2,7 +2,7 @@
 // a dropped picture, presses of "edges" with thresholds typed into the input
 // box, the edges compared with a Sobel filter computed here from the picture
 // as generated, and what it prints.  The child "example_outside" starts a
-// built copy of the example as its own process and checks its windows and
+// built copy of an example as its own process and checks its windows and
 // its exit (the test of the installed package runs it).
 #include <gtest/gtest.h>
 
@@ -279,12 +279,15 @@ std::vector<std::wstring> ChildTexts(HWND parent, const wchar_t *className)
     return texts;
 }
 
-// Empty when the example process shows the windows its setup opens.
-std::string WhatIsMissing(DWORD pid)
+// Empty when the example process shows the windows its setup opens: edges
+// opens a text window and both boxes, measure (withBoxes false) a text
+// window only.
+std::string WhatIsMissing(DWORD pid, bool withBoxes)
 {
     ProcessWindows w = WindowsOfProcess(pid);
     if (!w.control || !IsWindowVisible(w.control)) return "no control window";
     if (!w.text) return "no text window";
+    if (!withBoxes) return w.inputBox || w.buttonBox ? "boxes the program does not open" : "";
     if (!w.inputBox) return "no input box";
     if (!w.buttonBox) return "no button box";
     if (ChildTexts(w.inputBox, L"Static") != std::vector<std::wstring>{L"Threshold"}) return "input box not labelled";
@@ -297,6 +300,7 @@ std::string WhatIsMissing(DWORD pid)
 // code 0; 0 when all of it held.
 int CheckProgramOutside(const std::wstring &exe)
 {
+    const bool withBoxes = exe.find(L"measure") == std::wstring::npos;
     HANDLE process = gui::StartProcess(exe);
     if (!process) {
         std::fprintf(stderr, "example_outside: cannot start the program\n");
@@ -304,7 +308,7 @@ int CheckProgramOutside(const std::wstring &exe)
     }
     const DWORD pid = GetProcessId(process);
     std::string missing;
-    gui::WaitFor([&] { return (missing = WhatIsMissing(pid)).empty(); }, 20000);
+    gui::WaitFor([&] { return (missing = WhatIsMissing(pid, withBoxes)).empty(); }, 20000);
     HWND control = WindowsOfProcess(pid).control;
     if (control) PostMessageW(control, WM_COMMAND, CMD_EXIT, 0);
     DWORD code = gui::WaitExit(process, 15000);
@@ -325,7 +329,8 @@ int CheckProgramOutside(const std::wstring &exe)
 } // namespace
 
 // "gui_tests.exe --zul-child=example_outside" with ZUL_EXAMPLE_EXE naming the
-// program (a Windows path).
+// program (a Windows path); a program whose name holds "measure" is the
+// measuring example.
 ZUL_CHILD(example_outside)
 {
     const char *exe = std::getenv("ZUL_EXAMPLE_EXE");

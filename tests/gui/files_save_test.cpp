@@ -161,7 +161,7 @@ TEST(FilesSave, WritesEveryFormatForTheDecoder)
         for (int format : {0, 2, 3, 4}) {
             std::string name = std::string("px") + kExtensions[format];
             std::wstring wide = gui::Widen(out.folder + "\\" + name);
-            ASSERT_EQ(OnWorkerInt([&] {
+            ASSERT_EQ(gui::OnWorkerResult([&] {
                           return SavePixelsToFile(wide.c_str(), format, pattern.data(), kPatternW, kPatternH, 300, 100);
                       }),
                       0)
@@ -169,7 +169,7 @@ TEST(FilesSave, WritesEveryFormatForTheDecoder)
             out.Expect(name, kPatternW, kPatternH, 0, Pattern);
         }
         out.WriteManifest();
-        std::vector<unsigned char> header = ReadFileBytes(out.folder + "\\px.bmp");
+        std::vector<unsigned char> header = gui::ReadFileBytes(out.folder + "\\px.bmp");
         ASSERT_GE(header.size(), 54u);
         EXPECT_EQ(header[38] | header[39] << 8, 11811) << "pixels per metre at 300 dpi";
 

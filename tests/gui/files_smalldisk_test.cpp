@@ -153,9 +153,9 @@ int SaveWith(Saver saver, int format, const std::string &path, int side, Picture
     if (saver == FROM_PIXELS) {
         std::vector<unsigned> pixels = PicturePixels(side, picture);
         std::wstring wide = gui::Widen(path);
-        return OnWorkerInt([&] { return SavePixelsToFile(wide.c_str(), format, pixels.data(), side, side, 300, 90); });
+        return gui::OnWorkerResult([&] { return SavePixelsToFile(wide.c_str(), format, pixels.data(), side, side, 300, 90); });
     }
-    return OnWorkerInt([&] {
+    return gui::OnWorkerResult([&] {
         ZUL_SelectImage(saver == FROM_32_BITS ? 0 : 1);
         int result = ZUL_SaveImage(side, side, format, path.c_str());
         ZUL_SelectImage(0);
@@ -183,7 +183,7 @@ void ExpectFailedSavesLeaveEverything(const SmallDisk &disk, Filler &filler, lon
             filler.FillLeaving(leave);
             std::set<std::string> before = FilesIn(disk.path);
             EXPECT_EQ(SaveWith(static_cast<Saver>(saver), format, target, kLargeSide, Noise), 1) << label;
-            EXPECT_EQ(ReadFileBytes(target), OldBytes(format)) << label << ": the old file changed";
+            EXPECT_EQ(gui::ReadFileBytes(target), OldBytes(format)) << label << ": the old file changed";
             EXPECT_EQ(FilesIn(disk.path), before) << label << ": a temporary file was left";
         }
 }
@@ -235,7 +235,7 @@ TEST(FilesSmallDisk, SavesWithRoomReplaceTheOldFile)
                 ASSERT_TRUE(WriteWhole(target, OldBytes(format))) << name;
                 std::set<std::string> before = FilesIn(disk.path);
                 ASSERT_EQ(SaveWith(static_cast<Saver>(saver), format, target, kSmallSide, Smooth), 0) << name;
-                EXPECT_NE(ReadFileBytes(target), OldBytes(format)) << name;
+                EXPECT_NE(gui::ReadFileBytes(target), OldBytes(format)) << name;
                 EXPECT_EQ(FilesIn(disk.path), before) << name << ": a temporary file was left";
                 // Lossless formats exactly (the TIFF encoder stores table
                 // entries as v * 256 of 65535: up to one level low); GIF of

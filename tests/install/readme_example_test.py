@@ -1,14 +1,16 @@
 #!/usr/bin/env python3
 """Keeps the README's "Write your own program" section true.
 
-- Every C++ block of the section is part of the example's sources as they
-  stand, and the example stays under 150 lines.
-- The shell blocks run as written, with HOME set to a fresh temporary folder
-  (so "$HOME/zulkan" and "$HOME/edges" are outside this tree) and "build/win"
-  read as the build folder under test: the library is installed from it, the
-  example's files are copied, the section's CMakeLists.txt (its cmake block)
-  is saved where the section says, and the program is configured and built
-  against the installed package with the toolchain file.
+- Every C++ block of the section is part of one example's sources as they
+  stand, and each example stays under 150 lines.
+- The shell blocks run as written, in order, as one script, with HOME set to
+  a fresh temporary folder (so "$HOME/zulkan", "$HOME/edges" and
+  "$HOME/measure" are outside this tree) and "build/win" read as the build
+  folder under test: the library is installed from it, the examples' files
+  are copied, each "save the CMakeLists.txt above" line saves the section's
+  last cmake block before it where the line says, and the programs are
+  configured and built against the installed package with the toolchain
+  file.
 - "bash scripts/build" is the one line not run: the test run has built the
   tree already.
 - Each "scripts/wine-run PROGRAM" line starts the program under Wine through
@@ -25,7 +27,7 @@ import sys
 import tempfile
 
 SECTION = "## Write your own program"
-EXAMPLE_DIR = os.path.join("examples", "edges")
+EXAMPLE_DIRS = [os.path.join("examples", "edges"), os.path.join("examples", "measure")]
 SAVE_LINE = re.compile(r'^# save the CMakeLists\.txt above as (\S+)$')
 
 
@@ -54,11 +56,19 @@ def logical_lines(body):
     return [line for line in lines if line]
 
 
-def shell_script(blocks, cmakelists, build_dir):
-    """The section's commands as one bash script, and how many programs it runs."""
+def shell_script(blocks, build_dir):
+    """The section's commands as one bash script, and how many programs it runs.
+
+    blocks are the section's (language, body) pairs in order; a save line
+    takes the last cmake block before it."""
     out = ["set -euo pipefail", RUN_PROGRAM]
     runs = 0
-    for body in blocks:
+    cmakelists = None
+    for lang, body in blocks:
+        if lang == "cmake":
+            cmakelists = body
+        if lang != "sh":
+            continue
         block_runs = 0
         for line in logical_lines(body):
             line = re.sub(r"(?<![\w/.$-])build/win\b", build_dir, line)
@@ -69,6 +79,8 @@ def shell_script(blocks, cmakelists, build_dir):
                 out.append("run_program " + line[len("scripts/wine-run "):])
                 block_runs += 1
             elif saved:
+                if cmakelists is None:
+                    raise SystemExit("a save line with no cmake block above it: " + line)
                 out.append("cat > %s <<'ZUL_CMAKELISTS'\n%sZUL_CMAKELISTS" % (saved.group(1), cmakelists))
             elif line.startswith("#"):
                 raise SystemExit("a comment line the test does not know: " + line)
@@ -100,18 +112,19 @@ trap 'echo "programs run: $ZUL_RUNS"' EXIT
 
 def check_code_blocks(source, blocks):
     sources = ""
-    lines = 0
-    for name in sorted(os.listdir(os.path.join(source, EXAMPLE_DIR))):
-        with open(os.path.join(source, EXAMPLE_DIR, name)) as f:
-            text = f.read()
-        sources += text + "\n"
-        lines += text.count("\n")
     failures = []
-    if lines >= 150:
-        failures.append("the example has %d lines, not under 150" % lines)
+    for example in EXAMPLE_DIRS:
+        lines = 0
+        for name in sorted(os.listdir(os.path.join(source, example))):
+            with open(os.path.join(source, example, name)) as f:
+                text = f.read()
+            sources += text + "\n"
+            lines += text.count("\n")
+        if lines >= 150:
+            failures.append("%s has %d lines, not under 150" % (example, lines))
     for body in blocks:
         if body not in sources:
-            failures.append("a C++ block of the README is not in %s:\n%s" % (EXAMPLE_DIR, body))
+            failures.append("a C++ block of the README is in none of %s:\n%s" % (", ".join(EXAMPLE_DIRS), body))
     return failures
 
 
@@ -124,12 +137,12 @@ def main():
     cpp = [b for lang, b in blocks if lang == "cpp"]
     cmake = [b for lang, b in blocks if lang == "cmake"]
     sh = [b for lang, b in blocks if lang == "sh"]
-    if not cpp or len(cmake) != 1 or len(sh) < 2:
-        raise SystemExit("the section needs C++ blocks, one cmake block and the shell blocks "
-                         "for the tree and outside it; found %d, %d, %d" % (len(cpp), len(cmake), len(sh)))
+    if not cpp or len(cmake) < len(EXAMPLE_DIRS) or len(sh) < 1 + len(EXAMPLE_DIRS):
+        raise SystemExit("the section needs C++ blocks, a cmake block per example and the shell "
+                         "blocks for the tree and outside it; found %d, %d, %d" % (len(cpp), len(cmake), len(sh)))
     failures = check_code_blocks(source, cpp)
 
-    script, runs = shell_script(sh, cmake[0], build_dir)
+    script, runs = shell_script(blocks, build_dir)
     home = tempfile.mkdtemp(prefix="zul_outside_")
     try:
         env = dict(os.environ, HOME=home, ZUL_REAL_HOME=os.environ.get("HOME", home),
