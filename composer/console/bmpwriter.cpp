@@ -1,8 +1,6 @@
 // BMP: the 24-bit bottom-up file the image codec writes (a 14-byte file
 // header, a 40-byte information header, rows of B, G, R padded to four
 // bytes, the bottom row first).  Each band goes where its rows belong.
-#include <cstring>
-
 #include "composer/console/rowformats.h"
 
 int StartBmp(RowFile *file)
@@ -24,17 +22,11 @@ int StartBmp(RowFile *file)
     return WriteAt(file, 0, header, sizeof header);
 }
 
-int WriteBmpBand(RowFile *file)
+int WriteBmpBand(RowFile *file, const Band &band)
 {
-    // Turn the band upside down (through the spare row before it), so that
-    // it is one run of the file.
+    // The band was filled from its end: its rows are one run of the file.
     const size_t row = file->rowBytes;
-    unsigned char *spare = file->bandMemory;
-    for (int top = 0, bottom = file->bandFilled - 1; top < bottom; top++, bottom--) {
-        std::memcpy(spare, file->band + (size_t)top * row, row);
-        std::memcpy(file->band + (size_t)top * row, file->band + (size_t)bottom * row, row);
-        std::memcpy(file->band + (size_t)bottom * row, spare, row);
-    }
-    int below = file->settings.height - (file->bandTop + file->bandFilled);
-    return WriteAt(file, 54 + (unsigned long long)below * row, file->band, (size_t)file->bandFilled * row);
+    const unsigned char *first = band.rows + (size_t)(file->bandRows - band.filled) * row;
+    int below = file->settings.height - (band.top + band.filled);
+    return WriteAt(file, 54 + (unsigned long long)below * row, first, (size_t)band.filled * row);
 }

@@ -13,7 +13,7 @@ struct PrintOutputSettings {
     const wchar_t *path;   // OUT
     int format;            // ZUL_FORMAT_* from OUT's extension
     int width, height;     // pixels
-    double dpi;            // resolution to record; 0 none
+    double dpi;            // resolution to record; 0: 96, as the codec recorded
     int quality;           // JPEG quality 0..100
     int compress;          // 1: TIFF rows deflated (PNG is always deflated)
     int threads;           // threads the deflate may use; 1 or more

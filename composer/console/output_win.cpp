@@ -4,8 +4,6 @@
 // and encoded by the image codec at the end.
 #include <windows.h>
 
-#include <cstdarg>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -14,6 +12,7 @@
 #include "composer/console/cmdline.h"
 #include "composer/console/internal.h"
 #include "composer/console/output.h"
+#include "composer/console/report.h"
 #include "composer/console/rowwriter.h"
 
 struct PrintOutput {
@@ -30,26 +29,6 @@ namespace {
 
 // The codec recorded 96 dpi when no resolution was asked for; so do we.
 const double DEFAULT_DPI = 96;
-
-std::string ShownName(const wchar_t *name)
-{
-    char text[600];
-    int n = WideCharToMultiByte(CP_ACP, 0, name, -1, text, (int)sizeof text, nullptr, nullptr);
-    if (n <= 0) return "?";
-    return text;
-}
-
-__attribute__((format(printf, 2, 3))) int Report(int code, const char *format, ...)
-{
-    char line[800];
-    va_list args;
-    va_start(args, format);
-    std::vsnprintf(line, sizeof line, format, args);
-    va_end(args);
-    std::fprintf(stderr, "zulcompose: %s\n", line);
-    std::fflush(stderr);
-    return code;
-}
 
 int Streamed(int format)
 {

@@ -12,10 +12,11 @@
 
 namespace {
 
-enum { PNG_DEFLATE_LEVEL = 6 };
+// Level 4: within a twelfth of level 6's size, in less than half its time.
+enum { PNG_DEFLATE_LEVEL = 4 };
 const size_t BPP = 3; // bytes per pixel
 
-int Paeth(int a, int b, int c)
+inline int Paeth(int a, int b, int c)
 {
     int p = a + b - c;
     int pa = p > a ? p - a : a - p;
@@ -25,13 +26,9 @@ int Paeth(int a, int b, int c)
     return pb <= pc ? b : c;
 }
 
-// The filtered byte i of filter type for row over above.
-inline unsigned char Filtered(int type, const unsigned char *row, const unsigned char *above, size_t i)
+// Byte x filtered by type, with a to its left, b above, c above left.
+template <int type> inline unsigned char FilterByte(int x, int a, int b, int c)
 {
-    int x = row[i];
-    int a = i >= BPP ? row[i - BPP] : 0;
-    int b = above[i];
-    int c = i >= BPP ? above[i - BPP] : 0;
     switch (type) {
     case 1: return (unsigned char)(x - a);
     case 2: return (unsigned char)(x - b);
@@ -41,39 +38,58 @@ inline unsigned char Filtered(int type, const unsigned char *row, const unsigned
     }
 }
 
-unsigned long long FilterCost(int type, const unsigned char *row, const unsigned char *above, size_t bytes)
+inline unsigned Magnitude(unsigned char filtered)
 {
-    unsigned long long sum = 0;
+    int v = (signed char)filtered;
+    return (unsigned)(v < 0 ? -v : v);
+}
+
+// The sums of the filtered bytes taken as signed, for the five filters in
+// one pass: the least is the filter that deflates best.
+void FilterCosts(const unsigned char *row, const unsigned char *above, size_t bytes, unsigned long long *costs)
+{
+    unsigned long long sum[5] = {0, 0, 0, 0, 0};
     for (size_t i = 0; i < bytes; i++) {
-        int v = (signed char)Filtered(type, row, above, i);
-        sum += (unsigned)(v < 0 ? -v : v);
+        int x = row[i], b = above[i];
+        int a = i >= BPP ? row[i - BPP] : 0, c = i >= BPP ? above[i - BPP] : 0;
+        sum[0] += Magnitude(FilterByte<0>(x, a, b, c));
+        sum[1] += Magnitude(FilterByte<1>(x, a, b, c));
+        sum[2] += Magnitude(FilterByte<2>(x, a, b, c));
+        sum[3] += Magnitude(FilterByte<3>(x, a, b, c));
+        sum[4] += Magnitude(FilterByte<4>(x, a, b, c));
     }
-    return sum;
+    for (int t = 0; t < 5; t++) costs[t] = sum[t];
+}
+
+template <int type> void ApplyFilter(const unsigned char *row, const unsigned char *above, size_t bytes, unsigned char *out)
+{
+    size_t i = 0;
+    for (; i < bytes && i < BPP; i++) out[i] = FilterByte<type>(row[i], 0, above[i], 0);
+    for (; i < bytes; i++) out[i] = FilterByte<type>(row[i], row[i - BPP], above[i], above[i - BPP]);
 }
 
 // One filtered row (its type byte, then the bytes) into out.
 void FilterRow(const unsigned char *row, const unsigned char *above, size_t bytes, unsigned char *out)
 {
+    unsigned long long costs[5];
+    FilterCosts(row, above, bytes, costs);
     int best = 0;
-    unsigned long long bestCost = FilterCost(0, row, above, bytes);
-    for (int type = 1; type <= 4; type++) {
-        unsigned long long cost = FilterCost(type, row, above, bytes);
-        if (cost < bestCost) {
-            bestCost = cost;
-            best = type;
-        }
-    }
+    for (int type = 1; type <= 4; type++)
+        if (costs[type] < costs[best]) best = type;
     out[0] = (unsigned char)best;
-    for (size_t i = 0; i < bytes; i++) out[1 + i] = Filtered(best, row, above, i);
+    switch (best) {
+    case 0: ApplyFilter<0>(row, above, bytes, out + 1); break;
+    case 1: ApplyFilter<1>(row, above, bytes, out + 1); break;
+    case 2: ApplyFilter<2>(row, above, bytes, out + 1); break;
+    case 3: ApplyFilter<3>(row, above, bytes, out + 1); break;
+    default: ApplyFilter<4>(row, above, bytes, out + 1); break;
+    }
 }
 
-void FilterAndDeflatePiece(void *context, int index)
+void FilterAndDeflatePiece(RowFile *file, const Band &band, int index, int firstRow, int rows)
 {
-    RowFile *file = static_cast<RowFile *>(context);
     DeflatedPiece *piece = &file->pieces[index];
     const size_t bytes = file->rowBytes;
-    int firstRow = index * file->pieceRows;
-    int rows = file->bandFilled - firstRow < file->pieceRows ? file->bandFilled - firstRow : file->pieceRows;
     piece->inputBytes = (size_t)rows * (bytes + 1);
     unsigned char *filtered = static_cast<unsigned char *>(std::malloc(piece->inputBytes));
     piece->failed = 1;
@@ -81,11 +97,11 @@ void FilterAndDeflatePiece(void *context, int index)
     // The row above the band's first is kept just before it (zeros above
     // the picture's first row).
     for (int r = 0; r < rows; r++) {
-        const unsigned char *row = file->band + (size_t)(firstRow + r) * bytes;
+        const unsigned char *row = band.rows + (size_t)(firstRow + r) * bytes;
         FilterRow(row, row - bytes, bytes, filtered + (size_t)r * (bytes + 1));
     }
     piece->check = adler32(adler32(0L, nullptr, 0), filtered, (uInt)piece->inputBytes);
-    int last = file->bandTop + firstRow + rows == file->settings.height;
+    int last = band.top + firstRow + rows == file->settings.height;
     piece->failed = DeflatePiece(filtered, piece->inputBytes, PNG_DEFLATE_LEVEL, 0, last, piece);
     std::free(filtered);
 }
@@ -125,24 +141,23 @@ int StartPng(RowFile *file)
     return file->status;
 }
 
-int WritePngBand(RowFile *file)
+int WritePngBand(RowFile *file, const Band &band)
 {
-    const int pieces = (file->bandFilled + file->pieceRows - 1) / file->pieceRows;
-    RunPieces(pieces, file->settings.threads, FilterAndDeflatePiece, file);
+    const int pieces = RunBandPieces(file, band, FilterAndDeflatePiece);
     for (int i = 0; i < pieces && file->status == ROWS_DONE; i++) {
         DeflatedPiece &piece = file->pieces[i];
         if (piece.failed) return file->status = ROWS_NO_MEMORY;
         unsigned char *data = piece.bytes + DEFLATED_LEAD;
         size_t size = piece.size;
-        if (file->bandTop == 0 && i == 0) {
-            // The zlib header: deflate, 32 KiB window, default level.
+        if (band.top == 0 && i == 0) {
+            // The zlib header: deflate, 32 KiB window, a fast level (2 to 5).
             data -= 2;
             data[0] = 0x78;
-            data[1] = 0x9C;
+            data[1] = 0x5E;
             size += 2;
         }
         file->adler = adler32_combine(file->adler, piece.check, (z_off_t)piece.inputBytes);
-        int last = i == pieces - 1 && file->bandTop + file->bandFilled == file->settings.height;
+        int last = i == pieces - 1 && band.top + band.filled == file->settings.height;
         if (last) {
             PutBig32(data + size, (unsigned)file->adler);
             size += 4;

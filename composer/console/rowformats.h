@@ -5,6 +5,7 @@
 #define ZUL_CONSOLE_ROWFORMATS_H
 
 #include <cstddef>
+#include <thread>
 
 #include "composer/console/rowwriter.h"
 
@@ -27,6 +28,14 @@ struct DeflatedPiece {
 };
 enum { DEFLATED_LEAD = 16, DEFLATED_TAIL = 16 };
 
+// A full band on its way to the file: its rows (the row above it just
+// before them), how many, and the picture row of the first.
+struct Band {
+    unsigned char *rows;
+    int filled;
+    int top;
+};
+
 struct RowFile {
     RowFileSettings settings;
     ByteSink sink;
@@ -34,10 +43,17 @@ struct RowFile {
     size_t rowBytes;           // one row as the format stores it
     int pieceRows;             // rows of a TIFF strip or PNG deflate piece
     int bandRows;              // rows gathered before they go out: whole pieces
-    unsigned char *bandMemory; // one row (the row above the band), then the band
-    unsigned char *band;       // bandMemory + rowBytes
-    int bandFilled;            // rows in the band
-    int bandTop;               // picture row of the band's first row
+    // Two bands, each one row (the row above the band) and then its rows:
+    // one fills while the other is written on a thread of its own.
+    unsigned char *bandMemory[2];
+    int filling;               // which of them fills
+    unsigned char *band;       // bandMemory[filling] + rowBytes
+    int bandFilled;            // rows in it
+    int bandTop;               // picture row of its first row
+    Band writing;              // the band on its way
+    std::thread writer;        // writes it; joined before the next
+    int writerRunning;
+    int settled;               // status as of the last band written
     unsigned long long next;   // offset of the next byte written in order
     // TIFF
     int bigTiff;
@@ -55,8 +71,11 @@ int WriteAt(RowFile *file, unsigned long long offset, const void *bytes, size_t 
 // Writes at file->next and moves it on.
 int Append(RowFile *file, const void *bytes, size_t size);
 
-// Runs work(context, i) for i = 0 .. count - 1 on up to threads threads.
-void RunPieces(int count, int threads, void (*work)(void *context, int index), void *context);
+// The band's pieces (strips) on up to settings.threads threads: work(file,
+// band, i, first row of piece i in the band, its rows) for each.  Returns
+// how many pieces.
+typedef void (*PieceWork)(RowFile *file, const Band &band, int index, int firstRow, int rows);
+int RunBandPieces(RowFile *file, const Band &band, PieceWork work);
 
 // Deflates size bytes into piece (its bytes from DEFLATED_LEAD on), at
 // level.  zlibStream: with the zlib header and Adler-32 (a whole stream);
@@ -72,18 +91,18 @@ void PutLittle32(unsigned char *at, unsigned value);
 void PutLittle64(unsigned char *at, unsigned long long value);
 void PutBig32(unsigned char *at, unsigned value);
 
-// Each format: its header at start, a full band (rows band .. band +
-// bandFilled - 1, picture rows bandTop on), and the end.  They return
-// file->status.
+// Each format: its header at start, a full band, and the end.  They return
+// file->status.  The band is written on the writer thread, while the next
+// fills: it may use only the band and what no other call touches meanwhile.
 int StartBmp(RowFile *file);
-int WriteBmpBand(RowFile *file);
+int WriteBmpBand(RowFile *file, const Band &band);
 
 int StartTiff(RowFile *file);
-int WriteTiffBand(RowFile *file);
+int WriteTiffBand(RowFile *file, const Band &band);
 int FinishTiff(RowFile *file);
 
 int StartPng(RowFile *file);
-int WritePngBand(RowFile *file);
+int WritePngBand(RowFile *file, const Band &band);
 int FinishPng(RowFile *file);
 
 #endif

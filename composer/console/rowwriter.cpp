@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <thread>
 #include <zlib.h>
 
@@ -65,32 +66,36 @@ namespace {
 struct PieceQueue {
     std::atomic<int> next;
     int count;
-    void (*work)(void *context, int index);
-    void *context;
+    RowFile *file;
+    const Band *band;
+    PieceWork work;
 };
 
 void TakePieces(PieceQueue *queue)
 {
+    const int pieceRows = queue->file->pieceRows;
     for (;;) {
         int i = queue->next.fetch_add(1);
         if (i >= queue->count) return;
-        queue->work(queue->context, i);
+        int first = i * pieceRows, rows = queue->band->filled - first;
+        queue->work(queue->file, *queue->band, i, first, rows < pieceRows ? rows : pieceRows);
     }
 }
 
 } // namespace
 
-void RunPieces(int count, int threads, void (*work)(void *context, int index), void *context)
+int RunBandPieces(RowFile *file, const Band &band, PieceWork work)
 {
     PieceQueue queue;
     queue.next = 0;
-    queue.count = count;
+    queue.count = (band.filled + file->pieceRows - 1) / file->pieceRows;
+    queue.file = file;
+    queue.band = &band;
     queue.work = work;
-    queue.context = context;
     enum { MAX_THREADS = 64 };
     std::thread helpers[MAX_THREADS];
     int started = 0;
-    int wanted = threads < count ? threads : count;
+    int wanted = file->settings.threads < queue.count ? file->settings.threads : queue.count;
     if (wanted > MAX_THREADS) wanted = MAX_THREADS;
     // This thread is one of them; a helper the system refuses is simply
     // not there (the pieces are taken by whoever is running).
@@ -103,6 +108,7 @@ void RunPieces(int count, int threads, void (*work)(void *context, int index), v
     }
     TakePieces(&queue);
     for (int i = 0; i < started; i++) helpers[i].join();
+    return queue.count;
 }
 
 int DeflatePiece(const unsigned char *in, size_t size, int level, int zlibStream, int last, DeflatedPiece *piece)
@@ -157,6 +163,12 @@ int RowsPerPiece(size_t rowBytes, int height)
 
 namespace {
 
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+const bool LITTLE_ENDIAN_WORDS = false;
+#else
+const bool LITTLE_ENDIAN_WORDS = true;
+#endif
+
 size_t StoredRowBytes(const RowFileSettings &s)
 {
     size_t packed = (size_t)s.width * 3;
@@ -181,44 +193,101 @@ void ChooseBand(RowFile *file)
     file->bandRows = pieces * file->pieceRows;
 }
 
+// A word's bytes, low first.
+inline void StoreLowFirst(unsigned char *at, unsigned w)
+{
+    if (!LITTLE_ENDIAN_WORDS) w = w >> 24 | (w >> 8 & 0xFF00) | (w << 8 & 0xFF0000) | w << 24;
+    std::memcpy(at, &w, 4);
+}
+
+// Four pixels whose bytes run first, second, third (a word 0x00332211
+// gives 11 22 33) as twelve bytes: three words, stored one by one (built in
+// memory and copied as one they would wait on each other).
+inline void PackFour(unsigned p0, unsigned p1, unsigned p2, unsigned p3, unsigned char *to)
+{
+    StoreLowFirst(to, p0 | p1 << 24);
+    StoreLowFirst(to + 4, p1 >> 8 | p2 << 16);
+    StoreLowFirst(to + 8, p2 >> 16 | p3 << 8);
+}
+
+// 0x00RRGGBB as 0x00BBGGRR, so that its bytes run R, G, B: the word with
+// its bytes reversed (one instruction, as compilers see it), shifted.
+inline unsigned RedFirst(unsigned w)
+{
+    return ((w & 0xFF) << 24 | (w & 0xFF00) << 8 | (w >> 8 & 0xFF00) | w >> 24) >> 8;
+}
+
 // One row of words as the format stores it: B, G, R with the row padded to
 // four bytes for BMP, R, G, B otherwise.
 void StoreRow(const RowFile *file, const unsigned *words, unsigned char *to)
 {
-    int width = file->settings.width;
-    if (file->settings.format == ZUL_FORMAT_BMP) {
-        for (int x = 0; x < width; x++) {
-            unsigned w = words[x];
-            to[0] = (unsigned char)w;
-            to[1] = (unsigned char)(w >> 8);
-            to[2] = (unsigned char)(w >> 16);
-            to += 3;
-        }
-        std::memset(to, 0, file->rowBytes - (size_t)width * 3);
-        return;
-    }
-    for (int x = 0; x < width; x++) {
-        unsigned w = words[x];
-        to[0] = (unsigned char)(w >> 16);
+    const int width = file->settings.width, bgr = file->settings.format == ZUL_FORMAT_BMP;
+    int x = 0;
+    if (bgr)
+        for (; x + 4 <= width; x += 4, to += 12) PackFour(words[x], words[x + 1], words[x + 2], words[x + 3], to);
+    else
+        for (; x + 4 <= width; x += 4, to += 12)
+            PackFour(RedFirst(words[x]), RedFirst(words[x + 1]), RedFirst(words[x + 2]), RedFirst(words[x + 3]), to);
+    for (; x < width; x++, to += 3) {
+        unsigned w = bgr ? words[x] : RedFirst(words[x]);
+        to[0] = (unsigned char)w;
         to[1] = (unsigned char)(w >> 8);
-        to[2] = (unsigned char)w;
-        to += 3;
+        to[2] = (unsigned char)(w >> 16);
+    }
+    if (bgr) std::memset(to, 0, file->rowBytes - (size_t)width * 3);
+}
+
+// Where row k of the band is kept: BMP fills the band from its end, so that
+// the rows lie bottom-up as in the file.
+unsigned char *BandRow(const RowFile *file, int k)
+{
+    int slot = file->settings.format == ZUL_FORMAT_BMP ? file->bandRows - 1 - k : k;
+    return file->band + (size_t)slot * file->rowBytes;
+}
+
+void WriteBandNow(RowFile *file, const Band &band)
+{
+    switch (file->settings.format) {
+    case ZUL_FORMAT_BMP: WriteBmpBand(file, band); break;
+    case ZUL_FORMAT_TIFF: WriteTiffBand(file, band); break;
+    default: WritePngBand(file, band); break;
     }
 }
 
-int WriteBand(RowFile *file)
+void WriteBandOnWriter(RowFile *file)
 {
-    if (file->bandFilled == 0) return file->status;
-    switch (file->settings.format) {
-    case ZUL_FORMAT_BMP: WriteBmpBand(file); break;
-    case ZUL_FORMAT_TIFF: WriteTiffBand(file); break;
-    default: WritePngBand(file); break;
+    WriteBandNow(file, file->writing);
+}
+
+// Waits for the band on its way; the status it left.
+int WaitForWriter(RowFile *file)
+{
+    if (file->writerRunning) file->writer.join();
+    file->writerRunning = 0;
+    file->settled = file->status;
+    return file->settled;
+}
+
+// Sends the filling band to the file (on the writer thread, while the
+// other band fills) and turns to the other band.
+int SendBand(RowFile *file)
+{
+    if (WaitForWriter(file) != ROWS_DONE || file->bandFilled == 0) return file->settled;
+    file->writing = Band{file->band, file->bandFilled, file->bandTop};
+    unsigned char *other = file->bandMemory[1 - file->filling];
+    // The band's last row is the row above the next (PNG's filters).
+    std::memcpy(other, BandRow(file, file->bandFilled - 1), file->rowBytes);
+    try {
+        file->writer = std::thread(WriteBandOnWriter, file);
+        file->writerRunning = 1;
+    } catch (...) {
+        WriteBandNow(file, file->writing);
     }
-    // The band's last row is the row above the next band (PNG's filters).
-    std::memcpy(file->bandMemory, file->band + (size_t)(file->bandFilled - 1) * file->rowBytes, file->rowBytes);
+    file->filling = 1 - file->filling;
+    file->band = other + file->rowBytes;
     file->bandTop += file->bandFilled;
     file->bandFilled = 0;
-    return file->status;
+    return file->settled;
 }
 
 } // namespace
@@ -227,7 +296,7 @@ RowFile *StartRowFile(const RowFileSettings &settings, ByteSink sink, int *statu
 {
     *status = RowFileFits(settings);
     if (*status != ROWS_DONE) return nullptr;
-    RowFile *file = static_cast<RowFile *>(std::calloc(1, sizeof(RowFile)));
+    RowFile *file = new (std::nothrow) RowFile();
     if (!file) {
         *status = ROWS_NO_MEMORY;
         return nullptr;
@@ -237,15 +306,16 @@ RowFile *StartRowFile(const RowFileSettings &settings, ByteSink sink, int *statu
     file->sink = sink;
     file->rowBytes = StoredRowBytes(settings);
     ChooseBand(file);
-    file->bandMemory = static_cast<unsigned char *>(std::calloc((size_t)file->bandRows + 1, file->rowBytes));
+    for (unsigned char *&memory : file->bandMemory)
+        memory = static_cast<unsigned char *>(std::calloc((size_t)file->bandRows + 1, file->rowBytes));
     int pieceCount = file->bandRows / file->pieceRows;
-    if (!file->bandMemory ||
+    if (!file->bandMemory[0] || !file->bandMemory[1] ||
         (Deflates(settings) && ReservePieces(file, pieceCount, (size_t)file->pieceRows * (file->rowBytes + 1)) != 0)) {
         FreeRowFile(file);
         *status = ROWS_NO_MEMORY;
         return nullptr;
     }
-    file->band = file->bandMemory + file->rowBytes;
+    file->band = file->bandMemory[0] + file->rowBytes;
     switch (settings.format) {
     case ZUL_FORMAT_BMP: *status = StartBmp(file); break;
     case ZUL_FORMAT_TIFF: *status = StartTiff(file); break;
@@ -255,30 +325,36 @@ RowFile *StartRowFile(const RowFileSettings &settings, ByteSink sink, int *statu
         FreeRowFile(file);
         return nullptr;
     }
+    file->settled = ROWS_DONE;
     return file;
 }
 
 int WriteRowFileRows(RowFile *file, const unsigned *pixels, int rows, size_t strideWords)
 {
-    for (int r = 0; r < rows && file->status == ROWS_DONE; r++) {
+    // Only this thread's view of the status is read here: the writer may be
+    // changing file->status.
+    for (int r = 0; r < rows && file->settled == ROWS_DONE; r++) {
         if (file->bandTop + file->bandFilled >= file->settings.height) break;
-        StoreRow(file, pixels + (size_t)r * strideWords, file->band + (size_t)file->bandFilled * file->rowBytes);
+        StoreRow(file, pixels + (size_t)r * strideWords, BandRow(file, file->bandFilled));
         file->bandFilled++;
-        if (file->bandFilled == file->bandRows) WriteBand(file);
+        if (file->bandFilled == file->bandRows) SendBand(file);
     }
-    return file->status;
+    return file->settled;
 }
 
 int FinishRowFile(RowFile *file)
 {
     const int width = file->settings.width;
     unsigned *black = static_cast<unsigned *>(std::calloc((size_t)width, sizeof(unsigned)));
-    if (!black) return file->status = ROWS_NO_MEMORY;
-    while (file->status == ROWS_DONE && file->bandTop + file->bandFilled < file->settings.height)
+    if (!black) {
+        WaitForWriter(file);
+        return file->status = ROWS_NO_MEMORY;
+    }
+    while (file->settled == ROWS_DONE && file->bandTop + file->bandFilled < file->settings.height)
         WriteRowFileRows(file, black, 1, 0);
     std::free(black);
-    WriteBand(file);
-    if (file->status != ROWS_DONE) return file->status;
+    SendBand(file);
+    if (WaitForWriter(file) != ROWS_DONE) return file->status;
     switch (file->settings.format) {
     case ZUL_FORMAT_TIFF: return FinishTiff(file);
     case ZUL_FORMAT_PNG: return FinishPng(file);
@@ -289,10 +365,11 @@ int FinishRowFile(RowFile *file)
 void FreeRowFile(RowFile *file)
 {
     if (!file) return;
+    WaitForWriter(file);
     for (int i = 0; i < file->pieceSlots; i++) std::free(file->pieces[i].bytes);
     std::free(file->pieces);
     std::free(file->stripOffsets);
     std::free(file->stripBytes);
-    std::free(file->bandMemory);
-    std::free(file);
+    for (unsigned char *memory : file->bandMemory) std::free(memory);
+    delete file;
 }

@@ -127,19 +127,10 @@ size_t TiffHeaderBytes(int big)
     return big ? 16 : 8;
 }
 
-struct TiffBandJob {
-    RowFile *file;
-    int firstStrip;
-};
-
-void DeflateStrip(void *context, int index)
+void DeflateStrip(RowFile *file, const Band &band, int index, int firstRow, int rows)
 {
-    TiffBandJob *job = static_cast<TiffBandJob *>(context);
-    RowFile *file = job->file;
-    int firstRow = index * file->pieceRows;
-    int rows = file->bandFilled - firstRow < file->pieceRows ? file->bandFilled - firstRow : file->pieceRows;
     DeflatedPiece *piece = &file->pieces[index];
-    piece->failed = DeflatePiece(file->band + (size_t)firstRow * file->rowBytes, (size_t)rows * file->rowBytes,
+    piece->failed = DeflatePiece(band.rows + (size_t)firstRow * file->rowBytes, (size_t)rows * file->rowBytes,
                                  TIFF_DEFLATE_LEVEL, 1, 1, piece);
 }
 
@@ -183,21 +174,20 @@ int StartTiff(RowFile *file)
     return Append(file, header, TiffHeaderBytes(file->bigTiff));
 }
 
-int WriteTiffBand(RowFile *file)
+int WriteTiffBand(RowFile *file, const Band &band)
 {
-    const int firstStrip = file->bandTop / file->pieceRows;
-    const int strips = (file->bandFilled + file->pieceRows - 1) / file->pieceRows;
+    const int firstStrip = band.top / file->pieceRows;
     if (!file->settings.compress) {
+        const int strips = (band.filled + file->pieceRows - 1) / file->pieceRows;
         for (int i = 0; i < strips; i++) {
-            int rows = file->bandFilled - i * file->pieceRows;
+            int rows = band.filled - i * file->pieceRows;
             if (rows > file->pieceRows) rows = file->pieceRows;
             file->stripOffsets[firstStrip + i] = file->next + (unsigned long long)i * file->pieceRows * file->rowBytes;
             file->stripBytes[firstStrip + i] = (unsigned long long)rows * file->rowBytes;
         }
-        return Append(file, file->band, (size_t)file->bandFilled * file->rowBytes);
+        return Append(file, band.rows, (size_t)band.filled * file->rowBytes);
     }
-    TiffBandJob job = {file, firstStrip};
-    RunPieces(strips, file->settings.threads, DeflateStrip, &job);
+    const int strips = RunBandPieces(file, band, DeflateStrip);
     for (int i = 0; i < strips && file->status == ROWS_DONE; i++) {
         const DeflatedPiece &piece = file->pieces[i];
         if (piece.failed) return file->status = ROWS_NO_MEMORY;
