@@ -142,7 +142,7 @@ def check_bad_inputs(emulator, exe, work):
         (["pair.bmp", "o4.png", "--width", "0"], 1, "zulcompose: --width must be positive, not 0", "o4.png"),
         (["pair.bmp", "o5.png", "--views", "-2"], 1, "zulcompose: --views must be positive, not -2", "o5.png"),
         (["pair.bmp", "o6.png", "--pitch", "-1"], 1, "zulcompose: --pitch must be positive, not -1", "o6.png"),
-        (["pair.bmp", "o7.png", "--gap", "x"], 1, "zulcompose: x is not a whole number", "o7.png"),
+        (["pair.bmp", "o7.png", "--gap", "x"], 1, "zulcompose: --gap: x is not a whole number", "o7.png"),
         (["pair.bmp", "o8.webp"], 1, "zulcompose: o8.webp must end in .bmp, .jpg, .gif, .png or .tif", "o8.webp"),
         (["pair.bmp"], 1, "zulcompose: needs PAIR and OUT (see --help)", None),
         (["pair.bmp", "nofolder\\o9.png"], 3, "zulcompose: cannot write nofolder\\o9.png", "nofolder"),
@@ -183,21 +183,24 @@ def compare(name, got, want_w, want_h, want):
 
 def check_compositions(emulator, exe, work, src, sw, sh):
     cases = [
-        ("plain.png", [], dict(width=120, height=46, pitch=17.33)),
-        ("plain.bmp", ["--width", "97", "--height", "31", "--pitch", "7.3"], dict(width=97, height=31, pitch=7.3)),
+        ("plain.png", [], dict(width=120, height=46, pitch=17.33), []),
+        ("plain.bmp", ["--width", "97", "--height", "31", "--pitch", "7.3"], dict(width=97, height=31, pitch=7.3),
+         []),
         ("meanings.tif", ["--width", "90", "--height", "33", "--pitch", "11.5", "--views", "3", "--reverse",
                           "--gap", "2", "--pos", "-4"],
-         dict(width=90, height=33, pitch=11.5, views=3, reverse=1, gap=2, pos=-4)),
+         dict(width=90, height=33, pitch=11.5, views=3, reverse=1, gap=2, pos=-4),
+         ["zulcompose: warning: 3 views of 2 pictures: view 2 black",
+          "zulcompose: warning: a gap of 2 blanks whole views (3.833333333 columns each)"]),
         ("lpi.png", ["--width", "100", "--height", "30", "--lpi", "60", "--dpi", "600"],
-         dict(width=100, height=30, pitch=30.0)),
+         dict(width=100, height=30, pitch=30.0), []),
     ]
-    for name, options, params in cases:
+    for name, options, params, warnings in cases:
         args = ["pair.bmp", name] + options
         if not options:
             args += ["--width", "120", "--height", "46"]
         code, err, _ = run(emulator, exe, args, work)
-        if code != 0 or err:
-            fail(f"{args}: exit {code}, stderr {err}")
+        if code != 0 or err != warnings:
+            fail(f"{args}: exit {code}, stderr {err} (want {warnings})")
             continue
         compare(name, decode(os.path.join(work, name)), params["width"], params["height"],
                 model(src, sw, sh, **params))

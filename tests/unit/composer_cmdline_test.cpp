@@ -30,7 +30,8 @@ TEST(ComposeCommandLine, DefaultsAreTheComposersAndEveryOptionSetsItsValue)
     Parsed d = Parse({L"pair.bmp", L"out.png"});
     ASSERT_EQ(d.result, 0) << d.message;
     EXPECT_EQ(d.job.kind, JOB_COMPOSE);
-    EXPECT_EQ(std::wstring(d.job.input), L"pair.bmp");
+    EXPECT_EQ(d.job.inputCount, 1);
+    EXPECT_EQ(std::wstring(d.job.inputs[0]), L"pair.bmp");
     EXPECT_EQ(std::wstring(d.job.output), L"out.png");
     EXPECT_EQ(d.job.format, ZUL_FORMAT_PNG);
     EXPECT_EQ(d.job.settings.pitch, 17.33);
@@ -80,26 +81,47 @@ TEST(ComposeCommandLine, BadInputsGiveOneLineAndTheirExitCode)
     struct Case { std::vector<const wchar_t *> args; int code; const char *message; } cases[] = {
         {{}, EXIT_BAD_COMMAND_LINE, "zulcompose: needs PAIR and OUT (see --help)"},
         {{L"pair.bmp"}, EXIT_BAD_COMMAND_LINE, "zulcompose: needs PAIR and OUT (see --help)"},
-        {{L"a.bmp", L"b.png", L"c.png"}, EXIT_BAD_COMMAND_LINE, "zulcompose: unexpected argument c.png"},
         {{L"a.bmp", L"b.png", L"--bogus"}, EXIT_BAD_COMMAND_LINE, "zulcompose: unknown option --bogus (see --help)"},
         {{L"a.bmp", L"b.png", L"--width"}, EXIT_BAD_COMMAND_LINE, "zulcompose: --width needs a value"},
-        {{L"a.bmp", L"b.png", L"--width", L"12x"}, EXIT_BAD_COMMAND_LINE, "zulcompose: 12x is not a whole number"},
+        {{L"a.bmp", L"b.png", L"--width", L"12x"}, EXIT_BAD_COMMAND_LINE, "zulcompose: --width: 12x is not a whole number"},
         {{L"a.bmp", L"b.png", L"--width", L"0"}, EXIT_BAD_COMMAND_LINE, "zulcompose: --width must be positive, not 0"},
         {{L"a.bmp", L"b.png", L"--height", L"-4"}, EXIT_BAD_COMMAND_LINE,
          "zulcompose: --height must be positive, not -4"},
         {{L"a.bmp", L"b.png", L"--pictures", L"0"}, EXIT_BAD_COMMAND_LINE,
          "zulcompose: --pictures must be positive, not 0"},
         {{L"a.bmp", L"b.png", L"--views", L"99999999999"}, EXIT_BAD_COMMAND_LINE,
-         "zulcompose: 99999999999 is not a whole number"},
+         "zulcompose: --views: 99999999999 is out of range"},
+        {{L"a.bmp", L"b.png", L"--pos=-99999999999"}, EXIT_BAD_COMMAND_LINE,
+         "zulcompose: --pos: -99999999999 is out of range"},
+        {{L"a.bmp", L"b.png", L"--width", L"abc"}, EXIT_BAD_COMMAND_LINE,
+         "zulcompose: --width: abc is not a whole number"},
+        {{L"a.bmp", L"b.png", L"--width="}, EXIT_BAD_COMMAND_LINE, "zulcompose: --width needs a value"},
+        {{L"a.bmp", L"b.png", L"--pitch", L"1e999"}, EXIT_BAD_COMMAND_LINE, "zulcompose: --pitch: 1e999 is out of range"},
+        {{L"a.bmp", L"b.png", L"--pitch", L"nan"}, EXIT_BAD_COMMAND_LINE, "zulcompose: --pitch: nan is not a number"},
+        {{L"a.bmp", L"b.png", L"--lpi", L"1e30", L"--dpi", L"1e30"}, EXIT_BAD_COMMAND_LINE,
+         "zulcompose: --dpi: 1e30 is out of range (1 to 100000)"},
+        {{L"a.bmp", L"b.png", L"--dpi=0.5"}, EXIT_BAD_COMMAND_LINE, "zulcompose: --dpi: 0.5 is out of range (1 to 100000)"},
+        {{L"a.bmp", L"b.png", L"--dpi", L"100000.5"}, EXIT_BAD_COMMAND_LINE,
+         "zulcompose: --dpi: 100000.5 is out of range (1 to 100000)"},
+        {{L"a.bmp", L"b.png", L"--threads", L"0"}, EXIT_BAD_COMMAND_LINE,
+         "zulcompose: --threads: 0 is out of range (1 to 64)"},
+        {{L"a.bmp", L"b.png", L"--threads=65"}, EXIT_BAD_COMMAND_LINE,
+         "zulcompose: --threads: 65 is out of range (1 to 64)"},
+        {{L"a.bmp", L"b.jpg", L"--quality", L"101"}, EXIT_BAD_COMMAND_LINE,
+         "zulcompose: --quality: 101 is out of range (0 to 100)"},
+        {{L"a.bmp", L"b.png", L"--reverse=1"}, EXIT_BAD_COMMAND_LINE, "zulcompose: --reverse takes no value"},
+        {{L"a.bmp", L"b.png", L"--compress"}, EXIT_BAD_COMMAND_LINE, "zulcompose: --compress goes with a .tif OUT"},
+        {{L"a.bmp", L"b.bmp", L"c.png", L"--pictures", L"2"}, EXIT_BAD_COMMAND_LINE,
+         "zulcompose: --pictures goes with one strip, not with 2 picture files"},
         {{L"a.bmp", L"b.png", L"--gap", L"-1"}, EXIT_BAD_COMMAND_LINE, "zulcompose: --gap must be 0 or more, not -1"},
         {{L"a.bmp", L"b.png", L"--pitch", L"0"}, EXIT_BAD_COMMAND_LINE, "zulcompose: --pitch must be positive, not 0"},
         {{L"a.bmp", L"b.png", L"--pitch", L"-2.5"}, EXIT_BAD_COMMAND_LINE,
          "zulcompose: --pitch must be positive, not -2.5"},
-        {{L"a.bmp", L"b.png", L"--pitch", L"inf"}, EXIT_BAD_COMMAND_LINE, "zulcompose: inf is not a number"},
+        {{L"a.bmp", L"b.png", L"--pitch", L"inf"}, EXIT_BAD_COMMAND_LINE, "zulcompose: --pitch: inf is out of range"},
         {{L"a.bmp", L"b.png", L"--lpi", L"60"}, EXIT_BAD_COMMAND_LINE, "zulcompose: --lpi and --dpi go together"},
         {{L"a.bmp", L"b.png", L"--lpi", L"60", L"--dpi", L"600", L"--pitch", L"3"}, EXIT_BAD_COMMAND_LINE,
          "zulcompose: give --pitch or --lpi with --dpi, not both"},
-        {{L"a.bmp", L"b.png", L"--lpi", L"1e-300", L"--dpi", L"1e300"}, EXIT_BAD_COMMAND_LINE,
+        {{L"a.bmp", L"b.png", L"--lpi", L"1e-307", L"--dpi", L"600"}, EXIT_BAD_COMMAND_LINE,
          "zulcompose: --lpi and --dpi give no usable pitch"},
         {{L"a.bmp", L"b.webp"}, EXIT_BAD_COMMAND_LINE, "zulcompose: b.webp must end in .bmp, .jpg, .gif, .png or .tif"},
         {{L"a.bmp", L"b.png", L"--width", L"200001"}, EXIT_TOO_LARGE,
