@@ -70,15 +70,8 @@ def decode(path):
     return w, h, [tuple(raw[i:i + 3]) for i in range(0, len(raw), 3)]
 
 
-def model(src, sw, sh, width, height, pitch, pictures=2, views=2, reverse=0, gap=0, pos=0):
-    """The composition from its definition: the view table step by step, the
-    nearest-neighbour work image, three rows per row group, one sub-pixel of
-    slant per row; pos reads the table further on, gap blackens the start of
-    each run, reverse turns the view order round."""
-    groups = height // 3
-    p = max(1, math.trunc(pitch))
-    e = pos % p
-    n = 3 * width + 3 * groups + e + 400
+def view_table(n, pitch, views):
+    """The view table step by step: entry j is the view of column j."""
     dt = pitch / views
     acc, v, table = dt, 0, []
     for j in range(n):
@@ -88,6 +81,19 @@ def model(src, sw, sh, width, height, pitch, pictures=2, views=2, reverse=0, gap
             acc += dt
             if v == views:
                 v = 0
+    return table
+
+
+def model(src, sw, sh, width, height, pitch, pictures=2, views=2, reverse=0, gap=0, pos=0):
+    """The composition from its definition: the view table step by step, the
+    nearest-neighbour work image, three rows per row group, one sub-pixel of
+    slant per row; pos reads the table further on, gap blackens the start of
+    each run, reverse turns the view order round."""
+    groups = height // 3
+    p = max(1, math.trunc(pitch))
+    e = pos % p
+    n = 3 * width + 3 * groups + e + 400
+    table = view_table(n, pitch, views)
     start = [0] * n
     for j in range(1, n):
         start[j] = start[j - 1] if table[j] == table[j - 1] else j
@@ -127,15 +133,7 @@ def print_model(pictures, pw, ph, width, height, pitch, views=2, reverse=0, gap=
     p = max(1, math.trunc(pitch))
     e = pos % p
     n = width + e + 400
-    dt = pitch / views
-    acc, v, table = dt, 0, []
-    for j in range(n):
-        table.append(v)
-        if j >= math.trunc(acc):
-            v += 1
-            acc += dt
-            if v == views:
-                v = 0
+    table = view_table(n, pitch, views)
     out = [(0, 0, 0)] * (width * height)
     for x in range(width):
         m = x + e

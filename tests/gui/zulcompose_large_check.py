@@ -17,6 +17,8 @@ import subprocess
 import sys
 import zlib
 
+from zulcompose_check import view_table
+
 PAIR_W, PAIR_H = 12000, 4000
 OUT_W, OUT_H = 40000, 25000
 PITCH = 17.33
@@ -59,19 +61,6 @@ def write_pair(path):
             row[1::3] = bytes(((h + (y >> 8) * 13) & 255) for h in high) if y % 256 == 0 else row[1::3]
             row[2::3] = bytes((y & 255,)) * PAIR_W
             f.write(row)
-
-
-def view_table(n, pitch, views):
-    dt = pitch / views
-    acc, v, table = dt, 0, []
-    for j in range(n):
-        table.append(v)
-        if j >= math.trunc(acc):
-            v += 1
-            acc += dt
-            if v == views:
-                v = 0
-    return table
 
 
 def model_row(r, table):
