@@ -169,7 +169,8 @@ void ComposeOutput()
     // groups entries in all.
     const int entries = 3 * width + 3 * groups;
     int *views = static_cast<int *>(std::malloc(sizeof(int) * (size_t)entries));
-    unsigned *samples = static_cast<unsigned *>(std::calloc((size_t)SAMPLES_OFFSET + 3 * (size_t)width, sizeof(unsigned)));
+    unsigned *samples =
+        static_cast<unsigned *>(std::calloc((size_t)SAMPLES_OFFSET + 3 * (size_t)width, sizeof(unsigned)));
     unsigned *scratch = static_cast<unsigned *>(std::malloc(sizeof(unsigned) * 3 * (size_t)width));
     if (!views || !samples || !scratch) {
         std::free(views);

@@ -173,8 +173,8 @@ int TakeInt(const IntOption &o, const wchar_t *value, char *message, size_t size
     if (v < o.minimum) {
         char shown[64];
         Shown(o.name, shown, sizeof shown);
-        std::snprintf(message, size, "zulcompose: %s must be %s, not %d", shown, o.minimum > 0 ? "positive" : "0 or more",
-                      v);
+        std::snprintf(message, size, "zulcompose: %s must be %s, not %d", shown,
+                      o.minimum > 0 ? "positive" : "0 or more", v);
         return EXIT_BAD_COMMAND_LINE;
     }
     *o.target = v;
@@ -217,7 +217,8 @@ int FinishPitchTest(ComposeJob &j, const Seen &seen, int positionals, const wcha
                     size_t size)
 {
     if (positionals > 0) return Fail(message, size, "zulcompose: unexpected argument %s", first);
-    if (seen.composeOnly) return Fail(message, size, "zulcompose: %s is not an option of --pitch-test", seen.composeOnly);
+    if (seen.composeOnly)
+        return Fail(message, size, "zulcompose: %s is not an option of --pitch-test", seen.composeOnly);
     if (!seen.from || !seen.to || !seen.step) {
         std::snprintf(message, size, "zulcompose: --pitch-test needs --from, --to and --step");
         return EXIT_BAD_COMMAND_LINE;
@@ -474,8 +475,8 @@ int ComposeWarnings(const ComposeJob &job, char (*lines)[160], int capacity)
     // else.
     const double dt = s.pitch / s.viewNum;
     if (s.gap > 0 && s.gap + 1 >= std::floor(dt) && n < capacity)
-        std::snprintf(lines[n++], 160, "zulcompose: warning: a gap of %d blanks whole views (%.10g columns each)", s.gap,
-                      dt);
+        std::snprintf(lines[n++], 160, "zulcompose: warning: a gap of %d blanks whole views (%.10g columns each)",
+                      s.gap, dt);
     return n;
 }
 

@@ -56,7 +56,8 @@ void FreeOutput(PrintOutput *out)
 PrintOutput *OpenPrintOutput(const PrintOutputSettings &settings, int *code)
 {
     const unsigned long long bytes = (unsigned long long)settings.width * (unsigned long long)settings.height * 4ULL;
-    unsigned *pixels = bytes <= (unsigned long long)SIZE_MAX ? static_cast<unsigned *>(std::malloc((size_t)bytes)) : nullptr;
+    unsigned *pixels =
+        bytes <= (unsigned long long)SIZE_MAX ? static_cast<unsigned *>(std::malloc((size_t)bytes)) : nullptr;
     if (!pixels) {
         std::fprintf(stderr, "zulcompose: a %d x %d output (%llu MB) is more than this process can hold\n",
                      settings.width, settings.height, bytes >> 20);

@@ -212,7 +212,8 @@ int WriteRows(PrintOutput *out, const unsigned *pixels, int rows, int width, Pro
 unsigned *AllocateBand(int width, int rows)
 {
     const unsigned long long bytes = (unsigned long long)width * (unsigned long long)rows * 4ULL;
-    unsigned *band = bytes <= (unsigned long long)SIZE_MAX ? static_cast<unsigned *>(std::malloc((size_t)bytes)) : nullptr;
+    unsigned *band =
+        bytes <= (unsigned long long)SIZE_MAX ? static_cast<unsigned *>(std::malloc((size_t)bytes)) : nullptr;
     if (!band) Report(EXIT_TOO_LARGE, "not enough memory for %d rows of %d pixels", rows, width);
     return band;
 }

@@ -72,9 +72,10 @@ std::vector<unsigned> InBands(const std::vector<unsigned> &strip, int sw, int sh
     for (int y = 0; y < s.height; y += bandRows) {
         const int rows = s.height - y < bandRows ? s.height - y : bandRows;
         ComposePrintRows(plan, y, rows, band.data(), (size_t)s.width + 1);
-        for (int r = 0; r < rows; ++r)
-            std::copy(band.begin() + (ptrdiff_t)r * (s.width + 1), band.begin() + (ptrdiff_t)r * (s.width + 1) + s.width,
-                      out.begin() + (ptrdiff_t)(y + r) * s.width);
+        for (int r = 0; r < rows; ++r) {
+            const auto from = band.begin() + (ptrdiff_t)r * (s.width + 1);
+            std::copy(from, from + s.width, out.begin() + (ptrdiff_t)(y + r) * s.width);
+        }
     }
     FreePrintPlan(&plan);
     return out;
