@@ -201,6 +201,13 @@ def check_conventions(emulator, exe, work, src, sw, sh):
             fail(f"{args}: exit {code}, stderr {err}")
             continue
         compare(name, decode(os.path.join(work, name)), 77, 29, print_model(pictures, half, sh, 77, 29, **params))
+    # A pitch test records --dpi.
+    code, err, _ = run(emulator, exe, ["--pitch-test", "pitch_dpi.png", "--from=15", "--to=16", "--step=1", "--dpi=300",
+                                       "--width=200", "--quiet"], work)
+    got = subprocess.run(["identify", "-format", "%x %U", os.path.join(work, "pitch_dpi.png")], capture_output=True,
+                         text=True).stdout.split()
+    if code != 0 or err or len(got) < 2 or abs(float(got[0]) * (2.54 if "Centimeter" in got[1] else 1) - 300) > 0.5:
+        fail(f"pitch test with --dpi: exit {code}, stderr {err}, resolution {got}")
     # Threads: one and many give the same file.
     outputs = []
     for threads in ("1", "5"):

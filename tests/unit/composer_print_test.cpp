@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "composer/console/print.h"
+#include "composer/console/zulcompose.h"
 #include "composer_model.h"
 
 namespace {
@@ -181,6 +182,33 @@ TEST(PrintThreads, BandsAreAMultipleOfThreeRowsAndGiveEveryThreadWork)
             // About 16 MB of output, unless the threads need more rows.
             EXPECT_TRUE(rows == 3 * threads || (long long)rows * width * 4 <= 16LL << 20) << width << " " << threads;
         }
+}
+
+} // namespace
+
+namespace {
+
+TEST(PrintMode, APitchTestInThePrintModeShowsWholePixelColumnsAtEachBandsPitch)
+{
+    std::vector<const wchar_t *> args = {L"--pitch-test", L"t.png", L"--from", L"6", L"--to", L"9.5", L"--step",
+                                         L"3.5", L"--width", L"120", L"--height", L"40", L"--print"};
+    ComposeJob job;
+    char message[300];
+    ASSERT_EQ(ParseComposeCommandLine((int)args.size(), args.data(), &job, message, sizeof message), 0) << message;
+    std::vector<unsigned> out((size_t)120 * 40, 0x123456u);
+    ASSERT_EQ(ComposePitchTest(job, out.data()), 0);
+    for (int band = 0; band < 2; ++band) {
+        const double pitch = band == 0 ? 6.0 : 9.5;
+        const std::vector<int> table = ModelTable(pitch, 2, 120);
+        int x0, y0, w, h;
+        PitchTestLabelBox(job, band, &x0, &y0, &w, &h);
+        // Every row of the band, right of the label: white where the column
+        // shows view 0, black where it shows view 1.
+        for (int y = PitchTestBandTop(job, band); y < PitchTestBandTop(job, band + 1); ++y)
+            for (int x = x0 + w; x < 120; ++x)
+                ASSERT_EQ(out[(size_t)x + (size_t)y * 120], table[(size_t)x] == 0 ? 0xFFFFFFu : 0u)
+                    << "band " << band << " (" << x << ", " << y << ")";
+    }
 }
 
 } // namespace
