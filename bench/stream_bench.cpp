@@ -4,12 +4,16 @@
 // "vs_memcpy" (its time over a memcpy of the output's bytes in the same run)
 // and the memory it needs beyond the source and the output: "extra_MB", the
 // peak resident size during the loop over the resident size before it.
+// PrintComposition is the same print band by band as zulcompose makes it, in
+// the default and the print mode, on one thread and on every core (wall
+// time: items per second are megapixels per second of the whole run).
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "bench/bandwidth.h"
@@ -41,12 +45,20 @@ void ResetPeakResident()
     }
 }
 
-void StreamedComposition(benchmark::State &state)
+// The stereo pair, 2 x 4000 x 2778, every pixel its own.
+std::vector<unsigned> MakePair()
 {
     const int sw = 2 * kPictureWidth, sh = kPictureHeight;
     std::vector<unsigned> source((size_t)sw * sh);
     for (int y = 0; y < sh; ++y)
         for (int x = 0; x < sw; ++x) source[(size_t)x + (size_t)y * sw] = (unsigned)(x * 2654435761u ^ y * 40503u) & 0xFFFFFFu;
+    return source;
+}
+
+void StreamedComposition(benchmark::State &state)
+{
+    const int sw = 2 * kPictureWidth, sh = kPictureHeight;
+    const std::vector<unsigned> source = MakePair();
     std::vector<unsigned> out((size_t)kOutWidth * kOutHeight, 1u);
     ComposeSettings s = {17.33, kOutWidth, kOutHeight, 2, 2, (int)state.range(0), 0, 0, 0, 0};
     const long before = StatusKb("VmRSS");
@@ -65,4 +77,37 @@ void StreamedComposition(benchmark::State &state)
 
 } // namespace
 
+// Arguments: print mode (0 or 1), threads (0: every core), AA.
+void PrintComposition(benchmark::State &state)
+{
+    const int sw = 2 * kPictureWidth, sh = kPictureHeight;
+    const std::vector<unsigned> source = MakePair();
+    std::vector<unsigned> out((size_t)kOutWidth * kOutHeight, 1u);
+    const int threads = state.range(1) > 0 ? (int)state.range(1) : (int)std::thread::hardware_concurrency();
+    ComposeSettings s = {17.33, kOutWidth, kOutHeight, 2, 2, (int)state.range(2), 0, 0, 0, (int)state.range(0)};
+    PrintPlan plan;
+    if (PreparePrint(source.data(), sw, sh, s, threads, &plan) != 0) {
+        state.SkipWithError("composition refused");
+        return;
+    }
+    const int band = PrintBandRows(kOutWidth, threads);
+    auto start = BenchClock::now();
+    for (auto _ : state) {
+        for (int y = 0; y < kOutHeight; y += band)
+            ComposePrintRows(plan, y, kOutHeight - y < band ? kOutHeight - y : band, out.data() + (size_t)y * kOutWidth,
+                             kOutWidth);
+        benchmark::DoNotOptimize(out.data());
+        benchmark::ClobberMemory();
+    }
+    ReportPixelWork(state, (long long)kOutWidth * kOutHeight, (long long)kOutWidth * kOutHeight * 4, start);
+    state.counters["threads"] = threads;
+    FreePrintPlan(&plan);
+}
+
 BENCHMARK(StreamedComposition)->Arg(0)->Arg(1)->ArgName("aa")->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(PrintComposition)
+    ->ArgsProduct({{0, 1}, {1, 0}, {0, 1}})
+    ->ArgNames({"print", "threads", "aa"})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(3);

@@ -77,6 +77,26 @@ void ComposeGroups(const SlotPixels &work, const SlotPixels &out, const int *vie
     }
 }
 
+// Takes the sub-image width and source height from the source image.
+void TakeSourceSize()
+{
+    if (!ImageSlotOpen(SOURCE_SLOT)) return;
+    Composer.subImageWidth = ZUL_ImageSlots[SOURCE_SLOT].width / Composer.picNum;
+    Composer.sourceHeight = ZUL_ImageSlots[SOURCE_SLOT].height;
+}
+
+// Gives the work image its size for the current parameters.  A size that
+// cannot be asked for leaves no work image, as a failed resize does.
+void ResizeWorkImage()
+{
+    long long width = WorkImageWidth(Composer.picNum, Composer.width);
+    if (!WorkImageSizeUsable(width, Composer.height)) {
+        if (ImageSlotOpen(WORK_SLOT)) ComposerCalls.destroyImage(WORK_SLOT);
+        return;
+    }
+    ComposerCalls.resizeImage(WORK_SLOT, (int)width, Composer.height);
+}
+
 void PrintParameters(double dt)
 {
     ComposerCalls.clearTextWindow();
@@ -109,30 +129,6 @@ void PrintParameterLines(double dt)
     }
     if (Composer.aa) ComposerCalls.print("AA: 1\n");
 }
-
-namespace {
-
-// Takes the sub-image width and source height from the source image.
-void TakeSourceSize()
-{
-    if (!ImageSlotOpen(SOURCE_SLOT)) return;
-    Composer.subImageWidth = ZUL_ImageSlots[SOURCE_SLOT].width / Composer.picNum;
-    Composer.sourceHeight = ZUL_ImageSlots[SOURCE_SLOT].height;
-}
-
-// Gives the work image its size for the current parameters.  A size that
-// cannot be asked for leaves no work image, as a failed resize does.
-void ResizeWorkImage()
-{
-    long long width = WorkImageWidth(Composer.picNum, Composer.width);
-    if (!WorkImageSizeUsable(width, Composer.height)) {
-        if (ImageSlotOpen(WORK_SLOT)) ComposerCalls.destroyImage(WORK_SLOT);
-        return;
-    }
-    ComposerCalls.resizeImage(WORK_SLOT, (int)width, Composer.height);
-}
-
-} // namespace
 
 const char NoSourceImageMessage[] =
     "\x83\x58\x83\x65\x83\x8c\x83\x49\x83\x79\x83\x41\x89\xe6\x91\x9c"
@@ -173,7 +169,8 @@ void ComposeOutput()
     // groups entries in all.
     const int entries = 3 * width + 3 * groups;
     int *views = static_cast<int *>(std::malloc(sizeof(int) * (size_t)entries));
-    unsigned *samples = static_cast<unsigned *>(std::calloc((size_t)SAMPLES_OFFSET + 3 * (size_t)width, sizeof(unsigned)));
+    unsigned *samples =
+        static_cast<unsigned *>(std::calloc((size_t)SAMPLES_OFFSET + 3 * (size_t)width, sizeof(unsigned)));
     unsigned *scratch = static_cast<unsigned *>(std::malloc(sizeof(unsigned) * 3 * (size_t)width));
     if (!views || !samples || !scratch) {
         std::free(views);

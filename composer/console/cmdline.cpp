@@ -12,58 +12,84 @@
 
 const char ComposeHelpText[] =
     "Usage: zulcompose PAIR OUT [options]\n"
-    "       zulcompose --pitch-test OUT --from A --to B --step S [--width N] [--height N] [--views N]\n"
-    "       zulcompose --help\n"
+    "       zulcompose PICTURE1 PICTURE2 [PICTURE3 ...] OUT [options]\n"
+    "       zulcompose --pitch-test OUT --from A --to B --step S [options]\n"
+    "       zulcompose --help | --version\n"
     "\n"
     "Composes a lenticular image from PAIR, a stereo pair (or a strip of N pictures side by\n"
-    "side), and writes it to OUT in the format its extension names: .bmp, .jpg, .gif, .png\n"
-    "or .tif.  Values not given are the composer's defaults.\n"
+    "side), or from pictures given as separate files in view order (all of one size; their\n"
+    "number is the number of pictures), and writes it to OUT in the format its extension\n"
+    "names: .bmp, .jpg, .gif, .png or .tif.  Values not given are the composer's defaults.\n"
+    "Options take their value as --option value or --option=value.\n"
     "\n"
     "  --width N      output width in pixels (800)\n"
-    "  --height N     output height in pixels (480)\n"
+    "  --height N     output height in pixels (480); either alone keeps the picture's\n"
+    "                 aspect ratio, the other rounded\n"
     "  --pictures N   pictures side by side in PAIR (2)\n"
     "  --views N      views under one lens pitch (2)\n"
-    "  --pitch X      lens pitch in sub-pixel columns (17.33)\n"
+    "  --pitch X      lens pitch in sub-pixel columns, or pixels with --print (17.33)\n"
+    "  --print        print mode: vertical lenses over whole pixels, column by column,\n"
+    "                 every picture resampled to the output size\n"
     "  --reverse      read the views in reverse order\n"
-    "  --pos N        shift the lens pattern by N sub-pixel columns (0)\n"
+    "  --pos N        shift the lens pattern by N columns (0)\n"
     "  --gap N        black guard band of N columns at the start of each view (0)\n"
     "  --aa           resample by area average instead of the nearest pixel\n"
     "  --lpi L --dpi D  lens sheet of L lines per inch printed at D dots per inch:\n"
-    "                 pitch = 3 x D / L; D is recorded in OUT where its format can hold it\n"
+    "                 pitch = 3 x D / L (D / L with --print)\n"
+    "  --dpi D        resolution recorded in OUT where its format can hold it (1 to 100000)\n"
+    "  --threads N    threads that compose (1 to 64; the machine's cores); the output is\n"
+    "                 the same for any number\n"
+    "  --quality Q    JPEG quality 0 to 100 (100)\n"
+    "  --compress     TIFF rows deflated\n"
+    "  --progress     a progress line on standard error (shown anyway on a terminal when\n"
+    "                 the print takes more than a second)\n"
+    "  --quiet        no summary line at the end\n"
     "\n"
     "  --pitch-test OUT  writes a calibration print instead: one band per pitch A, A + S, ...\n"
-    "                 up to B, each a black/white target at its pitch labelled with it;\n"
-    "                 print it, look through the sheet and read off the band that flips\n"
-    "                 evenly.  Height defaults to 40 rows per band.\n"
+    "                 up to B, each a black/white target at its pitch labelled with it (and\n"
+    "                 with its lines per inch when --dpi is given); print it, look through\n"
+    "                 the sheet and read off the band that flips evenly.  Height defaults to\n"
+    "                 40 rows per band.  Takes --width, --height, --views, --print, --dpi and\n"
+    "                 the output options.\n"
     "\n"
-    "Sizes are not bound by the screen: the composition goes row group by row group.\n"
+    "Sizes are not bound by the screen: the composition goes band by band to OUT (BMP, TIFF\n"
+    "and PNG are written as the rows come; JPEG and GIF are held whole).  A summary line\n"
+    "goes to standard output; warnings (views left black, pictures not shown, a gap that\n"
+    "blanks whole views) to standard error, with exit code 0.\n"
     "Exit codes: 0 done, 1 bad command line, 2 PAIR cannot be read, 3 OUT cannot be\n"
     "written, 4 too large for this process.  On failure OUT is left as it was.\n";
 
+const char ComposeVersionText[] = "zulcompose " ZUL_VERSION "\n";
+
 namespace {
 
-// A whole argument as an int; 0 read.
+// Results of reading a number.
+enum { NUMBER_READ = 0, NUMBER_BAD = 1, NUMBER_OUT_OF_RANGE = 2 };
+
+// A whole argument as an int.
 int ReadWholeInt(const wchar_t *text, int *value)
 {
-    if (!text || !*text || std::iswspace(*text)) return 1;
+    if (!text || !*text || std::iswspace(*text)) return NUMBER_BAD;
     wchar_t *end = nullptr;
     errno = 0;
     long long v = std::wcstoll(text, &end, 10);
-    if (errno != 0 || *end != 0 || v < INT_MIN || v > INT_MAX) return 1;
+    if (*end != 0 || end == text) return NUMBER_BAD;
+    if (errno != 0 || v < INT_MIN || v > INT_MAX) return NUMBER_OUT_OF_RANGE;
     *value = (int)v;
-    return 0;
+    return NUMBER_READ;
 }
 
-// A whole argument as a finite double; 0 read.
+// A whole argument as a finite double.
 int ReadWholeDouble(const wchar_t *text, double *value)
 {
-    if (!text || !*text || std::iswspace(*text)) return 1;
+    if (!text || !*text || std::iswspace(*text)) return NUMBER_BAD;
     wchar_t *end = nullptr;
     errno = 0;
     double v = std::wcstod(text, &end);
-    if (*end != 0 || !std::isfinite(v)) return 1;
+    if (*end != 0 || end == text || std::isnan(v)) return NUMBER_BAD;
+    if (!std::isfinite(v) || (errno == ERANGE && std::fabs(v) > 1.0)) return NUMBER_OUT_OF_RANGE;
     *value = v;
-    return 0;
+    return NUMBER_READ;
 }
 
 // The argument for the message: ASCII kept, anything else as '?'.
@@ -82,6 +108,16 @@ int Fail(char *message, size_t size, const char *format, const wchar_t *argument
     return EXIT_BAD_COMMAND_LINE;
 }
 
+// "zulcompose: OPTION: VALUE detail" for a value that cannot be taken.
+int FailValue(char *message, size_t size, const wchar_t *option, const wchar_t *value, const char *detail)
+{
+    char name[64], shown[64];
+    Shown(option, name, sizeof name);
+    Shown(value, shown, sizeof shown);
+    std::snprintf(message, size, "zulcompose: %s: %s %s", name, shown, detail);
+    return EXIT_BAD_COMMAND_LINE;
+}
+
 // Decimals needed to write x exactly enough, at most 6.
 int DecimalsOf(double x)
 {
@@ -94,22 +130,161 @@ int DecimalsOf(double x)
     return p;
 }
 
+// What the command line gave, for the checks after it is read.
 struct Seen {
-    int width, height, pictures, views, pitch, lpi, dpi, from, to, step;
-    int composeOnly;   // an option the pitch test does not take
-    const wchar_t *composeOnlyName;
+    int pictures, pitch, lpi, dpi, from, to, step, compress;
+    const wchar_t *composeOnly;   // an option the pitch test does not take
 };
 
-// Notes that option name was given: its own flag when it has one, and for an
-// option of composing only, that one was given and which.
-void NoteOption(Seen *seen, int *flag, int composeOnly, const wchar_t *name)
+struct IntOption {
+    const wchar_t *name;
+    int *target;
+    int *seen;
+    int minimum, maximum;   // maximum INT_MAX: "must be positive / 0 or more" below the minimum
+    int composeOnly;
+};
+
+struct DoubleOption {
+    const wchar_t *name;
+    double *target;
+    int *seen;
+    double minimum, maximum;   // maximum 0: any positive value
+    int composeOnly;
+};
+
+struct FlagOption {
+    const wchar_t *name;
+    int *target;
+    int composeOnly;
+};
+
+// Reads an int option's value; 0, or the exit code with its message.
+int TakeInt(const IntOption &o, const wchar_t *value, char *message, size_t size)
 {
-    if (flag) *flag = 1;
-    if (composeOnly) {
-        seen->composeOnly = 1;
-        seen->composeOnlyName = name;
+    int v = 0;
+    const int read = ReadWholeInt(value, &v);
+    if (read == NUMBER_BAD) return FailValue(message, size, o.name, value, "is not a whole number");
+    if (read == NUMBER_OUT_OF_RANGE) return FailValue(message, size, o.name, value, "is out of range");
+    if (o.maximum != INT_MAX && (v < o.minimum || v > o.maximum)) {
+        char range[64];
+        std::snprintf(range, sizeof range, "is out of range (%d to %d)", o.minimum, o.maximum);
+        return FailValue(message, size, o.name, value, range);
     }
+    if (v < o.minimum) {
+        char shown[64];
+        Shown(o.name, shown, sizeof shown);
+        std::snprintf(message, size, "zulcompose: %s must be %s, not %d", shown,
+                      o.minimum > 0 ? "positive" : "0 or more", v);
+        return EXIT_BAD_COMMAND_LINE;
+    }
+    *o.target = v;
+    return 0;
 }
+
+int TakeDouble(const DoubleOption &o, const wchar_t *value, char *message, size_t size)
+{
+    double v = 0;
+    const int read = ReadWholeDouble(value, &v);
+    if (read == NUMBER_BAD) return FailValue(message, size, o.name, value, "is not a number");
+    if (read == NUMBER_OUT_OF_RANGE) return FailValue(message, size, o.name, value, "is out of range");
+    if (o.maximum > 0 && !(v >= o.minimum && v <= o.maximum)) {
+        char range[64];
+        std::snprintf(range, sizeof range, "is out of range (%g to %g)", o.minimum, o.maximum);
+        return FailValue(message, size, o.name, value, range);
+    }
+    if (!(v > 0)) {
+        char shown[64], number[64];
+        Shown(o.name, shown, sizeof shown);
+        Shown(value, number, sizeof number);
+        std::snprintf(message, size, "zulcompose: %s must be positive, not %s", shown, number);
+        return EXIT_BAD_COMMAND_LINE;
+    }
+    *o.target = v;
+    return 0;
+}
+
+// The size check of a composition or pitch test; 0 or EXIT_TOO_LARGE.
+int CheckSize(const ComposeSettings &s, char *message, size_t size)
+{
+    if (s.width <= COMPOSER_STREAM_MAX_WIDTH && s.height <= COMPOSER_STREAM_MAX_HEIGHT) return 0;
+    std::snprintf(message, size, "zulcompose: %d x %d is larger than the %d x %d the composer takes", s.width,
+                  s.height, COMPOSER_STREAM_MAX_WIDTH, COMPOSER_STREAM_MAX_HEIGHT);
+    return EXIT_TOO_LARGE;
+}
+
+// The checks of a pitch test after the arguments are read.
+int FinishPitchTest(ComposeJob &j, const Seen &seen, int positionals, const wchar_t *first, char *message,
+                    size_t size)
+{
+    if (positionals > 0) return Fail(message, size, "zulcompose: unexpected argument %s", first);
+    if (seen.composeOnly)
+        return Fail(message, size, "zulcompose: %s is not an option of --pitch-test", seen.composeOnly);
+    if (!seen.from || !seen.to || !seen.step) {
+        std::snprintf(message, size, "zulcompose: --pitch-test needs --from, --to and --step");
+        return EXIT_BAD_COMMAND_LINE;
+    }
+    if (j.from > j.to) {
+        std::snprintf(message, size, "zulcompose: --from must not be above --to");
+        return EXIT_BAD_COMMAND_LINE;
+    }
+    double count = std::floor((j.to - j.from) / j.step + 1e-9) + 1;
+    if (!(count <= PITCH_TEST_MAX_BANDS)) {
+        std::snprintf(message, size, "zulcompose: more than %d bands from --from, --to and --step",
+                      PITCH_TEST_MAX_BANDS);
+        return EXIT_BAD_COMMAND_LINE;
+    }
+    j.bands = (int)count;
+    if (!j.heightGiven) j.settings.height = 40 * j.bands;
+    if (j.settings.height / j.bands < PITCH_TEST_BAND_ROWS) {
+        std::snprintf(message, size, "zulcompose: a height of %d leaves fewer than %d rows for each of %d bands",
+                      j.settings.height, PITCH_TEST_BAND_ROWS, j.bands);
+        return EXIT_BAD_COMMAND_LINE;
+    }
+    return 0;
+}
+
+// The checks of a composition after the arguments are read: the files and
+// the pitch.
+int FinishComposition(ComposeJob &j, const Seen &seen, const wchar_t *const *positional, int positionals,
+                      char *message, size_t size)
+{
+    if (seen.from || seen.to || seen.step) {
+        std::snprintf(message, size, "zulcompose: --from, --to and --step go with --pitch-test");
+        return EXIT_BAD_COMMAND_LINE;
+    }
+    if (positionals < 2) {
+        std::snprintf(message, size, "zulcompose: needs PAIR and OUT (see --help)");
+        return EXIT_BAD_COMMAND_LINE;
+    }
+    j.inputCount = positionals - 1;
+    for (int i = 0; i < j.inputCount; ++i) j.inputs[i] = positional[i];
+    j.output = positional[positionals - 1];
+    if (j.inputCount > 1) {
+        if (seen.pictures) {
+            std::snprintf(message, size, "zulcompose: --pictures goes with one strip, not with %d picture files",
+                          j.inputCount);
+            return EXIT_BAD_COMMAND_LINE;
+        }
+        j.settings.picNum = j.inputCount;
+    }
+    if (seen.lpi && !seen.dpi) {
+        std::snprintf(message, size, "zulcompose: --lpi and --dpi go together");
+        return EXIT_BAD_COMMAND_LINE;
+    }
+    if (seen.lpi && seen.pitch) {
+        std::snprintf(message, size, "zulcompose: give --pitch or --lpi with --dpi, not both");
+        return EXIT_BAD_COMMAND_LINE;
+    }
+    if (seen.lpi) j.settings.pitch = (j.settings.print ? 1.0 : 3.0) * j.dpi / j.lpi;
+    if (!std::isfinite(j.settings.pitch) || !(j.settings.pitch > 0)) {
+        std::snprintf(message, size, "zulcompose: --lpi and --dpi give no usable pitch");
+        return EXIT_BAD_COMMAND_LINE;
+    }
+    return 0;
+}
+
+// Lines per inch of a lens of `pitch` columns at `dpi` dots per inch.
+double LinesPerInch(const ComposeJob &job, double pitch) { return (job.settings.print ? 1.0 : 3.0) * job.dpi / pitch; }
 
 } // namespace
 
@@ -139,164 +314,183 @@ void PitchTestLabel(const ComposeJob &job, int band, char *text, size_t size)
     int decimals = DecimalsOf(job.from);
     int byStep = DecimalsOf(job.step);
     if (byStep > decimals) decimals = byStep;
-    std::snprintf(text, size, "%.*f", decimals, PitchTestPitch(job, band));
+    const double pitch = PitchTestPitch(job, band);
+    if (job.dpi > 0) std::snprintf(text, size, "%.*f %.1f lpi", decimals, pitch, LinesPerInch(job, pitch));
+    else std::snprintf(text, size, "%.*f", decimals, pitch);
 }
 
 int ParseComposeCommandLine(int argc, const wchar_t *const *argv, ComposeJob *job, char *message, size_t size)
 {
-    ComposeJob j;
+    ComposeJob j = ComposeJob();
     j.kind = JOB_COMPOSE;
-    j.input = j.output = nullptr;
     j.format = -1;
     j.settings = {17.33, 800, 480, 2, 2, 0, 0, 0, 0, 0};
-    j.dpi = 0;
-    j.from = j.to = j.step = 0;
-    j.bands = 0;
+    j.quality = 100;
     Seen seen = {};
-    double lpi = 0;
-    const wchar_t *positional[2] = {nullptr, nullptr};
+    const wchar_t *positional[MAX_FRAME_FILES + 1] = {};
     int positionals = 0;
     message[0] = 0;
 
+    const IntOption ints[] = {
+        {L"--width", &j.settings.width, &j.widthGiven, 1, INT_MAX, 0},
+        {L"--height", &j.settings.height, &j.heightGiven, 1, INT_MAX, 0},
+        {L"--pictures", &j.settings.picNum, &seen.pictures, 1, INT_MAX, 1},
+        {L"--views", &j.settings.viewNum, nullptr, 1, INT_MAX, 0},
+        {L"--gap", &j.settings.gap, nullptr, 0, INT_MAX, 1},
+        {L"--pos", &j.settings.pos, nullptr, INT_MIN, INT_MAX, 1},
+        {L"--threads", &j.threads, nullptr, 1, MAX_THREADS, 0},
+        {L"--quality", &j.quality, nullptr, 0, 100, 0},
+    };
+    const DoubleOption doubles[] = {
+        {L"--pitch", &j.settings.pitch, &seen.pitch, 0, 0, 1}, {L"--lpi", &j.lpi, &seen.lpi, 0, 0, 1},
+        {L"--dpi", &j.dpi, &seen.dpi, MIN_DPI, MAX_DPI, 0},    {L"--from", &j.from, &seen.from, 0, 0, 0},
+        {L"--to", &j.to, &seen.to, 0, 0, 0},                   {L"--step", &j.step, &seen.step, 0, 0, 0},
+    };
+    const FlagOption flags[] = {
+        {L"--reverse", &j.settings.reverse, 1}, {L"--aa", &j.settings.aa, 1}, {L"--print", &j.settings.print, 0},
+        {L"--compress", &j.compress, 0},        {L"--quiet", &j.quiet, 0},    {L"--progress", &j.progress, 0},
+    };
+
     for (int i = 0; i < argc; ++i) {
         const wchar_t *a = argv[i];
-        const wchar_t *value = i + 1 < argc ? argv[i + 1] : nullptr;
-        struct IntOption { const wchar_t *name; int *target; int *seen; int minimum; int composeOnly; } ints[] = {
-            {L"--width", &j.settings.width, &seen.width, 1, 0},
-            {L"--height", &j.settings.height, &seen.height, 1, 0},
-            {L"--pictures", &j.settings.picNum, &seen.pictures, 1, 1},
-            {L"--views", &j.settings.viewNum, &seen.views, 1, 0},
-            {L"--gap", &j.settings.gap, nullptr, 0, 1},
-            {L"--pos", &j.settings.pos, nullptr, INT_MIN, 1},
-        };
-        struct DoubleOption { const wchar_t *name; double *target; int *seen; int composeOnly; } doubles[] = {
-            {L"--pitch", &j.settings.pitch, &seen.pitch, 1}, {L"--lpi", &lpi, &seen.lpi, 1},
-            {L"--dpi", &j.dpi, &seen.dpi, 1},               {L"--from", &j.from, &seen.from, 0},
-            {L"--to", &j.to, &seen.to, 0},                   {L"--step", &j.step, &seen.step, 0},
-        };
-        int handled = 0;
         if (std::wcscmp(a, L"--help") == 0 || std::wcscmp(a, L"-h") == 0 || std::wcscmp(a, L"/?") == 0) {
             job->kind = JOB_HELP;
             return 0;
         }
-        if (std::wcscmp(a, L"--reverse") == 0 || std::wcscmp(a, L"--aa") == 0) {
-            if (a[2] == L'r') j.settings.reverse = 1;
-            else j.settings.aa = 1;
-            NoteOption(&seen, nullptr, 1, a);
+        if (std::wcscmp(a, L"--version") == 0) {
+            job->kind = JOB_VERSION;
+            return 0;
+        }
+        // --option=value: the name up to '=', the value after it.
+        wchar_t name[40];
+        const wchar_t *inlineValue = nullptr;
+        const wchar_t *equals = a[0] == L'-' && a[1] == L'-' ? std::wcschr(a, L'=') : nullptr;
+        if (equals && equals - a < 39) {
+            std::wcsncpy(name, a, (size_t)(equals - a));
+            name[equals - a] = 0;
+            inlineValue = equals + 1;
+        } else {
+            std::wcsncpy(name, a, 39);
+            name[39] = 0;
+        }
+        const wchar_t *value = inlineValue ? inlineValue : i + 1 < argc ? argv[i + 1] : nullptr;
+        const int step = inlineValue ? 0 : 1;   // arguments the value takes
+
+        const FlagOption *flag = nullptr;
+        for (const FlagOption &o : flags)
+            if (std::wcscmp(name, o.name) == 0) flag = &o;
+        if (flag) {
+            if (inlineValue) return Fail(message, size, "zulcompose: %s takes no value", flag->name);
+            *flag->target = 1;
+            if (flag->composeOnly) seen.composeOnly = flag->name;
+            if (flag->target == &j.compress) seen.compress = 1;
             continue;
         }
-        if (std::wcscmp(a, L"--pitch-test") == 0) {
-            if (j.kind == JOB_PITCH_TEST) return Fail(message, size, "zulcompose: %s given twice", a);
-            if (!value) return Fail(message, size, "zulcompose: %s needs the output file", a);
+        if (std::wcscmp(name, L"--pitch-test") == 0) {
+            if (j.kind == JOB_PITCH_TEST) return Fail(message, size, "zulcompose: %s given twice", name);
+            if (!value) return Fail(message, size, "zulcompose: %s needs the output file", name);
             j.kind = JOB_PITCH_TEST;
             j.output = value;
-            ++i;
+            i += step;
             continue;
         }
-        for (const IntOption &o : ints) {
-            if (std::wcscmp(a, o.name) != 0) continue;
-            if (!value) return Fail(message, size, "zulcompose: %s needs a value", a);
-            int v;
-            if (ReadWholeInt(value, &v)) return Fail(message, size, "zulcompose: %s is not a whole number", value);
-            if (v < o.minimum) {
-                char shown[64];
-                Shown(a, shown, sizeof shown);
-                std::snprintf(message, size, "zulcompose: %s must be %s, not %d", shown,
-                              o.minimum > 0 ? "positive" : "0 or more", v);
-                return EXIT_BAD_COMMAND_LINE;
-            }
-            *o.target = v;
-            NoteOption(&seen, o.seen, o.composeOnly, o.name);
-            handled = 1;
-            ++i;
-            break;
+        const IntOption *intOption = nullptr;
+        for (const IntOption &o : ints)
+            if (std::wcscmp(name, o.name) == 0) intOption = &o;
+        const DoubleOption *doubleOption = nullptr;
+        for (const DoubleOption &o : doubles)
+            if (std::wcscmp(name, o.name) == 0) doubleOption = &o;
+        if (intOption || doubleOption) {
+            if (!value || !*value) return Fail(message, size, "zulcompose: %s needs a value", name);
+            int taken = intOption ? TakeInt(*intOption, value, message, size)
+                                  : TakeDouble(*doubleOption, value, message, size);
+            if (taken) return taken;
+            int *given = intOption ? intOption->seen : doubleOption->seen;
+            if (given) *given = 1;
+            if (intOption ? intOption->composeOnly : doubleOption->composeOnly)
+                seen.composeOnly = intOption ? intOption->name : doubleOption->name;
+            i += step;
+            continue;
         }
-        if (handled) continue;
-        for (const DoubleOption &o : doubles) {
-            if (std::wcscmp(a, o.name) != 0) continue;
-            if (!value) return Fail(message, size, "zulcompose: %s needs a value", a);
-            double v;
-            if (ReadWholeDouble(value, &v)) return Fail(message, size, "zulcompose: %s is not a number", value);
-            if (!(v > 0)) {
-                char shown[64], number[64];
-                Shown(a, shown, sizeof shown);
-                Shown(value, number, sizeof number);
-                std::snprintf(message, size, "zulcompose: %s must be positive, not %s", shown, number);
-                return EXIT_BAD_COMMAND_LINE;
-            }
-            *o.target = v;
-            NoteOption(&seen, o.seen, o.composeOnly, o.name);
-            handled = 1;
-            ++i;
-            break;
-        }
-        if (handled) continue;
         if (a[0] == L'-' && a[1] != 0) return Fail(message, size, "zulcompose: unknown option %s (see --help)", a);
-        if (positionals == 2) return Fail(message, size, "zulcompose: unexpected argument %s", a);
+        if (positionals == MAX_FRAME_FILES + 1) {
+            std::snprintf(message, size, "zulcompose: more than %d picture files", MAX_FRAME_FILES);
+            return EXIT_BAD_COMMAND_LINE;
+        }
         positional[positionals++] = a;
     }
 
-    if (j.kind == JOB_PITCH_TEST) {
-        if (positionals > 0) return Fail(message, size, "zulcompose: unexpected argument %s", positional[0]);
-        if (seen.composeOnly)
-            return Fail(message, size, "zulcompose: %s is not an option of --pitch-test", seen.composeOnlyName);
-        if (!seen.from || !seen.to || !seen.step) {
-            std::snprintf(message, size, "zulcompose: --pitch-test needs --from, --to and --step");
-            return EXIT_BAD_COMMAND_LINE;
-        }
-        if (j.from > j.to) {
-            std::snprintf(message, size, "zulcompose: --from must not be above --to");
-            return EXIT_BAD_COMMAND_LINE;
-        }
-        double count = std::floor((j.to - j.from) / j.step + 1e-9) + 1;
-        if (!(count <= PITCH_TEST_MAX_BANDS)) {
-            std::snprintf(message, size, "zulcompose: more than %d bands from --from, --to and --step",
-                          PITCH_TEST_MAX_BANDS);
-            return EXIT_BAD_COMMAND_LINE;
-        }
-        j.bands = (int)count;
-        if (!seen.height) {
-            long long rows = 40LL * j.bands;
-            j.settings.height = (int)rows;
-        }
-        if (j.settings.height / j.bands < PITCH_TEST_BAND_ROWS) {
-            std::snprintf(message, size, "zulcompose: a height of %d leaves fewer than %d rows for each of %d bands",
-                          j.settings.height, PITCH_TEST_BAND_ROWS, j.bands);
-            return EXIT_BAD_COMMAND_LINE;
-        }
-    } else {
-        if (seen.from || seen.to || seen.step) {
-            std::snprintf(message, size, "zulcompose: --from, --to and --step go with --pitch-test");
-            return EXIT_BAD_COMMAND_LINE;
-        }
-        if (positionals < 2) {
-            std::snprintf(message, size, "zulcompose: needs PAIR and OUT (see --help)");
-            return EXIT_BAD_COMMAND_LINE;
-        }
-        j.input = positional[0];
-        j.output = positional[1];
-        if (seen.lpi != seen.dpi) {
-            std::snprintf(message, size, "zulcompose: --lpi and --dpi go together");
-            return EXIT_BAD_COMMAND_LINE;
-        }
-        if (seen.lpi && seen.pitch) {
-            std::snprintf(message, size, "zulcompose: give --pitch or --lpi with --dpi, not both");
-            return EXIT_BAD_COMMAND_LINE;
-        }
-        if (seen.lpi) j.settings.pitch = 3.0 * j.dpi / lpi;
-        if (!std::isfinite(j.settings.pitch) || !(j.settings.pitch > 0)) {
-            std::snprintf(message, size, "zulcompose: --lpi and --dpi give no usable pitch");
-            return EXIT_BAD_COMMAND_LINE;
-        }
-    }
+    const int finished = j.kind == JOB_PITCH_TEST ? FinishPitchTest(j, seen, positionals, positional[0], message, size)
+                                                   : FinishComposition(j, seen, positional, positionals, message, size);
+    if (finished) return finished;
     j.format = FormatOfFileName(j.output);
     if (j.format < 0)
         return Fail(message, size, "zulcompose: %s must end in .bmp, .jpg, .gif, .png or .tif", j.output);
-    if (j.settings.width > COMPOSER_STREAM_MAX_WIDTH || j.settings.height > COMPOSER_STREAM_MAX_HEIGHT) {
-        std::snprintf(message, size, "zulcompose: %d x %d is larger than the %d x %d the composer takes",
-                      j.settings.width, j.settings.height, COMPOSER_STREAM_MAX_WIDTH, COMPOSER_STREAM_MAX_HEIGHT);
-        return EXIT_TOO_LARGE;
+    if (seen.compress && j.format != ZUL_FORMAT_TIFF) {
+        std::snprintf(message, size, "zulcompose: --compress goes with a .tif OUT");
+        return EXIT_BAD_COMMAND_LINE;
     }
+    const int sized = CheckSize(j.settings, message, size);
+    if (sized) return sized;
     *job = j;
     return 0;
+}
+
+int KeepAspectRatio(ComposeJob *job, int pictureWidth, int pictureHeight, char *message, size_t size)
+{
+    ComposeSettings &s = job->settings;
+    if (job->widthGiven == job->heightGiven || pictureWidth < 1 || pictureHeight < 1) return 0;
+    if (job->widthGiven) {
+        const double h = std::floor((double)s.width * pictureHeight / pictureWidth + 0.5);
+        s.height = h < 1 ? 1 : h > COMPOSER_STREAM_MAX_HEIGHT ? COMPOSER_STREAM_MAX_HEIGHT + 1 : (int)h;
+    } else {
+        const double w = std::floor((double)s.height * pictureWidth / pictureHeight + 0.5);
+        s.width = w < 1 ? 1 : w > COMPOSER_STREAM_MAX_WIDTH ? COMPOSER_STREAM_MAX_WIDTH + 1 : (int)w;
+    }
+    return CheckSize(s, message, size);
+}
+
+int ComposeWarnings(const ComposeJob &job, char (*lines)[160], int capacity)
+{
+    const ComposeSettings &s = job.settings;
+    int n = 0;
+    if (job.kind != JOB_COMPOSE) return 0;
+    auto range = [](const char *what, int first, int last, char *text, size_t size) {
+        if (first == last) std::snprintf(text, size, "%s %d", what, first);
+        else std::snprintf(text, size, "%ss %d to %d", what, first, last);
+    };
+    char which[64];
+    if (s.viewNum > s.picNum && n < capacity) {
+        range("view", s.picNum, s.viewNum - 1, which, sizeof which);
+        std::snprintf(lines[n++], 160, "zulcompose: warning: %d views of %d pictures: %s black", s.viewNum, s.picNum,
+                      which);
+    }
+    if (s.picNum > s.viewNum && n < capacity) {
+        range("picture", s.viewNum, s.picNum - 1, which, sizeof which);
+        std::snprintf(lines[n++], 160, "zulcompose: warning: %d pictures under %d views: %s not shown", s.picNum,
+                      s.viewNum, which);
+    }
+    // A run of a view is floor(dt) or more columns; the gap leaves each run
+    // its last column, so from floor(dt) - 1 on the shorter runs show nothing
+    // else.
+    const double dt = s.pitch / s.viewNum;
+    if (s.gap > 0 && s.gap + 1 >= std::floor(dt) && n < capacity)
+        std::snprintf(lines[n++], 160, "zulcompose: warning: a gap of %d blanks whole views (%.10g columns each)",
+                      s.gap, dt);
+    return n;
+}
+
+void SummaryLine(const ComposeJob &job, double seconds, char *text, size_t size)
+{
+    const ComposeSettings &s = job.settings;
+    const char *unit = s.print ? "pixels" : "sub-pixels";
+    char pitch[120];
+    if (job.kind == JOB_PITCH_TEST)
+        std::snprintf(pitch, sizeof pitch, "pitch test of %d bands, %.10g to %.10g %s", job.bands, job.from,
+                      PitchTestPitch(job, job.bands - 1), unit);
+    else std::snprintf(pitch, sizeof pitch, "pitch %.10g %s", s.pitch, unit);
+    char resolution[80] = "";
+    if (job.lpi > 0) std::snprintf(resolution, sizeof resolution, ", %.10g lpi at %.10g dpi", job.lpi, job.dpi);
+    else if (job.dpi > 0) std::snprintf(resolution, sizeof resolution, ", %.10g dpi", job.dpi);
+    std::snprintf(text, size, "zulcompose: %d x %d, %s%s, %.2f s", s.width, s.height, pitch, resolution, seconds);
 }

@@ -18,19 +18,34 @@ enum {
     EXIT_TOO_LARGE = 4,
 };
 
-enum { JOB_COMPOSE = 0, JOB_PITCH_TEST = 1, JOB_HELP = 2 };
+enum { JOB_COMPOSE = 0, JOB_PITCH_TEST = 1, JOB_HELP = 2, JOB_VERSION = 3 };
 
 // Most bands a pitch test makes, and the rows each needs at least (the
 // 14-row label with a row of margin above and below).
 enum { PITCH_TEST_MAX_BANDS = 1000, PITCH_TEST_BAND_ROWS = 16 };
 
+// Most pictures given as separate files, most threads, and the resolutions
+// a print may record.
+enum { MAX_FRAME_FILES = 256, MAX_THREADS = 64, MIN_DPI = 1, MAX_DPI = 100000 };
+
 struct ComposeJob {
     int kind;                     // JOB_*
-    const wchar_t *input;         // PAIR (JOB_COMPOSE)
+    // PAIR, a strip of pictures side by side (one file), or the pictures in
+    // view order (two or more files, then settings.picNum is their number).
+    const wchar_t *inputs[MAX_FRAME_FILES];
+    int inputCount;
     const wchar_t *output;        // OUT
     int format;                   // ZUL_FORMAT_* from OUT's extension
     ComposeSettings settings;     // the composer's defaults unless given
-    double dpi;                   // dots per inch to record in OUT; 0 none
+    // --width / --height given: when only one is, the other follows the
+    // picture's aspect ratio (KeepAspectRatio once the picture is read).
+    int widthGiven, heightGiven;
+    double dpi, lpi;              // 0 when not given; dpi is recorded in OUT
+    int threads;                  // 0: the machine's cores
+    int quality;                  // JPEG quality 0..100
+    int compress;                 // TIFF rows deflated
+    int quiet;                    // no summary line
+    int progress;                 // a progress line even when stderr is no terminal
     // Pitch test: pitches from, from + step, ... up to to.
     double from, to, step;
     int bands;
@@ -41,16 +56,31 @@ struct ComposeJob {
 // limits) with a one-line message (no trailing new line) in message.
 int ParseComposeCommandLine(int argc, const wchar_t *const *argv, ComposeJob *job, char *message, size_t size);
 
+// The size not given from the picture's aspect ratio, rounded to nearest:
+// Height = Width x pictureHeight / pictureWidth, or the other way round.
+// 0, or EXIT_TOO_LARGE with its message when the result is beyond the
+// composer's limits.
+int KeepAspectRatio(ComposeJob *job, int pictureWidth, int pictureHeight, char *message, size_t size);
+
+// The warnings of a composition that leaves views black or pictures unseen,
+// one line each (no trailing new line), at most `capacity`; their number.
+int ComposeWarnings(const ComposeJob &job, char (*lines)[160], int capacity);
+
+// The summary line of a finished run (no trailing new line).
+void SummaryLine(const ComposeJob &job, double seconds, char *text, size_t size);
+
 // ZUL_FORMAT_* for a file name's extension (.bmp .jpg .jpeg .gif .png .tif
 // .tiff, any case); -1 for any other.
 int FormatOfFileName(const wchar_t *name);
 
 // Pitch of band i of a pitch test, and its label ("17.33"): as many decimals
-// as the start and the step need (at most 6).
+// as the start and the step need (at most 6), and with --dpi the lens pitch
+// in lines per inch ("17.33 103.9 lpi").
 double PitchTestPitch(const ComposeJob &job, int band);
 void PitchTestLabel(const ComposeJob &job, int band, char *text, size_t size);
 
-// The help text, several lines.
+// The help text, several lines, and the version line.
 extern const char ComposeHelpText[];
+extern const char ComposeVersionText[];
 
 #endif

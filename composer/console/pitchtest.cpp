@@ -13,16 +13,16 @@ namespace {
 // The two pictures of the target, one pixel each: view 0 white, view 1 black.
 const unsigned TargetPair[2] = {0xFFFFFFu, 0x000000u};
 
-int BandTop(const ComposeJob &job, int band) { return (int)((long long)band * job.settings.height / job.bands); }
-
-void DrawLabel(const ComposeJob &job, int band, unsigned *out)
+// The label of band `band` into its rows (rows[0] is the band's top row).
+void DrawLabel(const ComposeJob &job, int band, unsigned *rows)
 {
     int x0, y0, w, h;
     PitchTestLabelBox(job, band, &x0, &y0, &w, &h);
+    y0 -= PitchTestBandTop(job, band);
     const int width = job.settings.width;
     for (int y = y0; y < y0 + h; ++y)
-        for (int x = x0; x < x0 + w && x < width; ++x) out[(size_t)y * width + x] = 0xFFFFFFu;
-    char label[32];
+        for (int x = x0; x < x0 + w && x < width; ++x) rows[(size_t)y * width + x] = 0xFFFFFFu;
+    char label[64];
     PitchTestLabel(job, band, label, sizeof label);
     const int textX = x0 + PITCH_LABEL_MARGIN, textY = y0 + (h - FONT_GLYPH_HEIGHT) / 2;
     for (int i = 0; label[i]; ++i) {
@@ -30,36 +30,45 @@ void DrawLabel(const ComposeJob &job, int band, unsigned *out)
         for (int row = 0; row < FONT_GLYPH_HEIGHT; ++row)
             for (int bit = 0; bit < FONT_GLYPH_WIDTH; ++bit) {
                 const int x = textX + FONT_GLYPH_WIDTH * i + bit;
-                if ((glyph[row] & (0x80 >> bit)) && x < width) out[(size_t)(textY + row) * width + x] = 0;
+                if ((glyph[row] & (0x80 >> bit)) && x < width) rows[(size_t)(textY + row) * width + x] = 0;
             }
     }
 }
 
 } // namespace
 
+int PitchTestBandTop(const ComposeJob &job, int band)
+{
+    return (int)((long long)band * job.settings.height / job.bands);
+}
+
 void PitchTestLabelBox(const ComposeJob &job, int band, int *x, int *y, int *width, int *height)
 {
-    char label[32];
+    char label[64];
     PitchTestLabel(job, band, label, sizeof label);
-    const int top = BandTop(job, band), rows = BandTop(job, band + 1) - top;
+    const int top = PitchTestBandTop(job, band), rows = PitchTestBandTop(job, band + 1) - top;
     *x = PITCH_LABEL_MARGIN;
     *y = top + (rows - PITCH_LABEL_BOX_HEIGHT) / 2;
     *width = 8 * (int)std::strlen(label) + 2 * PITCH_LABEL_MARGIN;
     *height = PITCH_LABEL_BOX_HEIGHT;
 }
 
+int ComposePitchTestBand(const ComposeJob &job, int band, unsigned *rows)
+{
+    ComposeSettings s = job.settings;
+    s.pitch = PitchTestPitch(job, band);
+    s.height = PitchTestBandTop(job, band + 1) - PitchTestBandTop(job, band);
+    s.picNum = 2;
+    s.aa = s.reverse = s.gap = s.pos = 0;
+    if (ComposeStreamed(TargetPair, 2, 1, s, rows) != 0) return 1;
+    DrawLabel(job, band, rows);
+    return 0;
+}
+
 int ComposePitchTest(const ComposeJob &job, unsigned *out)
 {
-    const int width = job.settings.width;
-    for (int band = 0; band < job.bands; ++band) {
-        const int top = BandTop(job, band), rows = BandTop(job, band + 1) - top;
-        ComposeSettings s = job.settings;
-        s.pitch = PitchTestPitch(job, band);
-        s.height = rows;
-        s.picNum = 2;
-        s.aa = s.reverse = s.gap = s.pos = 0;
-        if (ComposeStreamed(TargetPair, 2, 1, s, out + (size_t)top * width) != 0) return 1;
-        DrawLabel(job, band, out);
-    }
+    for (int band = 0; band < job.bands; ++band)
+        if (ComposePitchTestBand(job, band, out + (size_t)PitchTestBandTop(job, band) * job.settings.width) != 0)
+            return 1;
     return 0;
 }

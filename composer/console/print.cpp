@@ -192,7 +192,8 @@ void ComposePrintRows(const PrintPlan &plan, int first, int rows, unsigned *out,
     std::thread workers[MAX_PRINT_THREADS];
     int started = 0;
     for (int t = 1; t < threads; ++t) {
-        const int a = from + (int)((long long)units * t / threads), b = from + (int)((long long)units * (t + 1) / threads);
+        const int a = from + (int)((long long)units * t / threads);
+        const int b = from + (int)((long long)units * (t + 1) / threads);
         try {
             workers[t] = std::thread(ComposeUnits, &plan, t, a, b, first, out, strideWords);
             started = t;

@@ -5,15 +5,19 @@
 #include "composer/console/cmdline.h"
 
 // Runs zulcompose with the arguments after the program name; returns its
-// exit code (EXIT_*).  Messages go to standard error, --help to standard
-// output.
+// exit code (EXIT_*).  Messages go to standard error, --help, --version and
+// the summary to standard output.
 int RunZulcompose(int argc, const wchar_t *const *argv);
 
-// The pitch test's calibration print into out (Width x Height words): band i
-// covers rows i H / bands .. (i + 1) H / bands - 1 and is a two-view target
+// The pitch test's calibration print: band i covers rows PitchTestBandTop(i)
+// .. PitchTestBandTop(i + 1) - 1 (i H / bands on) and is a two-view target
 // (view 0 white, view 1 black, further views black) composed at pitch
 // PitchTestPitch(job, i), with its label in the built-in 8 x 14 font, black
-// on a white box at its left.  0 done, 1 no memory.
+// on a white box at its left.  ComposePitchTestBand writes band i's rows
+// into rows (Width words each), ComposePitchTest the whole print into out
+// (Width x Height words).  0 done, 1 no memory.
+int PitchTestBandTop(const ComposeJob &job, int band);
+int ComposePitchTestBand(const ComposeJob &job, int band, unsigned *rows);
 int ComposePitchTest(const ComposeJob &job, unsigned *out);
 
 // Top-left corner of band i's label box, its size, and where its text starts.

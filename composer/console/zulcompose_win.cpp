@@ -1,16 +1,18 @@
-// zulcompose, the composer without windows: reads a stereo pair through the
-// image codec, composes it row group by row group with the composer's own
-// interleave (no work image, so the size is not bound by the screen) and
-// writes the result through the codec under a temporary name that becomes
-// OUT only once it is complete.  It links the composition code and the codec,
-// not the control window or any other window of the framework.
+// zulcompose, the composer without windows: reads the pictures through the
+// image codec, composes them band by band with the composer's own interleave
+// (no work image, so the size is not bound by the screen) on every core, and
+// hands the rows to the output stage (output.h), which writes OUT under a
+// temporary name that becomes OUT only once it is complete.  It links the
+// composition code and the codec, not the control window or any other
+// window of the framework.
 #include <windows.h>
+#include <io.h>
 
+#include <chrono>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <cwchar>
 #include <string>
 #include <thread>
 
@@ -21,6 +23,11 @@
 #include "composer/console/zulcompose.h"
 
 namespace {
+
+// Sources the console composer reads: files up to 1 GiB and 256 megapixels.
+const long long kMaxSourcePixels = 256LL << 20;
+
+using Clock = std::chrono::steady_clock;
 
 // A file name for a message, in the ANSI code page of the console.  (The
 // framework's own converter lives beside the control window's helpers,
@@ -46,7 +53,7 @@ __attribute__((format(printf, 2, 3))) int Report(int code, const char *format, .
     return code;
 }
 
-// A decoded picture as 32-bit 0x00RRGGBB words, top row first, in a
+// The pictures as 32-bit 0x00RRGGBB words side by side, top row first, in a
 // device-independent section the codec draws into.
 struct Picture {
     HDC dc;
@@ -66,106 +73,224 @@ void ReleasePicture(Picture *p)
     *p = Picture();
 }
 
-// Reads PAIR; 0, or the exit code after its message.
-int LoadPicture(const wchar_t *path, Picture *out)
+// A source file decoded by the codec; nullptr after its message (*code the
+// exit code then).
+CodecImage OpenSource(const wchar_t *path, int *width, int *height, int *code)
 {
-    *out = Picture();
     CodecImage image = CodecLoadFile(path);
-    int width = 0, height = 0;
-    CodecGetSize(image, &width, &height);
-    if (!image || width <= 0 || height <= 0) {
+    *width = *height = 0;
+    CodecGetSize(image, width, height);
+    if (!image || *width <= 0 || *height <= 0) {
         CodecRelease(image);
-        return Report(EXIT_BAD_INPUT, "cannot read %s as an image", ShownName(path).c_str());
+        *code = Report(EXIT_BAD_INPUT, "cannot read %s as an image", ShownName(path).c_str());
+        return nullptr;
     }
-    if ((long long)width * height > 0x7FFFFFFFLL / 4) {
+    if ((long long)*width * *height > kMaxSourcePixels) {
         CodecRelease(image);
-        return Report(EXIT_TOO_LARGE, "%s is %d x %d pixels, more than this process can hold",
-                      ShownName(path).c_str(), width, height);
+        *code = Report(EXIT_TOO_LARGE, "%s is %d x %d pixels, more than the %lld megapixels a source may have",
+                       ShownName(path).c_str(), *width, *height, kMaxSourcePixels >> 20);
+        return nullptr;
     }
+    return image;
+}
+
+// The section for `count` pictures of width x height side by side; 0, or the
+// exit code after its message.
+int CreateStrip(const wchar_t *path, int count, int width, int height, Picture *out)
+{
+    const long long stripWidth = (long long)count * width;
+    if (stripWidth > 0x7FFFFFFFLL || stripWidth * height > 0x7FFFFFFFLL / 4)
+        return Report(EXIT_TOO_LARGE, "%s: %lld x %d pixels are more than this process can hold",
+                      ShownName(path).c_str(), stripWidth, height);
     BITMAPINFO info = {};
-    SetTopDownHeader(&info.bmiHeader, width, height, 32);
+    SetTopDownHeader(&info.bmiHeader, (int)stripWidth, height, 32);
     void *bits = nullptr;
     out->dc = CreateCompatibleDC(nullptr);
     out->bitmap = out->dc ? CreateDIBSection(out->dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0) : nullptr;
     if (!out->bitmap || !bits) {
-        CodecRelease(image);
         ReleasePicture(out);
-        return Report(EXIT_TOO_LARGE, "%s is %d x %d pixels, more than this process can hold",
-                      ShownName(path).c_str(), width, height);
+        return Report(EXIT_TOO_LARGE, "%s: %lld x %d pixels are more than this process can hold",
+                      ShownName(path).c_str(), stripWidth, height);
     }
     out->previous = SelectObject(out->dc, out->bitmap);
-    std::memset(bits, 0, (size_t)width * height * 4);
-    int drawn = CodecDrawImage(image, out->dc, 0, 0, width, height);
-    CodecRelease(image);
-    GdiFlush();
-    if (drawn != 0) {
-        ReleasePicture(out);
-        return Report(EXIT_BAD_INPUT, "cannot read %s as an image", ShownName(path).c_str());
-    }
+    std::memset(bits, 0, (size_t)stripWidth * height * 4);
     out->pixels = static_cast<unsigned *>(bits);
-    out->width = width;
+    out->width = (int)stripWidth;
     out->height = height;
     return 0;
 }
 
-// Writes width x height words to OUT through a temporary file beside it, and
-// frees them.  0, or the exit code after its message; OUT is untouched on
-// failure.
-int SaveComposition(const ComposeJob &job, unsigned *pixels, int width, int height)
+// Reads the pictures: one strip, or the picture files side by side in view
+// order, each drawn into its place as it is decoded (one decoded file at a
+// time).  0, or the exit code after its message.
+int LoadPictures(const ComposeJob &job, Picture *out)
 {
-    unsigned cores = std::thread::hardware_concurrency();
-    PrintOutputSettings settings = {job.output, job.format, width, height, job.dpi, 100, 0, cores ? (int)cores : 1};
-    int code = 0;
-    PrintOutput *out = OpenPrintOutput(settings, &code);
-    if (out) {
-        code = WritePrintRows(out, pixels, height, (size_t)width);
-        if (code == 0) code = FinishPrintOutput(out);
+    *out = Picture();
+    int frameWidth = 0, frameHeight = 0;
+    for (int i = 0; i < job.inputCount; ++i) {
+        const wchar_t *path = job.inputs[i];
+        int width, height, code = 0;
+        CodecImage image = OpenSource(path, &width, &height, &code);
+        if (!image) {
+            ReleasePicture(out);
+            return code;
+        }
+        if (i == 0) {
+            frameWidth = width;
+            frameHeight = height;
+            code = CreateStrip(path, job.inputCount, width, height, out);
+        } else if (width != frameWidth || height != frameHeight) {
+            code = Report(EXIT_BAD_INPUT, "%s is %d x %d, %s %d x %d: the pictures must be of one size",
+                          ShownName(path).c_str(), width, height, ShownName(job.inputs[0]).c_str(), frameWidth,
+                          frameHeight);
+        }
+        if (code == 0 && CodecDrawImage(image, out->dc, i * frameWidth, 0, width, height) != 0)
+            code = Report(EXIT_BAD_INPUT, "cannot read %s as an image", ShownName(path).c_str());
+        CodecRelease(image);
+        if (code != 0) {
+            ReleasePicture(out);
+            return code;
+        }
     }
-    std::free(pixels);
-    return code;
+    GdiFlush();
+    return 0;
 }
 
-// The output's pixels, or nullptr after the message.
-unsigned *AllocateOutput(int width, int height)
+// The progress line on standard error: on a terminal once the print has
+// taken a second, always with --progress.
+struct Progress {
+    int shown;
+    int always, terminal;
+    Clock::time_point start;
+};
+
+Progress StartProgress(const ComposeJob &job)
 {
-    unsigned long long bytes = (unsigned long long)width * (unsigned long long)height * 4ULL;
-    unsigned *out = bytes <= (unsigned long long)SIZE_MAX ? static_cast<unsigned *>(std::malloc((size_t)bytes)) : nullptr;
-    if (!out)
-        Report(EXIT_TOO_LARGE, "a %d x %d output (%llu MB) is more than this process can hold", width, height,
-               bytes >> 20);
-    return out;
+    return {0, job.progress, _isatty(_fileno(stderr)) != 0, Clock::now()};
 }
 
-int WritePitchTest(const ComposeJob &job)
+void ShowProgress(Progress *p, long long done, long long total)
+{
+    const double seconds = std::chrono::duration<double>(Clock::now() - p->start).count();
+    if (!p->always && !(p->terminal && seconds > 1.0)) return;
+    std::fprintf(stderr, "\rzulcompose: %3d%% (%lld of %lld rows)", (int)(100 * done / (total > 0 ? total : 1)), done,
+                 total);
+    std::fflush(stderr);
+    p->shown = 1;
+}
+
+void EndProgress(const Progress &p)
+{
+    if (p.shown) std::fputc('\n', stderr);
+}
+
+PrintOutputSettings OutputSettingsOf(const ComposeJob &job, int threads)
+{
+    PrintOutputSettings o;
+    o.path = job.output;
+    o.format = job.format;
+    o.width = job.settings.width;
+    o.height = job.settings.height;
+    o.dpi = job.dpi;
+    o.quality = job.quality;
+    o.compress = job.compress;
+    o.threads = threads;
+    return o;
+}
+
+// Hands `rows` rows at `pixels` to the output, with the progress; 0, or the
+// exit code (the output is then gone).
+int WriteRows(PrintOutput *out, const unsigned *pixels, int rows, int width, Progress *progress, long long done,
+              long long total)
+{
+    const int written = WritePrintRows(out, pixels, rows, (size_t)width);
+    if (written == 0) ShowProgress(progress, done + rows, total);
+    return written;
+}
+
+// The output's band buffer, or nullptr after the message.
+unsigned *AllocateBand(int width, int rows)
+{
+    const unsigned long long bytes = (unsigned long long)width * (unsigned long long)rows * 4ULL;
+    unsigned *band =
+        bytes <= (unsigned long long)SIZE_MAX ? static_cast<unsigned *>(std::malloc((size_t)bytes)) : nullptr;
+    if (!band) Report(EXIT_TOO_LARGE, "not enough memory for %d rows of %d pixels", rows, width);
+    return band;
+}
+
+int WritePitchTest(const ComposeJob &job, int threads)
 {
     const ComposeSettings &s = job.settings;
-    unsigned *out = AllocateOutput(s.width, s.height);
-    if (!out) return EXIT_TOO_LARGE;
-    if (ComposePitchTest(job, out) != 0) {
-        std::free(out);
-        return Report(EXIT_TOO_LARGE, "not enough memory to compose %d x %d", s.width, s.height);
+    int maxRows = 0;
+    for (int band = 0; band < job.bands; ++band) {
+        const int rows = PitchTestBandTop(job, band + 1) - PitchTestBandTop(job, band);
+        if (rows > maxRows) maxRows = rows;
     }
-    return SaveComposition(job, out, s.width, s.height);
+    unsigned *rows = AllocateBand(s.width, maxRows);
+    if (!rows) return EXIT_TOO_LARGE;
+    int code = 0;
+    PrintOutput *out = OpenPrintOutput(OutputSettingsOf(job, threads), &code);
+    Progress progress = StartProgress(job);
+    for (int band = 0; out && band < job.bands; ++band) {
+        const int top = PitchTestBandTop(job, band), count = PitchTestBandTop(job, band + 1) - top;
+        if (ComposePitchTestBand(job, band, rows) != 0) {
+            AbandonPrintOutput(out);
+            out = nullptr;
+            code = Report(EXIT_TOO_LARGE, "not enough memory to compose %d x %d", s.width, s.height);
+        } else if ((code = WriteRows(out, rows, count, s.width, &progress, top, s.height)) != 0) {
+            out = nullptr;
+        }
+    }
+    EndProgress(progress);
+    std::free(rows);
+    return out ? FinishPrintOutput(out) : code;
 }
 
-int ComposeFile(const ComposeJob &job)
+int ComposeFile(ComposeJob &job, int threads)
 {
     Picture source;
-    int loaded = LoadPicture(job.input, &source);
-    if (loaded != 0) return loaded;
-    const ComposeSettings &s = job.settings;
-    unsigned *out = AllocateOutput(s.width, s.height);
-    if (!out) {
+    int code = LoadPictures(job, &source);
+    if (code != 0) return code;
+    char message[400];
+    code = KeepAspectRatio(&job, source.width / job.settings.picNum, source.height, message, sizeof message);
+    if (code != 0) {
         ReleasePicture(&source);
-        return EXIT_TOO_LARGE;
+        std::fprintf(stderr, "%s\n", message);
+        return code;
     }
-    int composed = ComposeStreamed(source.pixels, source.width, source.height, s, out);
-    ReleasePicture(&source);
-    if (composed != 0) {
-        std::free(out);
+    char warnings[4][160];
+    for (int i = 0, n = ComposeWarnings(job, warnings, 4); i < n; ++i) std::fprintf(stderr, "%s\n", warnings[i]);
+
+    const ComposeSettings &s = job.settings;
+    PrintPlan plan;
+    const int bandRows = PrintBandRows(s.width, threads);
+    unsigned *band = nullptr;
+    if (PreparePrint(source.pixels, source.width, source.height, s, threads, &plan) != 0 ||
+        !(band = AllocateBand(s.width, bandRows < s.height ? bandRows : s.height))) {
+        FreePrintPlan(&plan);
+        ReleasePicture(&source);
         return Report(EXIT_TOO_LARGE, "not enough memory to compose %d x %d", s.width, s.height);
     }
-    return SaveComposition(job, out, s.width, s.height);
+    PrintOutput *out = OpenPrintOutput(OutputSettingsOf(job, threads), &code);
+    Progress progress = StartProgress(job);
+    for (int y = 0; out && y < s.height; y += bandRows) {
+        const int rows = s.height - y < bandRows ? s.height - y : bandRows;
+        ComposePrintRows(plan, y, rows, band, (size_t)s.width);
+        if ((code = WriteRows(out, band, rows, s.width, &progress, y, s.height)) != 0) out = nullptr;
+    }
+    EndProgress(progress);
+    std::free(band);
+    FreePrintPlan(&plan);
+    ReleasePicture(&source);
+    return out ? FinishPrintOutput(out) : code;
+}
+
+// --threads, or the machine's cores.
+int ThreadsOf(const ComposeJob &job)
+{
+    if (job.threads > 0) return job.threads;
+    const unsigned cores = std::thread::hardware_concurrency();
+    return cores < 1 ? 1 : cores > MAX_THREADS ? MAX_THREADS : (int)cores;
 }
 
 } // namespace
@@ -179,12 +304,19 @@ int RunZulcompose(int argc, const wchar_t *const *argv)
         std::fprintf(stderr, "%s\n", message);
         return parsed;
     }
-    if (job.kind == JOB_HELP) {
-        std::fputs(ComposeHelpText, stdout);
+    if (job.kind == JOB_HELP || job.kind == JOB_VERSION) {
+        std::fputs(job.kind == JOB_HELP ? ComposeHelpText : ComposeVersionText, stdout);
         return EXIT_DONE;
     }
+    const Clock::time_point start = Clock::now();
+    const int threads = ThreadsOf(job);
     CodecStartup();
-    int result = job.kind == JOB_PITCH_TEST ? WritePitchTest(job) : ComposeFile(job);
+    int result = job.kind == JOB_PITCH_TEST ? WritePitchTest(job, threads) : ComposeFile(job, threads);
     CodecShutdown();
+    if (result == 0 && !job.quiet) {
+        SummaryLine(job, std::chrono::duration<double>(Clock::now() - start).count(), message, sizeof message);
+        std::printf("%s\n", message);
+        std::fflush(stdout);
+    }
     return result;
 }

@@ -70,15 +70,8 @@ def decode(path):
     return w, h, [tuple(raw[i:i + 3]) for i in range(0, len(raw), 3)]
 
 
-def model(src, sw, sh, width, height, pitch, pictures=2, views=2, reverse=0, gap=0, pos=0):
-    """The composition from its definition: the view table step by step, the
-    nearest-neighbour work image, three rows per row group, one sub-pixel of
-    slant per row; pos reads the table further on, gap blackens the start of
-    each run, reverse turns the view order round."""
-    groups = height // 3
-    p = max(1, math.trunc(pitch))
-    e = pos % p
-    n = 3 * width + 3 * groups + e + 400
+def view_table(n, pitch, views):
+    """The view table step by step: entry j is the view of column j."""
     dt = pitch / views
     acc, v, table = dt, 0, []
     for j in range(n):
@@ -88,6 +81,19 @@ def model(src, sw, sh, width, height, pitch, pictures=2, views=2, reverse=0, gap
             acc += dt
             if v == views:
                 v = 0
+    return table
+
+
+def model(src, sw, sh, width, height, pitch, pictures=2, views=2, reverse=0, gap=0, pos=0):
+    """The composition from its definition: the view table step by step, the
+    nearest-neighbour work image, three rows per row group, one sub-pixel of
+    slant per row; pos reads the table further on, gap blackens the start of
+    each run, reverse turns the view order round."""
+    groups = height // 3
+    p = max(1, math.trunc(pitch))
+    e = pos % p
+    n = 3 * width + 3 * groups + e + 400
+    table = view_table(n, pitch, views)
     start = [0] * n
     for j in range(1, n):
         start[j] = start[j - 1] if table[j] == table[j - 1] else j
@@ -119,12 +125,108 @@ def model(src, sw, sh, width, height, pitch, pictures=2, views=2, reverse=0, gap
     return out
 
 
+def print_model(pictures, pw, ph, width, height, pitch, views=2, reverse=0, gap=0, pos=0):
+    """The print mode from its definition: the view table over pixel columns
+    (pos, gap and reverse as in the default mode), every picture resampled to
+    the output size by the nearest pixel; pictures is a list of pw x ph
+    pixel lists."""
+    p = max(1, math.trunc(pitch))
+    e = pos % p
+    n = width + e + 400
+    table = view_table(n, pitch, views)
+    out = [(0, 0, 0)] * (width * height)
+    for x in range(width):
+        m = x + e
+        start, end = m, m
+        while start > 0 and table[start - 1] == table[m]:
+            start -= 1
+        while end + 1 < n and table[end + 1] == table[m]:
+            end += 1
+        if m - start < min(gap, end - start):
+            continue
+        view = views - 1 - table[m] if reverse else table[m]
+        if view >= len(pictures):
+            continue
+        for y in range(height):
+            out[y * width + x] = pictures[view][(y * ph // height) * pw + x * pw // width]
+    return out
+
+
+def check_conventions(emulator, exe, work, src, sw, sh):
+    """--version, the summary line and --quiet, a width alone, pictures as
+    separate files equal to the strip, the print mode, threads."""
+    code, err, out = run(emulator, exe, ["--version"], work)
+    if code != 0 or err or not out.startswith("zulcompose 7."):
+        fail(f"--version: exit {code}, stderr {err}, stdout {out!r}")
+    code, err, out = run(emulator, exe, ["pair.bmp", "summary.png", "--width=60", "--height=21"], work)
+    if code != 0 or err or not out.startswith("zulcompose: 60 x 21, pitch 17.33 sub-pixels, "):
+        fail(f"summary: exit {code}, stderr {err}, stdout {out!r}")
+    code, err, out = run(emulator, exe, ["pair.bmp", "quiet.png", "--width=60", "--height=21", "--quiet"], work)
+    if code != 0 or err or out:
+        fail(f"--quiet: exit {code}, stderr {err}, stdout {out!r}")
+    code, err, _ = run(emulator, exe, ["pair.bmp", "progress.png", "--width=60", "--height=21", "--progress"], work)
+    if code != 0 or not err or "100% (21 of 21 rows)" not in err[-1]:
+        fail(f"--progress: exit {code}, stderr {err}")
+    # A width alone: the 150 x 40 picture keeps its aspect ratio (60 x 16).
+    code, err, _ = run(emulator, exe, ["pair.bmp", "aspect.png", "--width", "60", "--quiet"], work)
+    got = decode(os.path.join(work, "aspect.png")) if code == 0 else None
+    if code != 0 or err or not got or got[:2] != (60, 16):
+        fail(f"--width alone: exit {code}, stderr {err}, size {got[:2] if got else None}")
+    # Pictures as files: the halves of the pair (150 columns each; the pair's
+    # last column belongs to neither) give what the pair gives.
+    half = sw // 2
+    for v in range(2):
+        write_bmp(os.path.join(work, f"view{v}.bmp"), half, sh, lambda x, y, v=v: src[y * sw + v * half + x])
+    for extra in ([], ["--print", "--pitch", "5.5"], ["--aa", "--views", "3"]):
+        options = ["--width", "70", "--height", "24", "--quiet"] + extra
+        code_a, err_a, _ = run(emulator, exe, ["pair.bmp", "strip.bmp"] + options, work)
+        code_b, err_b, _ = run(emulator, exe, ["view0.bmp", "view1.bmp", "frames.bmp"] + options, work)
+        a, b = decode(os.path.join(work, "strip.bmp")), decode(os.path.join(work, "frames.bmp"))
+        if code_a or code_b or a is None or b is None or a != b:
+            fail(f"picture files {extra}: exits {code_a} {code_b}, {err_a} {err_b}, equal {a == b}")
+    code, err, _ = run(emulator, exe, ["view0.bmp", "pair.bmp", "mixed.bmp"], work)
+    if code != 2 or not err or "the pictures must be of one size" not in err[0]:
+        fail(f"pictures of two sizes: exit {code}, stderr {err}")
+    # The print mode against its model, with reverse, gap and pos.
+    pictures = [[src[y * sw + v * half + x] for y in range(sh) for x in range(half)] for v in range(2)]
+    for name, options, params in [
+        ("print.png", [], dict(pitch=6.5)),
+        ("print_meanings.png", ["--views", "3", "--reverse", "--gap", "1", "--pos", "2"],
+         dict(pitch=9.25, views=3, reverse=1, gap=1, pos=2)),
+    ]:
+        args = ["pair.bmp", name, "--print", "--width", "77", "--height", "29", "--pitch", str(params["pitch"]),
+                "--quiet"] + options
+        code, err, _ = run(emulator, exe, args, work)
+        if code != 0 or len(err) > 1:
+            fail(f"{args}: exit {code}, stderr {err}")
+            continue
+        compare(name, decode(os.path.join(work, name)), 77, 29, print_model(pictures, half, sh, 77, 29, **params))
+    # A pitch test records --dpi.
+    code, err, _ = run(emulator, exe, ["--pitch-test", "pitch_dpi.png", "--from=15", "--to=16", "--step=1", "--dpi=300",
+                                       "--width=200", "--quiet"], work)
+    got = subprocess.run(["identify", "-format", "%x %U", os.path.join(work, "pitch_dpi.png")], capture_output=True,
+                         text=True).stdout.split()
+    if code != 0 or err or len(got) < 2 or abs(float(got[0]) * (2.54 if "Centimeter" in got[1] else 1) - 300) > 0.5:
+        fail(f"pitch test with --dpi: exit {code}, stderr {err}, resolution {got}")
+    # Threads: one and many give the same file.
+    outputs = []
+    for threads in ("1", "5"):
+        name = f"threads{threads}.bmp"
+        code, err, _ = run(emulator, exe, ["pair.bmp", name, "--width", "333", "--height", "99", "--aa", "--threads",
+                                           threads, "--quiet"], work)
+        with open(os.path.join(work, name), "rb") as f:
+            outputs.append(f.read() if code == 0 else None)
+    if outputs[0] is None or outputs[0] != outputs[1]:
+        fail("--threads 1 and 5 give different files")
+
+
 def check_help(emulator, exe, work):
     code, err, out = run(emulator, exe, ["--help"], work)
     if code != 0 or err:
         fail(f"--help: exit {code}, stderr {err}")
     for word in ["PAIR OUT", "--width", "--height", "--pictures", "--views", "--pitch", "--reverse", "--pos",
-                 "--gap", "--aa", "--lpi", "--dpi", "--pitch-test", "--from", "--to", "--step", "Exit codes"]:
+                 "--gap", "--aa", "--lpi", "--dpi", "--pitch-test", "--from", "--to", "--step", "--print", "--threads",
+                 "--quality", "--compress", "--progress", "--quiet", "--version", "--option=value", "Exit codes"]:
         if word not in out:
             fail(f"--help does not list {word}")
 
@@ -142,7 +244,7 @@ def check_bad_inputs(emulator, exe, work):
         (["pair.bmp", "o4.png", "--width", "0"], 1, "zulcompose: --width must be positive, not 0", "o4.png"),
         (["pair.bmp", "o5.png", "--views", "-2"], 1, "zulcompose: --views must be positive, not -2", "o5.png"),
         (["pair.bmp", "o6.png", "--pitch", "-1"], 1, "zulcompose: --pitch must be positive, not -1", "o6.png"),
-        (["pair.bmp", "o7.png", "--gap", "x"], 1, "zulcompose: x is not a whole number", "o7.png"),
+        (["pair.bmp", "o7.png", "--gap", "x"], 1, "zulcompose: --gap: x is not a whole number", "o7.png"),
         (["pair.bmp", "o8.webp"], 1, "zulcompose: o8.webp must end in .bmp, .jpg, .gif, .png or .tif", "o8.webp"),
         (["pair.bmp"], 1, "zulcompose: needs PAIR and OUT (see --help)", None),
         (["pair.bmp", "nofolder\\o9.png"], 3, "zulcompose: cannot write nofolder\\o9.png", "nofolder"),
@@ -183,21 +285,24 @@ def compare(name, got, want_w, want_h, want):
 
 def check_compositions(emulator, exe, work, src, sw, sh):
     cases = [
-        ("plain.png", [], dict(width=120, height=46, pitch=17.33)),
-        ("plain.bmp", ["--width", "97", "--height", "31", "--pitch", "7.3"], dict(width=97, height=31, pitch=7.3)),
+        ("plain.png", [], dict(width=120, height=46, pitch=17.33), []),
+        ("plain.bmp", ["--width", "97", "--height", "31", "--pitch", "7.3"], dict(width=97, height=31, pitch=7.3),
+         []),
         ("meanings.tif", ["--width", "90", "--height", "33", "--pitch", "11.5", "--views", "3", "--reverse",
                           "--gap", "2", "--pos", "-4"],
-         dict(width=90, height=33, pitch=11.5, views=3, reverse=1, gap=2, pos=-4)),
+         dict(width=90, height=33, pitch=11.5, views=3, reverse=1, gap=2, pos=-4),
+         ["zulcompose: warning: 3 views of 2 pictures: view 2 black",
+          "zulcompose: warning: a gap of 2 blanks whole views (3.833333333 columns each)"]),
         ("lpi.png", ["--width", "100", "--height", "30", "--lpi", "60", "--dpi", "600"],
-         dict(width=100, height=30, pitch=30.0)),
+         dict(width=100, height=30, pitch=30.0), []),
     ]
-    for name, options, params in cases:
+    for name, options, params, warnings in cases:
         args = ["pair.bmp", name] + options
         if not options:
             args += ["--width", "120", "--height", "46"]
         code, err, _ = run(emulator, exe, args, work)
-        if code != 0 or err:
-            fail(f"{args}: exit {code}, stderr {err}")
+        if code != 0 or err != warnings:
+            fail(f"{args}: exit {code}, stderr {err} (want {warnings})")
             continue
         compare(name, decode(os.path.join(work, name)), params["width"], params["height"],
                 model(src, sw, sh, **params))
@@ -302,6 +407,7 @@ def main():
     check_help(emulator, exe, work)
     check_bad_inputs(emulator, exe, work)
     check_compositions(emulator, exe, work, src, sw, sh)
+    check_conventions(emulator, exe, work, src, sw, sh)
     check_pitch_test(emulator, exe, work)
     check_large_print(emulator, exe, work)
     print(f"{len(FAILURES)} failures")

@@ -127,8 +127,8 @@ TEST(ZulcomposeGui, WritesThePixelsCapSavesForTheSameParameters)
         EXPECT_EQ(Differences(dir + L"cap_default.png", dir + L"z_default.png", &w, &h), 0);
         EXPECT_EQ(w, 800);
         EXPECT_EQ(h, 480);
-        ASSERT_EQ(RunZulcompose(L"--aa --reverse --gap 1 --pos -2 --width 641 --pitch 9.5 \"" + pair + L"\" \"" + dir +
-                                L"z_options.png\""),
+        ASSERT_EQ(RunZulcompose(L"--aa --reverse --gap 1 --pos -2 --width 641 --height 480 --pitch 9.5 \"" + pair +
+                                L"\" \"" + dir + L"z_options.png\""),
                   0u);
         EXPECT_EQ(Differences(dir + L"cap_options.png", dir + L"z_options.png", &w, &h), 0);
         EXPECT_EQ(w, 641);

@@ -30,7 +30,8 @@ TEST(ComposeCommandLine, DefaultsAreTheComposersAndEveryOptionSetsItsValue)
     Parsed d = Parse({L"pair.bmp", L"out.png"});
     ASSERT_EQ(d.result, 0) << d.message;
     EXPECT_EQ(d.job.kind, JOB_COMPOSE);
-    EXPECT_EQ(std::wstring(d.job.input), L"pair.bmp");
+    EXPECT_EQ(d.job.inputCount, 1);
+    EXPECT_EQ(std::wstring(d.job.inputs[0]), L"pair.bmp");
     EXPECT_EQ(std::wstring(d.job.output), L"out.png");
     EXPECT_EQ(d.job.format, ZUL_FORMAT_PNG);
     EXPECT_EQ(d.job.settings.pitch, 17.33);
@@ -80,26 +81,47 @@ TEST(ComposeCommandLine, BadInputsGiveOneLineAndTheirExitCode)
     struct Case { std::vector<const wchar_t *> args; int code; const char *message; } cases[] = {
         {{}, EXIT_BAD_COMMAND_LINE, "zulcompose: needs PAIR and OUT (see --help)"},
         {{L"pair.bmp"}, EXIT_BAD_COMMAND_LINE, "zulcompose: needs PAIR and OUT (see --help)"},
-        {{L"a.bmp", L"b.png", L"c.png"}, EXIT_BAD_COMMAND_LINE, "zulcompose: unexpected argument c.png"},
         {{L"a.bmp", L"b.png", L"--bogus"}, EXIT_BAD_COMMAND_LINE, "zulcompose: unknown option --bogus (see --help)"},
         {{L"a.bmp", L"b.png", L"--width"}, EXIT_BAD_COMMAND_LINE, "zulcompose: --width needs a value"},
-        {{L"a.bmp", L"b.png", L"--width", L"12x"}, EXIT_BAD_COMMAND_LINE, "zulcompose: 12x is not a whole number"},
+        {{L"a.bmp", L"b.png", L"--width", L"12x"}, EXIT_BAD_COMMAND_LINE, "zulcompose: --width: 12x is not a whole number"},
         {{L"a.bmp", L"b.png", L"--width", L"0"}, EXIT_BAD_COMMAND_LINE, "zulcompose: --width must be positive, not 0"},
         {{L"a.bmp", L"b.png", L"--height", L"-4"}, EXIT_BAD_COMMAND_LINE,
          "zulcompose: --height must be positive, not -4"},
         {{L"a.bmp", L"b.png", L"--pictures", L"0"}, EXIT_BAD_COMMAND_LINE,
          "zulcompose: --pictures must be positive, not 0"},
         {{L"a.bmp", L"b.png", L"--views", L"99999999999"}, EXIT_BAD_COMMAND_LINE,
-         "zulcompose: 99999999999 is not a whole number"},
+         "zulcompose: --views: 99999999999 is out of range"},
+        {{L"a.bmp", L"b.png", L"--pos=-99999999999"}, EXIT_BAD_COMMAND_LINE,
+         "zulcompose: --pos: -99999999999 is out of range"},
+        {{L"a.bmp", L"b.png", L"--width", L"abc"}, EXIT_BAD_COMMAND_LINE,
+         "zulcompose: --width: abc is not a whole number"},
+        {{L"a.bmp", L"b.png", L"--width="}, EXIT_BAD_COMMAND_LINE, "zulcompose: --width needs a value"},
+        {{L"a.bmp", L"b.png", L"--pitch", L"1e999"}, EXIT_BAD_COMMAND_LINE, "zulcompose: --pitch: 1e999 is out of range"},
+        {{L"a.bmp", L"b.png", L"--pitch", L"nan"}, EXIT_BAD_COMMAND_LINE, "zulcompose: --pitch: nan is not a number"},
+        {{L"a.bmp", L"b.png", L"--lpi", L"1e30", L"--dpi", L"1e30"}, EXIT_BAD_COMMAND_LINE,
+         "zulcompose: --dpi: 1e30 is out of range (1 to 100000)"},
+        {{L"a.bmp", L"b.png", L"--dpi=0.5"}, EXIT_BAD_COMMAND_LINE, "zulcompose: --dpi: 0.5 is out of range (1 to 100000)"},
+        {{L"a.bmp", L"b.png", L"--dpi", L"100000.5"}, EXIT_BAD_COMMAND_LINE,
+         "zulcompose: --dpi: 100000.5 is out of range (1 to 100000)"},
+        {{L"a.bmp", L"b.png", L"--threads", L"0"}, EXIT_BAD_COMMAND_LINE,
+         "zulcompose: --threads: 0 is out of range (1 to 64)"},
+        {{L"a.bmp", L"b.png", L"--threads=65"}, EXIT_BAD_COMMAND_LINE,
+         "zulcompose: --threads: 65 is out of range (1 to 64)"},
+        {{L"a.bmp", L"b.jpg", L"--quality", L"101"}, EXIT_BAD_COMMAND_LINE,
+         "zulcompose: --quality: 101 is out of range (0 to 100)"},
+        {{L"a.bmp", L"b.png", L"--reverse=1"}, EXIT_BAD_COMMAND_LINE, "zulcompose: --reverse takes no value"},
+        {{L"a.bmp", L"b.png", L"--compress"}, EXIT_BAD_COMMAND_LINE, "zulcompose: --compress goes with a .tif OUT"},
+        {{L"a.bmp", L"b.bmp", L"c.png", L"--pictures", L"2"}, EXIT_BAD_COMMAND_LINE,
+         "zulcompose: --pictures goes with one strip, not with 2 picture files"},
         {{L"a.bmp", L"b.png", L"--gap", L"-1"}, EXIT_BAD_COMMAND_LINE, "zulcompose: --gap must be 0 or more, not -1"},
         {{L"a.bmp", L"b.png", L"--pitch", L"0"}, EXIT_BAD_COMMAND_LINE, "zulcompose: --pitch must be positive, not 0"},
         {{L"a.bmp", L"b.png", L"--pitch", L"-2.5"}, EXIT_BAD_COMMAND_LINE,
          "zulcompose: --pitch must be positive, not -2.5"},
-        {{L"a.bmp", L"b.png", L"--pitch", L"inf"}, EXIT_BAD_COMMAND_LINE, "zulcompose: inf is not a number"},
+        {{L"a.bmp", L"b.png", L"--pitch", L"inf"}, EXIT_BAD_COMMAND_LINE, "zulcompose: --pitch: inf is out of range"},
         {{L"a.bmp", L"b.png", L"--lpi", L"60"}, EXIT_BAD_COMMAND_LINE, "zulcompose: --lpi and --dpi go together"},
         {{L"a.bmp", L"b.png", L"--lpi", L"60", L"--dpi", L"600", L"--pitch", L"3"}, EXIT_BAD_COMMAND_LINE,
          "zulcompose: give --pitch or --lpi with --dpi, not both"},
-        {{L"a.bmp", L"b.png", L"--lpi", L"1e-300", L"--dpi", L"1e300"}, EXIT_BAD_COMMAND_LINE,
+        {{L"a.bmp", L"b.png", L"--lpi", L"1e-307", L"--dpi", L"600"}, EXIT_BAD_COMMAND_LINE,
          "zulcompose: --lpi and --dpi give no usable pitch"},
         {{L"a.bmp", L"b.webp"}, EXIT_BAD_COMMAND_LINE, "zulcompose: b.webp must end in .bmp, .jpg, .gif, .png or .tif"},
         {{L"a.bmp", L"b.png", L"--width", L"200001"}, EXIT_TOO_LARGE,
@@ -172,6 +194,133 @@ TEST(ComposeCommandLine, PitchTestBandsAndLabelsOfDecimalSteps)
         PitchTestLabel(p.job, c.band, label, sizeof label);
         EXPECT_STREQ(label, c.label);
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST(ComposeCommandLine, ValuesAfterAnEqualsSignAndPictureFilesAreRead)
+{
+    Parsed e = Parse({L"--width=640", L"--pitch=9.5", L"--print", L"--threads=3", L"--quality=80", L"--quiet",
+                      L"--progress", L"--dpi=300", L"in.png", L"out.tif", L"--compress"});
+    ASSERT_EQ(e.result, 0) << e.message;
+    EXPECT_EQ(e.job.settings.width, 640);
+    EXPECT_EQ(e.job.settings.pitch, 9.5);
+    EXPECT_EQ(e.job.settings.print, 1);
+    EXPECT_EQ(e.job.threads, 3);
+    EXPECT_EQ(e.job.quality, 80);
+    EXPECT_EQ(e.job.quiet + e.job.progress + e.job.compress, 3);
+    EXPECT_EQ(e.job.dpi, 300.0);
+    EXPECT_EQ(e.job.widthGiven, 1);
+    EXPECT_EQ(e.job.heightGiven, 0);
+
+    Parsed d = Parse({L"a.png", L"b.png"});
+    EXPECT_EQ(d.job.threads, 0) << "the machine's cores";
+    EXPECT_EQ(d.job.quality, 100);
+    EXPECT_EQ(d.job.settings.print + d.job.compress + d.job.quiet + d.job.progress, 0);
+
+    Parsed f = Parse({L"v0.png", L"v1.png", L"--views", L"3", L"v2.png", L"out.bmp"});
+    ASSERT_EQ(f.result, 0) << f.message;
+    ASSERT_EQ(f.job.inputCount, 3);
+    EXPECT_EQ(std::wstring(f.job.inputs[2]), L"v2.png");
+    EXPECT_EQ(std::wstring(f.job.output), L"out.bmp");
+    EXPECT_EQ(f.job.settings.picNum, 3);
+
+    // lpi and dpi: sub-pixels by default, pixels in the print mode.
+    EXPECT_DOUBLE_EQ(Parse({L"a.png", L"b.png", L"--lpi=60", L"--dpi=600"}).job.settings.pitch, 30.0);
+    EXPECT_DOUBLE_EQ(Parse({L"a.png", L"b.png", L"--lpi=60", L"--dpi=600", L"--print"}).job.settings.pitch, 10.0);
+    EXPECT_EQ(Parse({L"a.png", L"b.png", L"--dpi", L"100000"}).result, 0);
+    EXPECT_EQ(Parse({L"a.png", L"b.png", L"--dpi", L"1"}).result, 0);
+    EXPECT_EQ(Parse({L"--version"}).job.kind, JOB_VERSION);
+    EXPECT_NE(std::string(ComposeVersionText).find("zulcompose 7."), std::string::npos);
+}
+
+TEST(ComposeCommandLine, AWidthOrHeightAloneKeepsThePicturesAspectRatio)
+{
+    struct Case { std::vector<const wchar_t *> args; int pictureWidth, pictureHeight, width, height, code; } cases[] = {
+        {{L"a.png", L"b.png", L"--width", L"800"}, 1000, 700, 800, 560, 0},
+        {{L"a.png", L"b.png", L"--height=350"}, 1000, 700, 500, 350, 0},
+        {{L"a.png", L"b.png", L"--width", L"3"}, 1000, 700, 3, 2, 0},            // 2.1 rounds to 2
+        {{L"a.png", L"b.png", L"--width", L"5"}, 1000, 700, 5, 4, 0},            // 3.5 rounds up
+        {{L"a.png", L"b.png", L"--width", L"1"}, 1000, 10, 1, 1, 0},             // never below 1
+        {{L"a.png", L"b.png", L"--width", L"800", L"--height", L"100"}, 1000, 700, 800, 100, 0},
+        {{L"a.png", L"b.png"}, 1000, 700, 800, 480, 0},                          // the defaults stay
+        {{L"a.png", L"b.png", L"--width", L"200000"}, 1000, 7000, 200000, 200001, EXIT_TOO_LARGE},
+    };
+    for (const Case &c : cases) {
+        Parsed p = Parse(c.args);
+        ASSERT_EQ(p.result, 0) << p.message;
+        char message[300] = "";
+        EXPECT_EQ(KeepAspectRatio(&p.job, c.pictureWidth, c.pictureHeight, message, sizeof message), c.code);
+        if (c.code) {
+            EXPECT_STREQ(message, "zulcompose: 200000 x 200001 is larger than the 200000 x 200000 the composer takes");
+            continue;
+        }
+        EXPECT_EQ(p.job.settings.width, c.width);
+        EXPECT_EQ(p.job.settings.height, c.height);
+    }
+}
+
+TEST(ComposeCommandLine, WarningsNameTheViewsLeftBlackThePicturesUnseenAndAGapThatBlanksViews)
+{
+    struct Case { std::vector<const wchar_t *> args; std::vector<std::string> lines; } cases[] = {
+        {{L"a.png", L"b.png"}, {}},
+        {{L"a.png", L"b.png", L"--views", L"3"}, {"zulcompose: warning: 3 views of 2 pictures: view 2 black"}},
+        {{L"a.png", L"b.png", L"--views", L"5"}, {"zulcompose: warning: 5 views of 2 pictures: views 2 to 4 black"}},
+        {{L"a.png", L"b.png", L"--pictures", L"3"},
+         {"zulcompose: warning: 3 pictures under 2 views: picture 2 not shown"}},
+        {{L"a.png", L"b.png", L"c.png", L"d.png", L"e.png"},
+         {"zulcompose: warning: 4 pictures under 2 views: pictures 2 to 3 not shown"}},
+        // dt 8.665: runs of 8 or 9 columns; a gap of 7 leaves the shorter ones one column.
+        {{L"a.png", L"b.png", L"--gap", L"6"}, {}},
+        {{L"a.png", L"b.png", L"--gap", L"7"},
+         {"zulcompose: warning: a gap of 7 blanks whole views (8.665 columns each)"}},
+    };
+    for (const Case &c : cases) {
+        Parsed p = Parse(c.args);
+        ASSERT_EQ(p.result, 0) << p.message;
+        char lines[4][160];
+        const int n = ComposeWarnings(p.job, lines, 4);
+        std::vector<std::string> got(lines, lines + n);
+        EXPECT_EQ(got, c.lines);
+    }
+    Parsed t = Parse({L"--pitch-test", L"t.png", L"--from", L"1", L"--to", L"2", L"--step", L"1", L"--views", L"3"});
+    char lines[4][160];
+    EXPECT_EQ(ComposeWarnings(t.job, lines, 4), 0) << "a pitch test composes its own target";
+}
+
+TEST(ComposeCommandLine, TheSummaryGivesSizePitchResolutionAndTime)
+{
+    char line[300];
+    SummaryLine(Parse({L"a.png", L"b.png"}).job, 0.123, line, sizeof line);
+    EXPECT_STREQ(line, "zulcompose: 800 x 480, pitch 17.33 sub-pixels, 0.12 s");
+    SummaryLine(Parse({L"a.png", L"b.png", L"--lpi", L"60", L"--dpi", L"600", L"--print"}).job, 2, line, sizeof line);
+    EXPECT_STREQ(line, "zulcompose: 800 x 480, pitch 10 pixels, 60 lpi at 600 dpi, 2.00 s");
+    SummaryLine(Parse({L"a.png", L"b.png", L"--dpi", L"720"}).job, 1, line, sizeof line);
+    EXPECT_STREQ(line, "zulcompose: 800 x 480, pitch 17.33 sub-pixels, 720 dpi, 1.00 s");
+    SummaryLine(Parse({L"--pitch-test", L"t.png", L"--from", L"16.9", L"--to", L"17.5", L"--step", L"0.1"}).job, 0.5,
+                line, sizeof line);
+    EXPECT_STREQ(line, "zulcompose: 800 x 280, pitch test of 7 bands, 16.9 to 17.5 sub-pixels, 0.50 s");
+}
+
+TEST(ComposeCommandLine, APitchTestWithDpiLabelsEachBandWithItsLinesPerInch)
+{
+    Parsed p = Parse({L"--pitch-test", L"t.png", L"--from", L"17", L"--to", L"18", L"--step", L"0.5", L"--dpi",
+                      L"600"});
+    ASSERT_EQ(p.result, 0) << p.message;
+    EXPECT_EQ(p.job.dpi, 600.0);
+    char label[64];
+    PitchTestLabel(p.job, 1, label, sizeof label);
+    EXPECT_STREQ(label, "17.5 102.9 lpi");   // 3 x 600 / 17.5
+    Parsed q = Parse({L"--pitch-test", L"t.png", L"--from", L"6", L"--to", L"7", L"--step", L"1", L"--dpi", L"600",
+                      L"--print"});
+    ASSERT_EQ(q.result, 0) << q.message;
+    PitchTestLabel(q.job, 0, label, sizeof label);
+    EXPECT_STREQ(label, "6 100.0 lpi");   // 600 / 6 in the print mode
+    PitchTestLabel(Parse({L"--pitch-test", L"t.png", L"--from", L"6", L"--to", L"7", L"--step", L"1"}).job, 0, label,
+                   sizeof label);
+    EXPECT_STREQ(label, "6") << "no lpi without --dpi";
 }
 
 } // namespace

@@ -115,6 +115,73 @@ inline std::vector<unsigned> ModelOutput(const std::vector<unsigned> &src, int s
     return out;
 }
 
+// ---- the print mode -----------------------------------------------------
+
+// A picture of its own: width x height words, top row first.
+struct Picture {
+    int width, height;
+    std::vector<unsigned> pixels;
+};
+
+// Pixel (x, y) of picture `pic` resampled to width x height: the nearest
+// source pixel (column trunc(x sw / width), row trunc(y sh / height)), or
+// with AA the mean of the source over [x sw / width, (x + 1) sw / width) x
+// [y sh / height, (y + 1) sh / height), each byte weighted by overlap,
+// halves up; edges counted in 1 / width and 1 / height of a pixel.
+inline unsigned ModelResampled(const Picture &pic, int width, int height, int aa, int x, int y)
+{
+    const long long sw = pic.width, sh = pic.height;
+    auto at = [&](long long sx, long long sy) { return pic.pixels[(size_t)(sx + sy * sw)]; };
+    if (!aa || sw == 0) return sw == 0 ? 0u : at(x * sw / width, y * sh / height);
+    long long sum[4] = {0, 0, 0, 0};
+    const long long x0 = x * sw, x1 = x0 + sw, y0 = (long long)y * sh, y1 = y0 + sh;
+    for (long long sy = 0; sy < sh; ++sy) {
+        const long long oy = std::min(y1, (sy + 1) * height) - std::max(y0, sy * height);
+        if (oy <= 0) continue;
+        for (long long sx = 0; sx < sw; ++sx) {
+            const long long ox = std::min(x1, (sx + 1) * width) - std::max(x0, sx * width);
+            if (ox <= 0) continue;
+            for (int b = 0; b < 4; ++b) sum[b] += ox * oy * ((at(sx, sy) >> (8 * b)) & 255);
+        }
+    }
+    const long long area = sw * sh;
+    unsigned out = 0;
+    for (int b = 0; b < 4; ++b) {
+        long long q = sum[b] / area, r = sum[b] % area;
+        if (2 * r >= area) ++q;
+        out |= (unsigned)q << (8 * b);
+    }
+    return out;
+}
+
+// The print: the view table over pixel columns, read e = pos mod
+// max(1, trunc(pitch)) entries further on, black in the first
+// min(gap, run - 1) entries of each run, reversed; output pixel (x, y) is
+// pixel (x, y) of resampled picture view(x), black where the view is not a
+// picture.  Every row is written.
+inline std::vector<unsigned> ModelPrint(const std::vector<Picture> &pictures, const Params &p)
+{
+    const long long P = std::max(1LL, (long long)std::trunc(p.pitch));
+    const long long e = ((p.pos % P) + P) % P;
+    const int n = (int)(p.width + e + 400);
+    const std::vector<int> table = ModelTable(p.pitch, p.viewNum, n);
+    std::vector<unsigned> out((size_t)p.width * p.height, 0u);
+    for (int x = 0; x < p.width; ++x) {
+        const long long m = x + e;
+        long long start = m, end = m;
+        while (start > 0 && table[(size_t)start - 1] == table[(size_t)m]) --start;
+        while (end + 1 < n && table[(size_t)end + 1] == table[(size_t)m]) ++end;
+        const long long black = end + 1 == n ? p.gap : std::min<long long>(p.gap, end - start);
+        if (m - start < black) continue;
+        int v = table[(size_t)m];
+        if (p.reverse) v = p.viewNum - 1 - v;
+        if (v >= (int)pictures.size()) continue;
+        for (int y = 0; y < p.height; ++y)
+            out[(size_t)x + (size_t)y * p.width] = ModelResampled(pictures[(size_t)v], p.width, p.height, p.aa, x, y);
+    }
+    return out;
+}
+
 } // namespace composermodel
 
 #endif
