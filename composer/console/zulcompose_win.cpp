@@ -9,7 +9,6 @@
 #include <io.h>
 
 #include <chrono>
-#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -20,38 +19,16 @@
 #include "composer/console/internal.h"
 #include "composer/console/output.h"
 #include "composer/console/print.h"
+#include "composer/console/report.h"
 #include "composer/console/zulcompose.h"
 
 namespace {
 
 // Sources the console composer reads: files up to 1 GiB and 256 megapixels.
+const long long kMaxSourceBytes = 1LL << 30;
 const long long kMaxSourcePixels = 256LL << 20;
 
 using Clock = std::chrono::steady_clock;
-
-// A file name for a message, in the ANSI code page of the console.  (The
-// framework's own converter lives beside the control window's helpers,
-// which this program does not link.)
-std::string ShownName(const wchar_t *name)
-{
-    char text[600];
-    int n = WideCharToMultiByte(CP_ACP, 0, name, -1, text, (int)sizeof text, nullptr, nullptr);
-    if (n <= 0) return "?";
-    return text;
-}
-
-// One line on standard error; returns code.
-__attribute__((format(printf, 2, 3))) int Report(int code, const char *format, ...)
-{
-    char line[800];
-    va_list args;
-    va_start(args, format);
-    std::vsnprintf(line, sizeof line, format, args);
-    va_end(args);
-    std::fprintf(stderr, "zulcompose: %s\n", line);
-    std::fflush(stderr);
-    return code;
-}
 
 // The pictures as 32-bit 0x00RRGGBB words side by side, top row first, in a
 // device-independent section the codec draws into.
@@ -73,22 +50,37 @@ void ReleasePicture(Picture *p)
     *p = Picture();
 }
 
+// The message for a source the loader refused, naming the reason; returns
+// the exit code.
+int ReportRefusedSource(const wchar_t *path, const CodecLoadOutcome &outcome)
+{
+    const std::string name = ShownName(path);
+    switch (outcome.reason) {
+    case CODEC_LOAD_TRUNCATED:
+        return Report(EXIT_BAD_INPUT, "%s is truncated: it ends before the data its header declares", name.c_str());
+    case CODEC_LOAD_TOO_LARGE:
+        if (outcome.fileBytes > kMaxSourceBytes)
+            return Report(EXIT_TOO_LARGE, "%s is too large: %lld MB, more than the %lld MB a source may have",
+                          name.c_str(), outcome.fileBytes >> 20, kMaxSourceBytes >> 20);
+        return Report(EXIT_TOO_LARGE, "%s is too large: %lld x %lld pixels, more than the %lld megapixels a source may have",
+                      name.c_str(), outcome.width, outcome.height, kMaxSourcePixels >> 20);
+    default:
+        return Report(EXIT_BAD_INPUT, "cannot read %s as an image", name.c_str());
+    }
+}
+
 // A source file decoded by the codec; nullptr after its message (*code the
 // exit code then).
 CodecImage OpenSource(const wchar_t *path, int *width, int *height, int *code)
 {
-    CodecImage image = CodecLoadFile(path);
+    CodecLoadOutcome outcome = {};
+    CodecImage image = CodecLoadFileLimited(path, kMaxSourceBytes, kMaxSourcePixels, &outcome);
     *width = *height = 0;
     CodecGetSize(image, width, height);
     if (!image || *width <= 0 || *height <= 0) {
         CodecRelease(image);
-        *code = Report(EXIT_BAD_INPUT, "cannot read %s as an image", ShownName(path).c_str());
-        return nullptr;
-    }
-    if ((long long)*width * *height > kMaxSourcePixels) {
-        CodecRelease(image);
-        *code = Report(EXIT_TOO_LARGE, "%s is %d x %d pixels, more than the %lld megapixels a source may have",
-                       ShownName(path).c_str(), *width, *height, kMaxSourcePixels >> 20);
+        if (image) outcome.reason = CODEC_LOAD_NOT_AN_IMAGE;
+        *code = ReportRefusedSource(path, outcome);
         return nullptr;
     }
     return image;

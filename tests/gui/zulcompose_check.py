@@ -237,6 +237,9 @@ def check_bad_inputs(emulator, exe, work):
     os.makedirs(os.path.join(work, "taken.png"), exist_ok=True)   # a folder where OUT should go
     with open(os.path.join(work, "keep.png"), "wb") as f:
         f.write(b"old contents")
+    data = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "data")
+    for name in ["truncated.png", "huge_declared.png"]:
+        shutil.copyfile(os.path.join(data, name), os.path.join(work, name))
     cases = [
         (["missing.bmp", "o1.png"], 2, "zulcompose: cannot read missing.bmp as an image", "o1.png"),
         (["notimage.bmp", "o2.png"], 2, "zulcompose: cannot read notimage.bmp as an image", "o2.png"),
@@ -249,9 +252,15 @@ def check_bad_inputs(emulator, exe, work):
         (["pair.bmp"], 1, "zulcompose: needs PAIR and OUT (see --help)", None),
         (["pair.bmp", "nofolder\\o9.png"], 3, "zulcompose: cannot write nofolder\\o9.png", "nofolder"),
         (["pair.bmp", "taken.png"], 3, "zulcompose: cannot write taken.png", None),
-        (["pair.bmp", "o10.png", "--width", "200000", "--height", "200000"], 4,
-         "zulcompose: a 200000 x 200000 output (152587 MB) is more than this process can hold", "o10.png"),
+        (["pair.bmp", "o10.gif", "--width", "200000", "--height", "200000"], 4,
+         "zulcompose: a 200000 x 200000 output (152587 MB) is more than this process can hold", "o10.gif"),
+        (["pair.bmp", "o13.png", "--width", "200001", "--height", "10"], 4,
+         "zulcompose: 200001 x 10 is larger than the 200000 x 200000 the composer takes", "o13.png"),
         (["missing.bmp", "keep.png"], 2, "zulcompose: cannot read missing.bmp as an image", None),
+        (["truncated.png", "o11.png"], 2,
+         "zulcompose: truncated.png is truncated: it ends before the data its header declares", "o11.png"),
+        (["huge_declared.png", "o12.png"], 4, "zulcompose: huge_declared.png is too large: 60000 x 60000 pixels, "
+         "more than the 256 megapixels a source may have", "o12.png"),
     ]
     for args, code, message, absent in cases:
         got, err, _ = run(emulator, exe, args, work)
