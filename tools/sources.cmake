@@ -1,0 +1,21 @@
+# The tools: drawing, pixels, colours, image operations, the tools' calls.
+zul_sources(ZUL
+  colour.cpp
+  draw.cpp
+  font.cpp
+  imageops.cpp
+  imageops_avx2.cpp
+  imageops_sse2.cpp
+  imageops_ssse3.cpp
+  pickrules.cpp
+  pixels.cpp
+  profile.cpp
+  toolsapi.cpp
+WIN
+  drawtools_win.cpp
+  imageops_win.cpp
+  imagetext_win.cpp
+  pixelreport_win.cpp
+  pointinput_win.cpp
+  toolsapi_win.cpp
+)
