@@ -1,0 +1,15 @@
+# The console composer's command line and writers.  zulcompose.exe's entry,
+# zulcompose.cpp, is listed only with its executable.
+zul_sources(COMPOSER
+  bmpwriter.cpp
+  cmdline.cpp
+  pitchtest.cpp
+  pngwriter.cpp
+  print.cpp
+  rowwriter.cpp
+  tiffwriter.cpp
+WIN
+  output_win.cpp
+  report_win.cpp
+  zulcompose_win.cpp
+)

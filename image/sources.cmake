@@ -1,0 +1,23 @@
+# The image windows and slots, files and the clipboard.
+zul_sources(ZUL
+  area.cpp
+  dib.cpp
+  fileheader.cpp
+  filenames.cpp
+  fit.cpp
+  indexing.cpp
+  tables.cpp
+  title.cpp
+WIN
+  clipboard_win.cpp
+  codec_win.cpp
+  files_win.cpp
+  filestream_win.cpp
+  imagemenus_win.cpp
+  imagewnd_win.cpp
+  openfile_win.cpp
+  save_win.cpp
+  slots_win.cpp
+  widepath_win.cpp
+  zoom_win.cpp
+)

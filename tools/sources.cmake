@@ -1,0 +1,20 @@
+# The tools: drawing, pixels, colours, image operations, the tools' calls.
+zul_sources(ZUL
+  colour.cpp
+  draw.cpp
+  font.cpp
+  imageops.cpp
+  patterns.cpp
+  pickrules.cpp
+  pixels.cpp
+  profile.cpp
+  resample.cpp
+  toolsapi.cpp
+WIN
+  drawtools_win.cpp
+  imageops_win.cpp
+  imagetext_win.cpp
+  pixelreport_win.cpp
+  pointinput_win.cpp
+  toolsapi_win.cpp
+)
