@@ -5,7 +5,6 @@
 
 #include "composer/composer.h"
 #include "composer/run.h"
-#include "image/slots.h"
 #include "zulkan.h"
 
 namespace {
@@ -37,7 +36,7 @@ int ImageFitsInSlot(int index, int width, int height)
 {
     int zoom = index == WORK_SLOT ? 10 : 100;
     if (index >= 0 && index < ZUL_MAX_IMAGES && ZUL_ImageSlots[index].used) zoom = ZUL_ImageSlots[index].zoom;
-    return CheckImageFits(zoom, width, height, 32, 1) == 0;
+    return ZUL_CheckImageSize(width, height, 32, zoom, 0) == 0;
 }
 
 long long PerformanceCounter()

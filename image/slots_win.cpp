@@ -296,6 +296,13 @@ int ZUL_CreateImage8FL(int index, const char *name, int x, int y, int width, int
     return CreateImageSlot(zoom, index, name, x, y, width, height, 8, 0);
 }
 
+int ZUL_CheckImageSize(int width, int height, int bits, int zoom, int freeLimits)
+{
+    if (bits != 32 && bits != 8)
+        return 3;
+    return CheckImageFits(zoom, width, height, bits, freeLimits ? 0 : 1);
+}
+
 int CreateInFirstFreeSlot(const char *name, int width, int height, int bits)
 {
     for (int i = 0; i < ZUL_MAX_IMAGES; i++) {

@@ -243,6 +243,12 @@ int ZUL_CreateImage(int index, const char *name, int x, int y, int width, int he
 int ZUL_CreateImage8(int index, const char *name, int x, int y, int width, int height, int zoom);
 int ZUL_CreateImageFL(int index, const char *name, int x, int y, int width, int height, int zoom);
 int ZUL_CreateImage8FL(int index, const char *name, int x, int y, int width, int height, int zoom);
+/* What creating an image of width x height pixels at bits (32 or 8) and the
+ * zoom would give in a free slot, without creating anything: 0 it can be
+ * made, 2 cannot be fitted to the limits, 3 bad depth or too much pixel
+ * memory (freeLimits 0: the limits of ZUL_CreateImage and ZUL_CreateImage8;
+ * 1: those of the FL variants).  Changes nothing.  Any thread. */
+int ZUL_CheckImageSize(int width, int height, int bits, int zoom, int freeLimits);
 /* Closes the window and frees the slot: 0, or 1 when index is out of range or
  * free.  The current image number is left as it is. */
 int ZUL_DestroyImage(int index);

@@ -22,7 +22,6 @@ void UnlockTextBuffers()
 
 void InitTextSlots()
 {
-    &bufferLock;
     for (int i = 0; i < ZUL_MAX_TEXT_WINDOWS; i++) {
         memset(&ZUL_TextSlots[i], 0, sizeof(TextSlot));
     }

@@ -116,6 +116,35 @@ TEST(ImageCreate, StripWiderThanTheScreenFailsUnlessFreeLimits)
     });
 }
 
+// The size check answers what the creation calls then do, for both limits
+// and both depths, on sizes around the screen's.
+TEST(ImageCreate, SizeCheckAnswersAsTheCreationDoes)
+{
+    gui::RunFramework(nullptr, nullptr, [] {
+        const int sw = GetSystemMetrics(SM_CXSCREEN), sh = GetSystemMetrics(SM_CYSCREEN);
+        struct Size { int w, h, zoom; } sizes[] = {
+            {64, 48, 100}, {1, 1, 100}, {4000, 10, 100}, {2 * sw, 1, 100}, {2 * sw + 1, 1, 100},
+            {sw, sh, 200}, {3000, 3000, 100}, {50000, 50000, 100}, {0, 5, 100},
+        };
+        for (const Size &z : sizes)
+            for (int bits : {32, 8})
+                for (int fl : {0, 1}) {
+                    const int checked = ZUL_CheckImageSize(z.w, z.h, bits, z.zoom, fl);
+                    const int made = gui::OnWorkerResult([=] {
+                        if (bits == 32)
+                            return fl ? ZUL_CreateImageFL(9, "c", 0, 0, z.w, z.h, z.zoom)
+                                      : ZUL_CreateImage(9, "c", 0, 0, z.w, z.h, z.zoom);
+                        return fl ? ZUL_CreateImage8FL(9, "c", 0, 0, z.w, z.h, z.zoom)
+                                  : ZUL_CreateImage8(9, "c", 0, 0, z.w, z.h, z.zoom);
+                    });
+                    EXPECT_EQ(checked, made) << z.w << " x " << z.h << " at " << bits << " bits, FL " << fl;
+                    if (made == 0)
+                        gui::OnWorkerResult([] { return ZUL_DestroyImage(9); });
+                }
+        EXPECT_EQ(ZUL_CheckImageSize(10, 10, 16, 100, 0), 3);
+    });
+}
+
 TEST(ImageCreate, RefusalsLeaveEverythingAsItWas)
 {
     gui::RunFramework(nullptr, nullptr, [] {
