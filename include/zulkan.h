@@ -316,8 +316,10 @@ int ZUL_LoadImage(const char *path, int x, int y);
 /* Writes (0,0)-(width-1,height-1) of the current image in the format
  * (ZUL_FORMAT_...; JPEG at ZUL_JpegQuality), appending the format's
  * extension unless the path ends with it; pixels outside the image are
- * written as 0.  0 saved, 1 codec failure, 2 zero size, 3 no current
- * image. */
+ * written as 0.  The file is written under a temporary name beside it and
+ * renamed over it only when complete.  0 saved, 1 not written (the codec
+ * failed or the disk is full: a file of that name is left as it was),
+ * 2 zero size, 3 no current image. */
 int ZUL_SaveImage(int width, int height, int format, const char *path);
 /* Copies the w x h rectangle whose top-left pixel is (x0, y0) from the
  * current image into buffer, row after row without padding; positions
