@@ -244,7 +244,9 @@ TEST(CodecBands, RefusesWhatItCannotDraw)
         EXPECT_EQ(CodecDrawImageInBands(nullptr, t.dc, 0, 0, 4), 1);
         EXPECT_EQ(CodecDrawImageInBands(image, t.dc, 0, 0, 0), 1);
         // An image that is none: the fault inside the codec is caught.
+        const int faults = CodecFaultsCaught;
         EXPECT_EQ(CodecDrawImageInBands(reinterpret_cast<CodecImage>(16), t.dc, 0, 0, 4), 1);
+        EXPECT_GT(CodecFaultsCaught, faults);
         EXPECT_EQ(CodecDrawImageInBands(image, t.dc, 0, 0, 4), 0) << "the codec works afterwards";
         ReleaseTarget(&t);
         CodecRelease(image);
