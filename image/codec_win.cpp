@@ -20,6 +20,7 @@ struct GpGraphics;
 const GpStatus GpOk = 0;
 const GpPixelFormat PixelFormat24bppRGB = 0x00021808;
 const GpPixelFormat PixelFormat32bppRGB = 0x00022009;
+const GpPixelFormat PixelFormatIndexed = 0x00010000;
 const ULONG EncoderParameterValueTypeLong = 4;
 
 // The library's published encoder-quality parameter.
@@ -77,6 +78,7 @@ GpStatus WINAPI GdipGetImageWidth(GpImage *image, UINT *width);
 GpStatus WINAPI GdipGetImageHeight(GpImage *image, UINT *height);
 GpStatus WINAPI GdipGetImagePaletteSize(GpImage *image, INT *size);
 GpStatus WINAPI GdipGetImagePalette(GpImage *image, ColorPalette *palette, INT size);
+GpStatus WINAPI GdipGetImagePixelFormat(GpImage *image, GpPixelFormat *format);
 GpStatus WINAPI GdipCreateFromHDC(HDC hdc, GpGraphics **graphics);
 GpStatus WINAPI GdipDrawImageRectI(GpGraphics *graphics, GpImage *image, INT x, INT y, INT width, INT height);
 GpStatus WINAPI GdipDeleteGraphics(GpGraphics *graphics);
@@ -419,6 +421,49 @@ int CodecDrawImage(CodecImage image, HDC hdc, int x, int y, int width, int heigh
             return;
         status = GdipDrawImageRectI(graphics, AsGpImage(image), x, y, width, height);
         GdipDeleteGraphics(graphics);
+    });
+    return completed && status == GpOk ? 0 : 1;
+}
+
+// The format a band of an image of `format` is cloned in: its own, so that
+// the band draws exactly as those rows of the whole image draw; but rows of
+// fewer than 8 bits a pixel as 32-bit words without alpha, because the codec
+// cuts the rows of a clone in such a format to whole bytes (losing the last
+// pixels), and it draws such an image through those same words.
+static GpPixelFormat BandFormatOf(GpPixelFormat format)
+{
+    const int bitsPerPixel = (format >> 8) & 0xFF;
+    return (format & PixelFormatIndexed) && bitsPerPixel < 8 ? PixelFormat32bppRGB : format;
+}
+
+int CodecDrawImageInBands(CodecImage image, HDC hdc, int x, int y, int bandRows)
+{
+    int width = 0, height = 0;
+    CodecGetSize(image, &width, &height);
+    if (image == nullptr || width <= 0 || height <= 0 || bandRows <= 0)
+        return 1;
+    GpStatus status = 1;
+    bool completed = Guarded([&] {
+        GpPixelFormat format = 0;
+        GpGraphics *graphics = nullptr;
+        if (GdipGetImagePixelFormat(AsGpImage(image), &format) != GpOk)
+            return;
+        format = BandFormatOf(format);
+        if (GdipCreateFromHDC(hdc, &graphics) == GpOk) {
+            status = GpOk;
+            for (int top = 0; status == GpOk && top < height; top += bandRows) {
+                const int rows = height - top < bandRows ? height - top : bandRows;
+                // The rows as a bitmap of their own (with the image's colour
+                // table, which a clone keeps).
+                GpImage *band = nullptr;
+                status = GdipCloneBitmapAreaI(0, top, width, rows, format, AsGpImage(image), &band);
+                if (status == GpOk) {
+                    status = GdipDrawImageRectI(graphics, band, x, y + top, width, rows);
+                    GdipDisposeImage(band);
+                }
+            }
+            GdipDeleteGraphics(graphics);
+        }
     });
     return completed && status == GpOk ? 0 : 1;
 }

@@ -98,6 +98,11 @@ int CodecGetPalette(CodecImage image, int *colors, int capacity);
 // Draws the image at 100 % into (x, y, width, height) of a device context,
 // clipped to its bitmap.  0 drawn, 1 failed.
 int CodecDrawImage(CodecImage image, HDC hdc, int x, int y, int width, int height);
+// Draws the whole image at 100 % with its top-left corner at (x, y) as
+// CodecDrawImage does, pixel for pixel, but bandRows rows at a time, so that
+// what the codec allocates to draw is the size of one band, not of the
+// image.  0 drawn, 1 failed (the bands before the failure may be drawn).
+int CodecDrawImageInBands(CodecImage image, HDC hdc, int x, int y, int bandRows);
 void CodecRelease(CodecImage image);
 // A 24-bit RGB copy of width x height 0x00RRGGBB words (stride 4 * width);
 // the buffer may be freed afterwards.  nullptr on failure.

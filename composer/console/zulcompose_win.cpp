@@ -112,9 +112,18 @@ int CreateStrip(const wchar_t *path, int count, int width, int height, Picture *
     return 0;
 }
 
+// Rows of a picture drawn into the strip at a time: what the codec allocates
+// to draw is then one band of about 8 MB, not a copy of the whole picture
+// beside the decoded file and the strip.
+int LoadBandRows(int width)
+{
+    const long long rows = (8LL << 20) / (4LL * width);
+    return rows < 1 ? 1 : (int)rows;
+}
+
 // Reads the pictures: one strip, or the picture files side by side in view
-// order, each drawn into its place as it is decoded (one decoded file at a
-// time).  0, or the exit code after its message.
+// order, each drawn into its place band by band as it is decoded (one
+// decoded file at a time).  0, or the exit code after its message.
 int LoadPictures(const ComposeJob &job, Picture *out)
 {
     *out = Picture();
@@ -136,7 +145,7 @@ int LoadPictures(const ComposeJob &job, Picture *out)
                           ShownName(path).c_str(), width, height, ShownName(job.inputs[0]).c_str(), frameWidth,
                           frameHeight);
         }
-        if (code == 0 && CodecDrawImage(image, out->dc, i * frameWidth, 0, width, height) != 0)
+        if (code == 0 && CodecDrawImageInBands(image, out->dc, i * frameWidth, 0, LoadBandRows(width)) != 0)
             code = Report(EXIT_BAD_INPUT, "cannot read %s as an image", ShownName(path).c_str());
         CodecRelease(image);
         if (code != 0) {

@@ -150,7 +150,7 @@ def main():
     out = os.path.join(work, "print.tif")
     result = subprocess.run(["/usr/bin/time", "-v", emulator, exe, "pair.tif", "print.tif", "--width", str(OUT_W),
                              "--height", str(OUT_H), "--quiet"], cwd=work, capture_output=True, text=True,
-                            timeout=1500)
+                            timeout=540)
     peak = re.search(r"Maximum resident set size \(kbytes\): (\d+)", result.stderr)
     messages = [line for line in result.stderr.splitlines() if line.startswith("zulcompose")]
     failures = []
