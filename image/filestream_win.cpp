@@ -188,23 +188,73 @@ void EndCheckedFileStream(IStream *stream)
     stream->Release();
 }
 
-int WriteFileReplacing(const wchar_t *path, FileWriter write, void *context)
+int OpenReplacement(const wchar_t *path, FileReplacement *replacement)
 {
-    if (path == nullptr || *path == 0 || write == nullptr)
+    if (path == nullptr || *path == 0)
+        return 1;
+    DWORD attributes = GetFileAttributesW(path);
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
         return 1;
     std::wstring folder = FolderOf(path);
-    std::wstring temporary;
-    HANDLE file = folder.empty() ? INVALID_HANDLE_VALUE : CreateTemporaryFileIn(folder, &temporary);
-    if (file == INVALID_HANDLE_VALUE)
+    if (folder.empty())
         return 1;
-    IStream *stream = CreateCheckedFileStream(file, 0);
+    std::wstring temporary;
+    HANDLE file = CreateTemporaryFileIn(folder, &temporary);
+    if (file == INVALID_HANDLE_VALUE) {
+        replacement->error = GetLastError();
+        return 1;
+    }
+    replacement->file = file;
+    replacement->temporary = temporary;
+    replacement->target = path;
+    return 0;
+}
+
+void DiscardReplacement(FileReplacement *replacement)
+{
+    if (replacement->file != INVALID_HANDLE_VALUE)
+        CloseHandle(replacement->file);
+    replacement->file = INVALID_HANDLE_VALUE;
+    if (!replacement->temporary.empty())
+        DeleteFileW(replacement->temporary.c_str());
+    replacement->temporary.clear();
+}
+
+int CommitReplacement(FileReplacement *replacement)
+{
+    int failed = 0;
+    if (!FlushFileBuffers(replacement->file)) {
+        replacement->error = GetLastError();
+        failed = 1;
+    }
+    if (!CloseHandle(replacement->file) && !failed) {
+        replacement->error = GetLastError();
+        failed = 1;
+    }
+    replacement->file = INVALID_HANDLE_VALUE;
+    if (!failed && !MoveFileExW(replacement->temporary.c_str(), replacement->target.c_str(),
+                                MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        replacement->error = GetLastError();
+        failed = 2;
+    }
+    if (failed)
+        DiscardReplacement(replacement);
+    replacement->temporary.clear();
+    return failed;
+}
+
+int WriteFileReplacing(const wchar_t *path, FileWriter write, void *context)
+{
+    FileReplacement replacement;
+    if (write == nullptr || OpenReplacement(path, &replacement) != 0)
+        return 1;
+    IStream *stream = CreateCheckedFileStream(replacement.file, 0);
     bool written = stream != nullptr && write(stream, context) == 0 && !CheckedFileStreamFailed(stream);
     if (stream != nullptr)
         EndCheckedFileStream(stream);
-    written = FlushFileBuffers(file) && written;
-    written = CloseHandle(file) && written;
-    if (written && MoveFileExW(temporary.c_str(), path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-        return 0;
-    DeleteFileW(temporary.c_str());
-    return 1;
+    if (!written) {
+        DiscardReplacement(&replacement);
+        return 1;
+    }
+    return CommitReplacement(&replacement) == 0 ? 0 : 1;
 }

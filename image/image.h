@@ -4,6 +4,7 @@
 
 #include <windows.h>
 #include <shellapi.h>
+#include <string>
 #include "zulkan.h"
 
 struct IStream;
@@ -141,11 +142,32 @@ int CheckedFileStreamFailed(IStream *stream);   // 1 after a failed write
 // codec still holds after a fault never reaches it, and drops the caller's
 // reference.
 void EndCheckedFileStream(IStream *stream);
+// Every file the framework and the console composer write goes this way: a
+// new file of a short name of its own in the target's folder, renamed over
+// the target only once all of it is written and flushed.  Until then the
+// target keeps what it held.
+struct FileReplacement {
+    HANDLE file = INVALID_HANDLE_VALUE;   // the new file, open for reading and writing
+    std::wstring temporary;               // its name; empty once committed or discarded
+    std::wstring target;
+    DWORD error = 0;                      // the system's error of the step that failed
+};
+// Creates the new file beside path (a short name, so that a path as long as
+// a path may be still gets one).  A path that names a folder is refused
+// before anything is made.  0 opened, with replacement->file to write
+// through; 1 failed, nothing made.
+int OpenReplacement(const wchar_t *path, FileReplacement *replacement);
+// Flushes and closes the new file and renames it over the target.  0 done;
+// 1 the flush or close failed, 2 the rename failed: then the new file is
+// deleted, the target untouched and error says why.
+int CommitReplacement(FileReplacement *replacement);
+// Closes and deletes the new file; the target stays as it was.  Does nothing
+// for a replacement never opened, committed or already discarded.
+void DiscardReplacement(FileReplacement *replacement);
 // Writes a file's contents into stream; 0 done.
 typedef int (*FileWriter)(IStream *stream, void *context);
-// Every file the framework writes goes this way: write(stream, context)
-// fills a new file of a short name of its own in path's folder, which is
-// flushed, closed and renamed over path only when all of it was written.
+// write(stream, context) fills a replacement of path through a checked
+// stream; committed only when the writer and every write succeeded.
 // 0 written; 1 failed, path untouched and the temporary file deleted.
 int WriteFileReplacing(const wchar_t *path, FileWriter write, void *context);
 

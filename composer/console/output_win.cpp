@@ -1,7 +1,8 @@
-// zulcompose's output: OUT written under a temporary name beside it, every
-// write checked, flushed and renamed over OUT only once complete.  BMP, TIFF
-// and PNG are streamed through the row writers; JPEG and GIF are held whole
-// and encoded by the image codec at the end.
+// zulcompose's output: OUT written as a file replacement (a temporary name
+// beside it, every write checked, flushed and renamed over OUT only once
+// complete), as every save of the framework is.  BMP, TIFF and PNG are
+// streamed through the row writers; JPEG and GIF are held whole and encoded
+// by the image codec at the end.
 #include <windows.h>
 
 #include <cstdlib>
@@ -17,9 +18,7 @@
 
 struct PrintOutput {
     PrintOutputSettings settings;
-    std::wstring temporary;
-    HANDLE file;           // the temporary file (streamed formats)
-    DWORD writeError;      // the system's error of the write that failed
+    FileReplacement replacement;   // streamed formats: the file being written
     RowFile *rows;         // streamed formats
     unsigned *whole;       // JPEG and GIF: the picture until the end
     int rowsDone;
@@ -49,7 +48,7 @@ const char *WriteFailure(DWORD error)
 int CannotWrite(PrintOutput *out)
 {
     return Report(EXIT_CANNOT_WRITE, "cannot write %s%s", ShownName(out->settings.path).c_str(),
-                  WriteFailure(out->writeError));
+                  WriteFailure(out->replacement.error));
 }
 
 int WriteToFile(void *context, unsigned long long offset, const void *bytes, size_t size)
@@ -57,15 +56,15 @@ int WriteToFile(void *context, unsigned long long offset, const void *bytes, siz
     PrintOutput *out = static_cast<PrintOutput *>(context);
     LARGE_INTEGER at;
     at.QuadPart = (LONGLONG)offset;
-    if (!SetFilePointerEx(out->file, at, nullptr, FILE_BEGIN)) {
-        out->writeError = GetLastError();
+    if (!SetFilePointerEx(out->replacement.file, at, nullptr, FILE_BEGIN)) {
+        out->replacement.error = GetLastError();
         return 1;
     }
     const char *from = static_cast<const char *>(bytes);
     while (size > 0) {
         DWORD part = size > (1u << 26) ? (1u << 26) : (DWORD)size, written = 0;
-        if (!WriteFile(out->file, from, part, &written, nullptr) || written != part) {
-            out->writeError = written != part && GetLastError() == 0 ? ERROR_DISK_FULL : GetLastError();
+        if (!WriteFile(out->replacement.file, from, part, &written, nullptr) || written != part) {
+            out->replacement.error = written != part && GetLastError() == 0 ? ERROR_DISK_FULL : GetLastError();
             return 1;
         }
         from += part;
@@ -74,30 +73,11 @@ int WriteToFile(void *context, unsigned long long offset, const void *bytes, siz
     return 0;
 }
 
-void CloseTemporary(PrintOutput *out)
-{
-    if (out->file != INVALID_HANDLE_VALUE) CloseHandle(out->file);
-    out->file = INVALID_HANDLE_VALUE;
-}
-
 void FreeOutput(PrintOutput *out)
 {
     FreeRowFile(out->rows);
     std::free(out->whole);
     delete out;
-}
-
-// Flushes and closes the temporary file: 0, or 1 with writeError set.
-int FlushTemporary(PrintOutput *out)
-{
-    int failed = !FlushFileBuffers(out->file);
-    if (failed) out->writeError = GetLastError();
-    if (!CloseHandle(out->file) && !failed) {
-        out->writeError = GetLastError();
-        failed = 1;
-    }
-    out->file = INVALID_HANDLE_VALUE;
-    return failed;
 }
 
 // JPEG and GIF: the framework's own save, which writes and renames the file.
@@ -114,21 +94,18 @@ int FinishStreamed(PrintOutput *out)
 {
     int status = FinishRowFile(out->rows);
     if (status == ROWS_NO_MEMORY) return Report(EXIT_TOO_LARGE, "not enough memory to write the picture");
-    if (status != ROWS_DONE || FlushTemporary(out) != 0) return CannotWrite(out);
+    if (status != ROWS_DONE) return CannotWrite(out);
+    int committed = CommitReplacement(&out->replacement);
+    if (committed == 1) return CannotWrite(out);
+    if (committed != 0) return Report(EXIT_CANNOT_WRITE, "cannot write %s", ShownName(out->settings.path).c_str());
     return 0;
 }
 
+// A folder named OUT is refused here, before anything is written.
 int OpenTemporary(PrintOutput *out)
 {
-    const wchar_t *path = out->settings.path;
-    DWORD attributes = GetFileAttributesW(path);
-    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
-        return Report(EXIT_CANNOT_WRITE, "cannot write %s", ShownName(path).c_str());
-    out->temporary = std::wstring(path) + L".zulcompose-part";
-    out->file = CreateFileW(out->temporary.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                            FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (out->file == INVALID_HANDLE_VALUE)
-        return Report(EXIT_CANNOT_WRITE, "cannot write %s", ShownName(path).c_str());
+    if (OpenReplacement(out->settings.path, &out->replacement) != 0)
+        return Report(EXIT_CANNOT_WRITE, "cannot write %s", ShownName(out->settings.path).c_str());
     return 0;
 }
 
@@ -176,7 +153,6 @@ PrintOutput *OpenPrintOutput(const PrintOutputSettings &settings, int *code)
     }
     out->settings = settings;
     if (out->settings.dpi <= 0) out->settings.dpi = DEFAULT_DPI;
-    out->file = INVALID_HANDLE_VALUE;
     const int format = settings.format;
     // A BMP too large is refused before anything is made.
     RowFileSettings size = {};
@@ -224,13 +200,7 @@ int WritePrintRows(PrintOutput *out, const unsigned *pixels, int rows, size_t st
 
 int FinishPrintOutput(PrintOutput *out)
 {
-    const int streamed = out->whole == nullptr;
-    int code = streamed ? FinishStreamed(out) : FinishWholePicture(out);
-    if (code == 0 && streamed && !MoveFileExW(out->temporary.c_str(), out->settings.path,
-                                  MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-        out->writeError = GetLastError();
-        code = Report(EXIT_CANNOT_WRITE, "cannot write %s", ShownName(out->settings.path).c_str());
-    }
+    int code = out->whole == nullptr ? FinishStreamed(out) : FinishWholePicture(out);
     if (code != 0) {
         AbandonPrintOutput(out);
         return code;
@@ -242,7 +212,6 @@ int FinishPrintOutput(PrintOutput *out)
 void AbandonPrintOutput(PrintOutput *out)
 {
     if (!out) return;
-    CloseTemporary(out);
-    if (!out->temporary.empty()) DeleteFileW(out->temporary.c_str());
+    DiscardReplacement(&out->replacement);
     FreeOutput(out);
 }

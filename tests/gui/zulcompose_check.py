@@ -262,20 +262,39 @@ def check_bad_inputs(emulator, exe, work):
         (["huge_declared.png", "o12.png"], 4, "zulcompose: huge_declared.png is too large: 60000 x 60000 pixels, "
          "more than the 256 megapixels a source may have", "o12.png"),
     ]
+    before = set(os.listdir(work))
     for args, code, message, absent in cases:
         got, err, _ = run(emulator, exe, args, work)
         if got != code or err != [message]:
             fail(f"{args}: exit {got} (want {code}), stderr {err} (want [{message!r}])")
         if absent and os.path.exists(os.path.join(work, absent)):
             fail(f"{args}: {absent} was left behind")
-    leftovers = [name for name in os.listdir(work) if "part" in name]
+    leftovers = sorted(set(os.listdir(work)) - before)
     if leftovers:
-        fail(f"temporary files left: {leftovers}")
+        fail(f"files left by failed runs: {leftovers}")
     if not os.path.isdir(os.path.join(work, "taken.png")):
         fail("the folder in OUT's place was touched")
     with open(os.path.join(work, "keep.png"), "rb") as f:
         if f.read() != b"old contents":
             fail("a failed run changed an existing OUT")
+
+
+def check_replacing(emulator, exe, work):
+    """OUT is replaced whole and nothing beside it is touched: a file whose
+    name is OUT's with a suffix keeps its contents through a run."""
+    neighbour = os.path.join(work, "beside.bmp.zulcompose-part")
+    with open(neighbour, "wb") as f:
+        f.write(b"a file of the user's")
+    code, err, _ = run(emulator, exe, ["pair.bmp", "beside.bmp", "--width", "40", "--height", "20", "--quiet"], work)
+    got = decode(os.path.join(work, "beside.bmp")) if code == 0 else None
+    if code != 0 or err or got is None or got[:2] != (40, 20):
+        fail(f"beside.bmp: exit {code}, stderr {err}")
+    if not os.path.exists(neighbour):
+        fail("a run removed a file beside OUT")
+    else:
+        with open(neighbour, "rb") as f:
+            if f.read() != b"a file of the user's":
+                fail("a run changed a file beside OUT")
 
 
 def compare(name, got, want_w, want_h, want):
@@ -415,6 +434,7 @@ def main():
     src = [pair_color(x, y, sw) for y in range(sh) for x in range(sw)]
     check_help(emulator, exe, work)
     check_bad_inputs(emulator, exe, work)
+    check_replacing(emulator, exe, work)
     check_compositions(emulator, exe, work, src, sw, sh)
     check_conventions(emulator, exe, work, src, sw, sh)
     check_pitch_test(emulator, exe, work)
