@@ -20,11 +20,13 @@ struct PrintPlan {
     int sourceWidth, sourceHeight;
     int subImageWidth;
     int groups;             // default mode: Height / 3 row groups
+    int planes;             // views that show a picture (min(pic_num, view_num)); planes stands for black
     int *views;             // default mode 3 x (Width + groups) entries, print mode Width
-    int *sourceColumns;     // source column of each work column that can be shown, -1 outside;
+    int *sourceColumns;     // default mode: source column of each work column of views 0 .. planes,
+                            // print mode: of each pixel column; -1 black
     long long columnCount;  // its entries (0: none, worked out per sample)
     int threads;
-    unsigned **samples;     // a row group's samples buffer per thread (default mode)
+    unsigned **buffers;     // per thread: a row group's samples (default mode), then a source row and a black pixel
 };
 
 // Makes the plan; 0 done, 1 bad settings or no memory.  threads >= 1.
