@@ -2,8 +2,11 @@
 #include "composer/console/print.h"
 #include "composer/resample.h"
 
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
+#include <new>
 #include <thread>
 
 namespace {
@@ -121,6 +124,86 @@ void ComposeUnits(const PrintPlan *plan, int thread, int from, int to, int first
     }
 }
 
+// Share t of `shares` of units from .. from + units - 1.
+void ComposeShare(const PrintPlan *plan, int t, int shares, int from, int units, int first, unsigned *out,
+                  size_t stride)
+{
+    if (t >= shares) return;
+    ComposeUnits(plan, t, from + (int)((long long)units * t / shares), from + (int)((long long)units * (t + 1) / shares),
+                 first, out, stride);
+}
+
+} // namespace
+
+// The plan's threads besides the caller's, started once and kept until the
+// plan is freed (starting threads for every band would cost more than a
+// band's composition): each waits for the next job and composes its share.
+struct PrintWorkers {
+    std::mutex lock;
+    std::condition_variable wake, done;
+    std::thread threads[MAX_PRINT_THREADS];
+    int running = 0;            // threads 1 .. running wait for jobs
+    long long job = 0;          // number of the job posted last
+    int stop = 0;
+    int busy = 0;               // threads still on the job
+    const PrintPlan *plan = nullptr;
+    int shares = 0, from = 0, units = 0, first = 0;
+    unsigned *out = nullptr;
+    size_t stride = 0;
+};
+
+namespace {
+
+void WorkerLoop(PrintWorkers *workers, int t)
+{
+    PrintWorkers &w = *workers;
+    std::unique_lock<std::mutex> hold(w.lock);
+    long long seen = 0;
+    for (;;) {
+        w.wake.wait(hold, [&] { return w.stop || w.job != seen; });
+        if (w.stop) return;
+        seen = w.job;
+        const PrintPlan *plan = w.plan;
+        const int shares = w.shares, from = w.from, units = w.units, first = w.first;
+        unsigned *out = w.out;
+        const size_t stride = w.stride;
+        hold.unlock();
+        ComposeShare(plan, t, shares, from, units, first, out, stride);
+        hold.lock();
+        if (--w.busy == 0) w.done.notify_one();
+    }
+}
+
+// Starts the plan's threads, as many as can be had.
+void StartWorkers(PrintPlan *plan)
+{
+    if (plan->threads < 2) return;
+    plan->workers = new (std::nothrow) PrintWorkers;
+    if (!plan->workers) return;
+    for (int t = 1; t < plan->threads; ++t) {
+        try {
+            plan->workers->threads[t] = std::thread(WorkerLoop, plan->workers, t);
+        } catch (...) {
+            break;
+        }
+        plan->workers->running = t;
+    }
+}
+
+void StopWorkers(PrintPlan *plan)
+{
+    PrintWorkers *w = plan->workers;
+    if (!w) return;
+    {
+        std::lock_guard<std::mutex> hold(w->lock);
+        w->stop = 1;
+    }
+    w->wake.notify_all();
+    for (int t = 1; t <= w->running; ++t) w->threads[t].join();
+    delete w;
+    plan->workers = nullptr;
+}
+
 } // namespace
 
 int PreparePrint(const unsigned *source, int sourceWidth, int sourceHeight, const ComposeSettings &s, int threads,
@@ -190,11 +273,13 @@ int PreparePrint(const unsigned *source, int sourceWidth, int sourceHeight, cons
         FreePrintPlan(plan);
         return 1;
     }
+    StartWorkers(plan);
     return 0;
 }
 
 void FreePrintPlan(PrintPlan *plan)
 {
+    StopWorkers(plan);
     if (plan->buffers)
         for (int t = 0; t < plan->threads; ++t) std::free(plan->buffers[t]);
     std::free(plan->buffers);
@@ -218,23 +303,27 @@ void ComposePrintRows(const PrintPlan &plan, int first, int rows, unsigned *out,
     }
     const int units = to - from;
     if (units <= 0) return;
-    const int threads = plan.threads < units ? plan.threads : units;
-    std::thread workers[MAX_PRINT_THREADS];
-    int started = 0;
-    for (int t = 1; t < threads; ++t) {
-        const int a = from + (int)((long long)units * t / threads);
-        const int b = from + (int)((long long)units * (t + 1) / threads);
-        try {
-            workers[t] = std::thread(ComposeUnits, &plan, t, a, b, first, out, strideWords);
-            started = t;
-        } catch (...) {
-            // No thread to be had: the rest on this one.
-            ComposeUnits(&plan, 0, a, from + units, first, out, strideWords);
-            break;
-        }
+    PrintWorkers *w = plan.workers;
+    const int running = w ? w->running : 0;
+    const int shares = running + 1 < units ? running + 1 : units;
+    if (shares > 1) {
+        std::lock_guard<std::mutex> hold(w->lock);
+        w->plan = &plan;
+        w->shares = shares;
+        w->from = from;
+        w->units = units;
+        w->first = first;
+        w->out = out;
+        w->stride = strideWords;
+        w->busy = running;
+        ++w->job;
     }
-    ComposeUnits(&plan, 0, from, from + (int)((long long)units / threads), first, out, strideWords);
-    for (int t = 1; t <= started; ++t) workers[t].join();
+    if (shares > 1) w->wake.notify_all();
+    ComposeShare(&plan, 0, shares, from, units, first, out, strideWords);
+    if (shares > 1) {
+        std::unique_lock<std::mutex> hold(w->lock);
+        w->done.wait(hold, [w] { return w->busy == 0; });
+    }
 }
 
 int PrintBandRows(int width, int threads)

@@ -12,8 +12,11 @@
 
 #include "composer/compose.h"
 
+struct PrintWorkers;
+
 // A composition made ready: its settings, the source and the tables every
-// row reads (views, source columns).  Read-only while rows are composed.
+// row reads (views, source columns), and its threads.  Read-only while rows
+// are composed.
 struct PrintPlan {
     ComposeSettings settings;
     const unsigned *source;
@@ -26,6 +29,7 @@ struct PrintPlan {
                             // print mode: of each pixel column; -1 black
     long long columnCount;  // its entries (0: none, worked out per sample)
     int threads;
+    PrintWorkers *workers;  // the threads besides the caller's (none for one thread)
     unsigned **buffers;     // per thread: a row group's samples (default mode), then a source row and a black pixel
 };
 
