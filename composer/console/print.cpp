@@ -15,6 +15,9 @@ enum { MAX_PRINT_THREADS = 64 };
 
 // Source columns worked out once when they fit in this many entries.
 const long long kColumnTableLimit = 1LL << 24;
+// A source row copied for each row group when it has at most this many
+// pixels (each thread holds one).
+const int kRowCopyLimit = 1 << 22;
 
 // Source pixel (sx, sy), 0 outside.
 struct SourceReader {
@@ -84,7 +87,7 @@ long long PrintSourceRow(const PrintPlan &plan, int y) { return (long long)y * p
 
 // Row y of the print mode: pixel x is pixel (x, y) of picture views[x]
 // resampled to Width x Height (black where the view is not a picture).
-void ComposePrintRow(const PrintPlan &plan, int y, unsigned *buffer, unsigned *out)
+void ComposePrintRow(const PrintPlan &plan, int y, unsigned *out)
 {
     const ComposeSettings &s = plan.settings;
     const int width = s.width;
@@ -98,9 +101,10 @@ void ComposePrintRow(const PrintPlan &plan, int y, unsigned *buffer, unsigned *o
         }
         return;
     }
-    const unsigned *row = BlackEndedRow(plan, PrintSourceRow(plan, y), buffer);
+    const unsigned *row = plan.source + (size_t)PrintSourceRow(plan, y) * (size_t)plan.sourceWidth;
     const int *columns = plan.sourceColumns;
     for (int x = 0; x < width; ++x) out[x] = row[columns[x]];
+    for (int i = 0; i < plan.blackCount; ++i) out[plan.blackColumns[i]] = 0;
 }
 
 // Units from .. to - 1 (row groups, or rows in the print mode) of rows
@@ -116,7 +120,7 @@ void ComposeUnits(const PrintPlan *plan, int thread, int from, int to, int first
             if (u > from && !s.aa && PrintSourceRow(*plan, u) == PrintSourceRow(*plan, u - 1))
                 std::memcpy(row, row - stride, sizeof(unsigned) * (size_t)s.width);
             else
-                ComposePrintRow(*plan, u, plan->buffers[thread], row);
+                ComposePrintRow(*plan, u, row);
             continue;
         }
         unsigned *row0 = out + (size_t)(3 * u - first) * stride;
@@ -229,10 +233,11 @@ int PreparePrint(const unsigned *source, int sourceWidth, int sourceHeight, cons
         return 1;
     }
     BuildComposeViews(s, plan->planes, plan->views, entries);
-    // Each thread's buffer: the samples of a row group (default mode) and
+    // Each thread's buffer (default mode): the samples of a row group and
     // a source row with its black pixel.
-    const size_t bufferWords = (s.print ? 0 : (size_t)SAMPLES_OFFSET + 3 * (size_t)s.width) + (size_t)sourceWidth + 1;
-    for (int t = 0; t < plan->threads && !failed; ++t) {
+    const int copyRows = !s.aa && sourceWidth <= kRowCopyLimit;
+    const size_t bufferWords = (size_t)SAMPLES_OFFSET + 3 * (size_t)s.width + (copyRows ? (size_t)sourceWidth + 1 : 0);
+    for (int t = 0; t < plan->threads && !failed && !s.print; ++t) {
         plan->buffers[t] = static_cast<unsigned *>(std::malloc(sizeof(unsigned) * bufferWords));
         failed = !plan->buffers[t];
     }
@@ -242,15 +247,17 @@ int PreparePrint(const unsigned *source, int sourceWidth, int sourceHeight, cons
     }
     if (s.print) {
         // Source column of pixel x: trunc(x x sub-image width / Width) in
-        // the picture views[x]; black: the pixel after the row.
+        // the picture views[x]; black columns read column 0 and are listed
+        // to be cleared.
         plan->columnCount = s.width;
         plan->sourceColumns = static_cast<int *>(std::malloc(sizeof(int) * (size_t)s.width));
-        failed = !plan->sourceColumns;
+        plan->blackColumns = static_cast<int *>(std::malloc(sizeof(int) * (size_t)s.width));
+        failed = !plan->sourceColumns || !plan->blackColumns;
         for (int x = 0; !failed && x < s.width; ++x) {
             const int v = plan->views[x];
-            plan->sourceColumns[x] = v < plan->planes
-                                         ? v * plan->subImageWidth + (int)((long long)x * plan->subImageWidth / s.width)
-                                         : sourceWidth;
+            plan->sourceColumns[x] =
+                v < plan->planes ? v * plan->subImageWidth + (int)((long long)x * plan->subImageWidth / s.width) : 0;
+            if (v >= plan->planes) plan->blackColumns[plan->blackCount++] = x;
         }
     } else {
         // Every work column a view names: those of the pictures shown,
@@ -259,7 +266,7 @@ int PreparePrint(const unsigned *source, int sourceWidth, int sourceHeight, cons
         const long long shown = 3LL * s.width * plan->planes;
         const long long count = shown + 3LL * s.width;
         const double horizontalRatio = plan->subImageWidth / (3.0 * s.width);
-        if (!s.aa && count <= kColumnTableLimit)
+        if (copyRows && count <= kColumnTableLimit)
             plan->sourceColumns = static_cast<int *>(std::malloc(sizeof(int) * (size_t)count));
         if (plan->sourceColumns) {
             plan->columnCount = count;
@@ -285,6 +292,7 @@ void FreePrintPlan(PrintPlan *plan)
     std::free(plan->buffers);
     std::free(plan->views);
     std::free(plan->sourceColumns);
+    std::free(plan->blackColumns);
     *plan = PrintPlan();
 }
 

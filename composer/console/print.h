@@ -25,12 +25,15 @@ struct PrintPlan {
     int groups;             // default mode: Height / 3 row groups
     int planes;             // views that show a picture (min(pic_num, view_num)); planes stands for black
     int *views;             // default mode 3 x (Width + groups) entries, print mode Width
-    int *sourceColumns;     // default mode: source column of each work column of views 0 .. planes,
-                            // print mode: of each pixel column; -1 black
+    int *sourceColumns;     // default mode: source column of each work column of views 0 .. planes
+                            // (black: sourceWidth, the pixel after the row copied); print mode: of
+                            // each pixel column
     long long columnCount;  // its entries (0: none, worked out per sample)
+    int *blackColumns;      // print mode: the pixel columns of black views
+    int blackCount;
     int threads;
     PrintWorkers *workers;  // the threads besides the caller's (none for one thread)
-    unsigned **buffers;     // per thread: a row group's samples (default mode), then a source row and a black pixel
+    unsigned **buffers;     // default mode, per thread: a row group's samples, then a source row and a black pixel
 };
 
 // Makes the plan; 0 done, 1 bad settings or no memory.  threads >= 1.
