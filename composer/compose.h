@@ -46,11 +46,11 @@ enum { SAMPLES_OFFSET = 4 };
 // has room for SAMPLES_OFFSET + 3 x Width words.  Sub-pixel column l shows
 // work pixel l + 3 x Width x views[l].
 //
-// The samples are kept by channel: plane c holds sub-pixel columns 3x + c
-// at entry x + 1, entry 0 standing for the column 3 pixels to the left of
-// the row (0, as columns -3 .. -1 are).  Output pixel x of row s takes red
-// from column 3x - s, green from 3x + 1 - s and blue from 3x + 2 - s, so
-// each row is three planes read side by side, one pixel apart at most.
+// The samples are kept by channel: plane c holds sub-pixel column 3x + c at
+// entry x + 1; its entry 0 stands for column c - 3, left of the row, and is
+// 0.  Output pixel x of row s takes red from column 3x - s, green from
+// 3x + 1 - s and blue from 3x + 2 - s, so each row is three planes read side
+// by side, at most one pixel apart: loops the compiler vectorises.
 template <typename Work>
 void ComposeRowGroup(const Work &work, const int *views, int width, unsigned *samples, unsigned *row0,
                      unsigned *row1, unsigned *row2)
