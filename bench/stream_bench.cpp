@@ -5,8 +5,8 @@
 // and the memory it needs beyond the source and the output: "extra_MB", the
 // peak resident size during the loop over the resident size before it.
 // PrintComposition is the same print band by band as zulcompose makes it, in
-// the default and the print mode, on one thread and on every core (wall
-// time: items per second are megapixels per second of the whole run).
+// the default and the print mode, on one thread, on 8 and on every core
+// (wall time: items per second are megapixels per second of the whole run).
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -106,7 +106,7 @@ void PrintComposition(benchmark::State &state)
 
 BENCHMARK(StreamedComposition)->Arg(0)->Arg(1)->ArgName("aa")->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(PrintComposition)
-    ->ArgsProduct({{0, 1}, {1, 0}, {0, 1}})
+    ->ArgsProduct({{0, 1}, {1, 8, 0}, {0, 1}})
     ->ArgNames({"print", "threads", "aa"})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()

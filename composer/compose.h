@@ -36,34 +36,42 @@ long long ViewReadOffset(double pitch, int pos);
 // the pictures).
 void BuildComposeViews(const ComposeSettings &s, int blackView, int *table, int entries);
 
-// The samples buffer of a row group starts this many zero words early: they
-// stand for sub-pixel columns -2 and -1.
+// The samples buffer of a row group: 3 x Width + SAMPLES_OFFSET words.
 enum { SAMPLES_OFFSET = 4 };
-
-// Channels of the output pixel x of row s (0, 1, 2) of a row group: red from
-// sub-pixel column 3x - s, green from 3x + 1 - s, blue from 3x + 2 - s.
-inline unsigned GroupPixel(const unsigned *samples, int x, int s)
-{
-    const unsigned *p = samples + 3 * x - s;
-    return (p[0] & 0xFF0000u) | (p[1] & 0x00FF00u) | (p[2] & 0x0000FFu);
-}
 
 // The three output rows of one row group.  work(c) is work pixel c of the
 // group's work row (the pictures side by side, 3 x Width columns each; 0
 // beyond the row); views are the group's Width x 3 entries of the views
 // (BuildComposeViews from entry 3 x (groups - j) on for group j); samples
-// has room for SAMPLES_OFFSET + 3 x Width words, its first SAMPLES_OFFSET
-// zero.  Sub-pixel column l shows work pixel l + 3 x Width x views[l].
+// has room for SAMPLES_OFFSET + 3 x Width words.  Sub-pixel column l shows
+// work pixel l + 3 x Width x views[l].
+//
+// The samples are kept by channel: plane c holds sub-pixel column 3x + c at
+// entry x + 1; its entry 0 stands for column c - 3, left of the row, and is
+// 0.  Output pixel x of row s takes red from column 3x - s, green from
+// 3x + 1 - s and blue from 3x + 2 - s, so each row is three planes read side
+// by side, at most one pixel apart: loops the compiler vectorises.
 template <typename Work>
 void ComposeRowGroup(const Work &work, const int *views, int width, unsigned *samples, unsigned *row0,
                      unsigned *row1, unsigned *row2)
 {
-    const int columns = 3 * width;
-    unsigned *s = samples + SAMPLES_OFFSET;
-    for (int l = 0; l < columns; ++l) s[l] = work(l + (long long)columns * views[l]);
-    for (int x = 0; x < width; ++x) row0[x] = GroupPixel(s, x, 0);
-    for (int x = 0; x < width; ++x) row1[x] = GroupPixel(s, x, 1);
-    for (int x = 0; x < width; ++x) row2[x] = GroupPixel(s, x, 2);
+    const long long columns = 3LL * width;
+    const int stride = width + 1;
+    unsigned *plane0 = samples, *plane1 = samples + stride, *plane2 = samples + 2 * stride;
+    plane0[0] = plane1[0] = plane2[0] = 0;
+    for (int x = 0; x < width; ++x) {
+        const int l = 3 * x;
+        plane0[x + 1] = work(l + columns * views[l]);
+        plane1[x + 1] = work(l + 1 + columns * views[l + 1]);
+        plane2[x + 1] = work(l + 2 + columns * views[l + 2]);
+    }
+    const unsigned *at0 = plane0 + 1, *at1 = plane1 + 1, *at2 = plane2 + 1;
+    for (int x = 0; x < width; ++x)
+        row0[x] = (at0[x] & 0xFF0000u) | (at1[x] & 0x00FF00u) | (at2[x] & 0x0000FFu);
+    for (int x = 0; x < width; ++x)
+        row1[x] = (at2[x - 1] & 0xFF0000u) | (at0[x] & 0x00FF00u) | (at1[x] & 0x0000FFu);
+    for (int x = 0; x < width; ++x)
+        row2[x] = (at1[x - 1] & 0xFF0000u) | (at2[x - 1] & 0x00FF00u) | (at0[x] & 0x0000FFu);
 }
 
 #endif

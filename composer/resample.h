@@ -46,12 +46,15 @@ unsigned AreaAveragePixel(Read read, long long x, long long y, long long subImag
 {
     const long long x0 = x * subImageWidth, x1 = x0 + subImageWidth;
     const long long y0 = y * sourceHeight, y1 = y0 + sourceHeight;
-    if (subImageWidth <= 0 || sourceHeight <= 0) return read(x0 / unitX, y0 / unitY);
+    const long long firstX = x0 / unitX, firstY = y0 / unitY;
+    if (subImageWidth <= 0 || sourceHeight <= 0) return read(firstX, firstY);
+    // Inside one source pixel (a picture enlarged), the mean is that pixel.
+    if (x1 <= (firstX + 1) * unitX && y1 <= (firstY + 1) * unitY) return read(firstX, firstY);
     long long sum[4] = {0, 0, 0, 0};
-    for (long long sy = y0 / unitY; sy * unitY < y1; ++sy) {
+    for (long long sy = firstY; sy * unitY < y1; ++sy) {
         const long long top = sy * unitY > y0 ? sy * unitY : y0;
         const long long bottom = (sy + 1) * unitY < y1 ? (sy + 1) * unitY : y1;
-        for (long long sx = x0 / unitX; sx * unitX < x1; ++sx) {
+        for (long long sx = firstX; sx * unitX < x1; ++sx) {
             const long long left = sx * unitX > x0 ? sx * unitX : x0;
             const long long right = (sx + 1) * unitX < x1 ? (sx + 1) * unitX : x1;
             const long long weight = (right - left) * (bottom - top);

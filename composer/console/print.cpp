@@ -2,8 +2,11 @@
 #include "composer/console/print.h"
 #include "composer/resample.h"
 
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
+#include <new>
 #include <thread>
 
 namespace {
@@ -12,6 +15,9 @@ enum { MAX_PRINT_THREADS = 64 };
 
 // Source columns worked out once when they fit in this many entries.
 const long long kColumnTableLimit = 1LL << 24;
+// A source row copied for each row group when it has at most this many
+// pixels (each thread holds one).
+const int kRowCopyLimit = 1 << 22;
 
 // Source pixel (sx, sy), 0 outside.
 struct SourceReader {
@@ -25,6 +31,16 @@ struct SourceReader {
 
 SourceReader ReaderOf(const PrintPlan &plan) { return {plan.source, plan.sourceWidth, plan.sourceHeight}; }
 
+// Source row sy copied into the thread's buffer with a black pixel after
+// it: the column tables name that pixel for black, so that sampling is one
+// load without a test.
+const unsigned *BlackEndedRow(const PrintPlan &plan, long long sy, unsigned *buffer)
+{
+    std::memcpy(buffer, plan.source + (size_t)sy * (size_t)plan.sourceWidth, sizeof(unsigned) * (size_t)plan.sourceWidth);
+    buffer[plan.sourceWidth] = 0;
+    return buffer;
+}
+
 // Row group j of the default mode: the work row it samples is made of source
 // row trunc(3j x vertical ratio) only where a view needs it.
 void ComposeGroup(const PrintPlan &plan, int j, unsigned *samples, unsigned *row0, unsigned *row1, unsigned *row2)
@@ -32,7 +48,7 @@ void ComposeGroup(const PrintPlan &plan, int j, unsigned *samples, unsigned *row
     const ComposeSettings &s = plan.settings;
     const int k = 3 * j;
     const int *views = plan.views + 3 * (plan.groups - j);
-    const long long shown = 3LL * s.width * s.picNum;   // work columns of the pictures
+    const long long shown = 3LL * s.width * plan.planes;   // work columns of the views that show a picture
     if (s.aa) {
         const SourceReader read = ReaderOf(plan);
         auto work = [&](long long c) -> unsigned {
@@ -49,9 +65,10 @@ void ComposeGroup(const PrintPlan &plan, int j, unsigned *samples, unsigned *row
         auto black = [](long long) -> unsigned { return 0u; };
         ComposeRowGroup(black, views, s.width, samples, row0, row1, row2);
     } else if (plan.columnCount > 0) {
+        // Every work column a view can name has its entry.
+        const unsigned *ended = BlackEndedRow(plan, sy, samples + SAMPLES_OFFSET + 3 * (size_t)s.width);
         const int *columns = plan.sourceColumns;
-        const long long count = plan.columnCount;
-        auto work = [=](long long c) -> unsigned { return c < count && columns[c] >= 0 ? row[columns[c]] : 0u; };
+        auto work = [=](long long c) -> unsigned { return ended[columns[c]]; };
         ComposeRowGroup(work, views, s.width, samples, row0, row1, row2);
     } else {
         const double horizontalRatio = plan.subImageWidth / (3.0 * s.width);
@@ -65,6 +82,9 @@ void ComposeGroup(const PrintPlan &plan, int j, unsigned *samples, unsigned *row
     }
 }
 
+// Source row of output row y in the print mode.
+long long PrintSourceRow(const PrintPlan &plan, int y) { return (long long)y * plan.sourceHeight / plan.settings.height; }
+
 // Row y of the print mode: pixel x is pixel (x, y) of picture views[x]
 // resampled to Width x Height (black where the view is not a picture).
 void ComposePrintRow(const PrintPlan &plan, int y, unsigned *out)
@@ -75,34 +95,117 @@ void ComposePrintRow(const PrintPlan &plan, int y, unsigned *out)
         const SourceReader read = ReaderOf(plan);
         for (int x = 0; x < width; ++x) {
             const int v = plan.views[x];
-            out[x] = v < s.picNum ? AreaAveragePixel(read, x + (long long)width * v, y, plan.subImageWidth,
-                                                     plan.sourceHeight, width, s.height)
-                                  : 0u;
+            out[x] = v < plan.planes ? AreaAveragePixel(read, x + (long long)width * v, y, plan.subImageWidth,
+                                                       plan.sourceHeight, width, s.height)
+                                    : 0u;
         }
         return;
     }
-    const long long sy = (long long)y * plan.sourceHeight / s.height;
-    const unsigned *row = plan.source + (size_t)sy * (size_t)plan.sourceWidth;
+    const unsigned *row = plan.source + (size_t)PrintSourceRow(plan, y) * (size_t)plan.sourceWidth;
     const int *columns = plan.sourceColumns;
-    const size_t pictureWidth = (size_t)plan.subImageWidth;
-    for (int x = 0; x < width; ++x) {
-        const int v = plan.views[x];
-        out[x] = v < s.picNum ? row[(size_t)v * pictureWidth + (size_t)columns[x]] : 0u;
-    }
+    for (int x = 0; x < width; ++x) out[x] = row[columns[x]];
+    for (int i = 0; i < plan.blackCount; ++i) out[plan.blackColumns[i]] = 0;
 }
 
 // Units from .. to - 1 (row groups, or rows in the print mode) of rows
 // first onward into out.
 void ComposeUnits(const PrintPlan *plan, int thread, int from, int to, int first, unsigned *out, size_t stride)
 {
+    const ComposeSettings &s = plan->settings;
     for (int u = from; u < to; ++u) {
-        if (plan->settings.print) {
-            ComposePrintRow(*plan, u, out + (size_t)(u - first) * stride);
+        if (s.print) {
+            unsigned *row = out + (size_t)(u - first) * stride;
+            // A row that samples the same source row as the one above it
+            // (a print taller than its pictures) is that row again.
+            if (u > from && !s.aa && PrintSourceRow(*plan, u) == PrintSourceRow(*plan, u - 1))
+                std::memcpy(row, row - stride, sizeof(unsigned) * (size_t)s.width);
+            else
+                ComposePrintRow(*plan, u, row);
             continue;
         }
         unsigned *row0 = out + (size_t)(3 * u - first) * stride;
-        ComposeGroup(*plan, u, plan->samples[thread], row0, row0 + stride, row0 + 2 * stride);
+        ComposeGroup(*plan, u, plan->buffers[thread], row0, row0 + stride, row0 + 2 * stride);
     }
+}
+
+// Share t of `shares` of units from .. from + units - 1.
+void ComposeShare(const PrintPlan *plan, int t, int shares, int from, int units, int first, unsigned *out,
+                  size_t stride)
+{
+    if (t >= shares) return;
+    ComposeUnits(plan, t, from + (int)((long long)units * t / shares), from + (int)((long long)units * (t + 1) / shares),
+                 first, out, stride);
+}
+
+} // namespace
+
+// The plan's threads besides the caller's, started once and kept until the
+// plan is freed (starting threads for every band would cost more than a
+// band's composition): each waits for the next job and composes its share.
+struct PrintWorkers {
+    std::mutex lock;
+    std::condition_variable wake, done;
+    std::thread threads[MAX_PRINT_THREADS];
+    int running = 0;            // threads 1 .. running wait for jobs
+    long long job = 0;          // number of the job posted last
+    int stop = 0;
+    int busy = 0;               // threads still on the job
+    const PrintPlan *plan = nullptr;
+    int shares = 0, from = 0, units = 0, first = 0;
+    unsigned *out = nullptr;
+    size_t stride = 0;
+};
+
+namespace {
+
+void WorkerLoop(PrintWorkers *workers, int t)
+{
+    PrintWorkers &w = *workers;
+    std::unique_lock<std::mutex> hold(w.lock);
+    long long seen = 0;
+    for (;;) {
+        w.wake.wait(hold, [&] { return w.stop || w.job != seen; });
+        if (w.stop) return;
+        seen = w.job;
+        const PrintPlan *plan = w.plan;
+        const int shares = w.shares, from = w.from, units = w.units, first = w.first;
+        unsigned *out = w.out;
+        const size_t stride = w.stride;
+        hold.unlock();
+        ComposeShare(plan, t, shares, from, units, first, out, stride);
+        hold.lock();
+        if (--w.busy == 0) w.done.notify_one();
+    }
+}
+
+// Starts the plan's threads, as many as can be had.
+void StartWorkers(PrintPlan *plan)
+{
+    if (plan->threads < 2) return;
+    plan->workers = new (std::nothrow) PrintWorkers;
+    if (!plan->workers) return;
+    for (int t = 1; t < plan->threads; ++t) {
+        try {
+            plan->workers->threads[t] = std::thread(WorkerLoop, plan->workers, t);
+        } catch (...) {
+            break;
+        }
+        plan->workers->running = t;
+    }
+}
+
+void StopWorkers(PrintPlan *plan)
+{
+    PrintWorkers *w = plan->workers;
+    if (!w) return;
+    {
+        std::lock_guard<std::mutex> hold(w->lock);
+        w->stop = 1;
+    }
+    w->wake.notify_all();
+    for (int t = 1; t <= w->running; ++t) w->threads[t].join();
+    delete w;
+    plan->workers = nullptr;
 }
 
 } // namespace
@@ -119,40 +222,57 @@ int PreparePrint(const unsigned *source, int sourceWidth, int sourceHeight, cons
     plan->subImageWidth = sourceWidth / s.picNum;
     plan->threads = threads < MAX_PRINT_THREADS ? threads : MAX_PRINT_THREADS;
     plan->groups = s.print ? 0 : s.height / 3;
+    // Views that show a picture: below both counts; the rest are black.
+    plan->planes = s.picNum < s.viewNum ? s.picNum : s.viewNum;
     const int entries = s.print ? s.width : 3 * s.width + 3 * plan->groups;
     plan->views = static_cast<int *>(std::malloc(sizeof(int) * (size_t)entries));
-    plan->samples = static_cast<unsigned **>(std::calloc((size_t)plan->threads, sizeof(unsigned *)));
-    int failed = !plan->views || !plan->samples;
+    plan->buffers = static_cast<unsigned **>(std::calloc((size_t)plan->threads, sizeof(unsigned *)));
+    int failed = !plan->views || !plan->buffers;
     if (failed) {
         FreePrintPlan(plan);
         return 1;
     }
-    BuildComposeViews(s, s.picNum, plan->views, entries);
+    BuildComposeViews(s, plan->planes, plan->views, entries);
+    // Each thread's buffer (default mode): the samples of a row group and
+    // a source row with its black pixel.
+    const int copyRows = !s.aa && sourceWidth <= kRowCopyLimit;
+    const size_t bufferWords = (size_t)SAMPLES_OFFSET + 3 * (size_t)s.width + (copyRows ? (size_t)sourceWidth + 1 : 0);
+    for (int t = 0; t < plan->threads && !failed && !s.print; ++t) {
+        plan->buffers[t] = static_cast<unsigned *>(std::malloc(sizeof(unsigned) * bufferWords));
+        failed = !plan->buffers[t];
+    }
+    if (failed) {
+        FreePrintPlan(plan);
+        return 1;
+    }
     if (s.print) {
-        // Column of pixel x inside its picture: trunc(x x sub-image width / Width).
+        // Source column of pixel x: trunc(x x sub-image width / Width) in
+        // the picture views[x]; black columns read column 0 and are listed
+        // to be cleared.
         plan->columnCount = s.width;
         plan->sourceColumns = static_cast<int *>(std::malloc(sizeof(int) * (size_t)s.width));
-        failed = !plan->sourceColumns;
-        for (int x = 0; !failed && x < s.width; ++x)
-            plan->sourceColumns[x] = (int)((long long)x * plan->subImageWidth / s.width);
-    } else {
-        for (int t = 0; t < plan->threads && !failed; ++t) {
-            plan->samples[t] = static_cast<unsigned *>(
-                std::calloc((size_t)SAMPLES_OFFSET + 3 * (size_t)s.width, sizeof(unsigned)));
-            failed = !plan->samples[t];
+        plan->blackColumns = static_cast<int *>(std::malloc(sizeof(int) * (size_t)s.width));
+        failed = !plan->sourceColumns || !plan->blackColumns;
+        for (int x = 0; !failed && x < s.width; ++x) {
+            const int v = plan->views[x];
+            plan->sourceColumns[x] =
+                v < plan->planes ? v * plan->subImageWidth + (int)((long long)x * plan->subImageWidth / s.width) : 0;
+            if (v >= plan->planes) plan->blackColumns[plan->blackCount++] = x;
         }
-        // Work columns of the views that can be shown and lie inside the
-        // pictures: their source columns, -1 outside the source.
-        const int planes = s.picNum < s.viewNum ? s.picNum : s.viewNum;
-        const long long count = 3LL * s.width * planes;
+    } else {
+        // Every work column a view names: those of the pictures shown,
+        // their source columns, then a black picture's; the pixel after the
+        // row for black and outside the source.
+        const long long shown = 3LL * s.width * plan->planes;
+        const long long count = shown + 3LL * s.width;
         const double horizontalRatio = plan->subImageWidth / (3.0 * s.width);
-        if (!s.aa && !failed && count <= kColumnTableLimit)
+        if (copyRows && count <= kColumnTableLimit)
             plan->sourceColumns = static_cast<int *>(std::malloc(sizeof(int) * (size_t)count));
         if (plan->sourceColumns) {
             plan->columnCount = count;
             for (long long x = 0; x < count; ++x) {
                 const double sx = std::trunc((double)x * horizontalRatio);
-                plan->sourceColumns[x] = sx >= 0.0 && sx < (double)sourceWidth ? (int)sx : -1;
+                plan->sourceColumns[x] = x < shown && sx >= 0.0 && sx < (double)sourceWidth ? (int)sx : sourceWidth;
             }
         }
     }
@@ -160,16 +280,19 @@ int PreparePrint(const unsigned *source, int sourceWidth, int sourceHeight, cons
         FreePrintPlan(plan);
         return 1;
     }
+    StartWorkers(plan);
     return 0;
 }
 
 void FreePrintPlan(PrintPlan *plan)
 {
-    if (plan->samples)
-        for (int t = 0; t < plan->threads; ++t) std::free(plan->samples[t]);
-    std::free(plan->samples);
+    StopWorkers(plan);
+    if (plan->buffers)
+        for (int t = 0; t < plan->threads; ++t) std::free(plan->buffers[t]);
+    std::free(plan->buffers);
     std::free(plan->views);
     std::free(plan->sourceColumns);
+    std::free(plan->blackColumns);
     *plan = PrintPlan();
 }
 
@@ -188,23 +311,27 @@ void ComposePrintRows(const PrintPlan &plan, int first, int rows, unsigned *out,
     }
     const int units = to - from;
     if (units <= 0) return;
-    const int threads = plan.threads < units ? plan.threads : units;
-    std::thread workers[MAX_PRINT_THREADS];
-    int started = 0;
-    for (int t = 1; t < threads; ++t) {
-        const int a = from + (int)((long long)units * t / threads);
-        const int b = from + (int)((long long)units * (t + 1) / threads);
-        try {
-            workers[t] = std::thread(ComposeUnits, &plan, t, a, b, first, out, strideWords);
-            started = t;
-        } catch (...) {
-            // No thread to be had: the rest on this one.
-            ComposeUnits(&plan, 0, a, from + units, first, out, strideWords);
-            break;
-        }
+    PrintWorkers *w = plan.workers;
+    const int running = w ? w->running : 0;
+    const int shares = running + 1 < units ? running + 1 : units;
+    if (shares > 1) {
+        std::lock_guard<std::mutex> hold(w->lock);
+        w->plan = &plan;
+        w->shares = shares;
+        w->from = from;
+        w->units = units;
+        w->first = first;
+        w->out = out;
+        w->stride = strideWords;
+        w->busy = running;
+        ++w->job;
     }
-    ComposeUnits(&plan, 0, from, from + (int)((long long)units / threads), first, out, strideWords);
-    for (int t = 1; t <= started; ++t) workers[t].join();
+    if (shares > 1) w->wake.notify_all();
+    ComposeShare(&plan, 0, shares, from, units, first, out, strideWords);
+    if (shares > 1) {
+        std::unique_lock<std::mutex> hold(w->lock);
+        w->done.wait(hold, [w] { return w->busy == 0; });
+    }
 }
 
 int PrintBandRows(int width, int threads)

@@ -12,19 +12,28 @@
 
 #include "composer/compose.h"
 
+struct PrintWorkers;
+
 // A composition made ready: its settings, the source and the tables every
-// row reads (views, source columns).  Read-only while rows are composed.
+// row reads (views, source columns), and its threads.  Read-only while rows
+// are composed.
 struct PrintPlan {
     ComposeSettings settings;
     const unsigned *source;
     int sourceWidth, sourceHeight;
     int subImageWidth;
     int groups;             // default mode: Height / 3 row groups
+    int planes;             // views that show a picture (min(pic_num, view_num)); planes stands for black
     int *views;             // default mode 3 x (Width + groups) entries, print mode Width
-    int *sourceColumns;     // source column of each work column that can be shown, -1 outside;
+    int *sourceColumns;     // default mode: source column of each work column of views 0 .. planes
+                            // (black: sourceWidth, the pixel after the row copied); print mode: of
+                            // each pixel column
     long long columnCount;  // its entries (0: none, worked out per sample)
+    int *blackColumns;      // print mode: the pixel columns of black views
+    int blackCount;
     int threads;
-    unsigned **samples;     // a row group's samples buffer per thread (default mode)
+    PrintWorkers *workers;  // the threads besides the caller's (none for one thread)
+    unsigned **buffers;     // default mode, per thread: a row group's samples, then a source row and a black pixel
 };
 
 // Makes the plan; 0 done, 1 bad settings or no memory.  threads >= 1.
