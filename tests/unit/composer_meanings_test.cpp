@@ -218,8 +218,8 @@ TEST(ComposerMeanings, StreamedRefusesWhatItCannotCompose)
     for (const ComposeSettings &s : bad) EXPECT_EQ(ComposeStreamed(src.data(), 10, 10, s, out.data()), 1);
     EXPECT_EQ(out, std::vector<unsigned>(100, 7u)) << "nothing written";
     // Exactly at the limits is composed.
-    const ComposeSettings widest = {17.33, COMPOSER_STREAM_MAX_WIDTH, 1, 2, 2, 0, 0, 0, 0};
-    const ComposeSettings highest = {17.33, 1, COMPOSER_STREAM_MAX_HEIGHT, 2, 2, 0, 0, 0, 0};
+    const ComposeSettings widest = {17.33, COMPOSER_STREAM_MAX_WIDTH, 1, 2, 2, 0, 0, 0, 0, 0};
+    const ComposeSettings highest = {17.33, 1, COMPOSER_STREAM_MAX_HEIGHT, 2, 2, 0, 0, 0, 0, 0};
     for (const ComposeSettings &s : {widest, highest}) {
         std::vector<unsigned> limit(static_cast<size_t>(s.width) * s.height, 7u);
         EXPECT_EQ(ComposeStreamed(src.data(), 10, 10, s, limit.data()), 0) << s.width << " x " << s.height;
