@@ -41,7 +41,7 @@ inline int SourceRowOf(int y, double verticalRatio)
 // outside.  The windowed composer's work image has unitX = 3 x Width (a
 // column per sub-pixel), a print unitX = Width.
 template <typename Read>
-unsigned AreaAveragePixel(Read read, long long x, long long y, long long subImageWidth, long long sourceHeight,
+inline unsigned AreaAveragePixel(Read read, long long x, long long y, long long subImageWidth, long long sourceHeight,
                           long long unitX, long long unitY)
 {
     const long long x0 = x * subImageWidth, x1 = x0 + subImageWidth;

@@ -50,11 +50,12 @@ void ComposeGroup(const PrintPlan &plan, int j, unsigned *samples, unsigned *row
     const int *views = plan.views + 3 * (plan.groups - j);
     const long long shown = 3LL * s.width * plan.planes;   // work columns of the views that show a picture
     if (s.aa) {
+        // Values, not references: the samples' stores could alias them.
         const SourceReader read = ReaderOf(plan);
-        auto work = [&](long long c) -> unsigned {
-            return c < shown ? AreaAveragePixel(read, c, k, plan.subImageWidth, plan.sourceHeight, 3LL * s.width,
-                                                s.height)
-                             : 0u;
+        const long long subImageWidth = plan.subImageWidth, sourceHeight = plan.sourceHeight;
+        const long long unitX = 3LL * s.width, unitY = s.height;
+        auto work = [=](long long c) -> unsigned {
+            return c < shown ? AreaAveragePixel(read, c, k, subImageWidth, sourceHeight, unitX, unitY) : 0u;
         };
         ComposeRowGroup(work, views, s.width, samples, row0, row1, row2);
         return;
