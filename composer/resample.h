@@ -42,7 +42,7 @@ inline int SourceRowOf(int y, double verticalRatio)
 // column per sub-pixel), a print unitX = Width.
 template <typename Read>
 inline unsigned AreaAveragePixel(Read read, long long x, long long y, long long subImageWidth, long long sourceHeight,
-                          long long unitX, long long unitY)
+                                 long long unitX, long long unitY)
 {
     const long long x0 = x * subImageWidth, x1 = x0 + subImageWidth;
     const long long y0 = y * sourceHeight, y1 = y0 + sourceHeight;
