@@ -92,6 +92,11 @@ bool DropAndStart(const std::vector<std::wstring> &files, StartWay way, const st
 void ExpectEveryTryComposesTheWholePicture(const std::vector<std::wstring> &files, int tries)
 {
     UseSmallOutput();
+    // The first run reads the sizes just typed and gives its work image their
+    // size while it runs, which the tries (run with the sizes read already)
+    // never do: the reference is the output of a run after it, as every try is.
+    ASSERT_FALSE(ReferenceOutput(files).empty());
+    EndRun();
     std::vector<unsigned> reference = ReferenceOutput(files);
     ASSERT_FALSE(reference.empty());
     ASSERT_TRUE(AnyLitPixel(reference));
