@@ -5,6 +5,7 @@
 #define ZUL_CMDLINE_H
 
 #include <cstddef>
+#include <cstdio>
 
 #include "composer/compose.h"
 #include "zulkan.h"
@@ -80,7 +81,10 @@ double PitchTestPitch(const ComposeJob &job, int band);
 void PitchTestLabel(const ComposeJob &job, int band, char *text, size_t size);
 
 // The help text, several lines, and the version line.
+// The help text; "{formats}" in it stands for the output formats' list,
+// which PrintComposeHelp fills in from the format table.
 extern const char ComposeHelpText[];
+void PrintComposeHelp(FILE *out);
 extern const char ComposeVersionText[];
 
 #endif

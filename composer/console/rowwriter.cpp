@@ -11,6 +11,8 @@
 #include <thread>
 #include <zlib.h>
 
+#include "base/check.h"
+#include "composer/console/formats.h"
 #include "composer/console/rowformats.h"
 #include "zulkan.h"
 
@@ -151,7 +153,8 @@ unsigned long long BmpFileBytes(int width, int height)
 
 int RowFileFits(const RowFileSettings &s)
 {
-    if (s.format == ZUL_FORMAT_BMP && BmpFileBytes(s.width, s.height) > BMP_MAX_FILE_BYTES) return ROWS_TOO_LARGE;
+    const OutputFormat &f = OutputFormatOf(s.format);
+    if (f.fileBytes && f.fileBytes(s.width, s.height) > f.maxFileBytes) return ROWS_TOO_LARGE;
     return ROWS_DONE;
 }
 
@@ -172,12 +175,13 @@ const bool LITTLE_ENDIAN_WORDS = true;
 size_t StoredRowBytes(const RowFileSettings &s)
 {
     size_t packed = (size_t)s.width * 3;
-    return s.format == ZUL_FORMAT_BMP ? (packed + 3) & ~(size_t)3 : packed;
+    return OutputFormatOf(s.format).bottomUpBgr ? (packed + 3) & ~(size_t)3 : packed;
 }
 
 int Deflates(const RowFileSettings &s)
 {
-    return s.format == ZUL_FORMAT_PNG || (s.format == ZUL_FORMAT_TIFF && s.compress);
+    const OutputFormat &f = OutputFormatOf(s.format);
+    return f.deflates || (f.compressible && s.compress);
 }
 
 // Pieces and bands: pieces depend on the row size only, so the file is the
@@ -221,7 +225,7 @@ inline unsigned RedFirst(unsigned w)
 // four bytes for BMP, R, G, B otherwise.
 void StoreRow(const RowFile *file, const unsigned *words, unsigned char *to)
 {
-    const int width = file->settings.width, bgr = file->settings.format == ZUL_FORMAT_BMP;
+    const int width = file->settings.width, bgr = OutputFormatOf(file->settings.format).bottomUpBgr;
     int x = 0;
     if (bgr)
         for (; x + 4 <= width; x += 4, to += 12) PackFour(words[x], words[x + 1], words[x + 2], words[x + 3], to);
@@ -241,17 +245,13 @@ void StoreRow(const RowFile *file, const unsigned *words, unsigned char *to)
 // the rows lie bottom-up as in the file.
 unsigned char *BandRow(const RowFile *file, int k)
 {
-    int slot = file->settings.format == ZUL_FORMAT_BMP ? file->bandRows - 1 - k : k;
+    int slot = OutputFormatOf(file->settings.format).bottomUpBgr ? file->bandRows - 1 - k : k;
     return file->band + (size_t)slot * file->rowBytes;
 }
 
 void WriteBandNow(RowFile *file, const Band &band)
 {
-    switch (file->settings.format) {
-    case ZUL_FORMAT_BMP: WriteBmpBand(file, band); break;
-    case ZUL_FORMAT_TIFF: WriteTiffBand(file, band); break;
-    default: WritePngBand(file, band); break;
-    }
+    OutputFormatOf(file->settings.format).writeBand(file, band);
 }
 
 void WriteBandOnWriter(RowFile *file)
@@ -294,6 +294,7 @@ int SendBand(RowFile *file)
 
 RowFile *StartRowFile(const RowFileSettings &settings, ByteSink sink, int *status)
 {
+    ZUL_CHECK(OutputFormatOf(settings.format).start != nullptr);
     *status = RowFileFits(settings);
     if (*status != ROWS_DONE) return nullptr;
     RowFile *file = new (std::nothrow) RowFile();
@@ -316,11 +317,7 @@ RowFile *StartRowFile(const RowFileSettings &settings, ByteSink sink, int *statu
         return nullptr;
     }
     file->band = file->bandMemory[0] + file->rowBytes;
-    switch (settings.format) {
-    case ZUL_FORMAT_BMP: *status = StartBmp(file); break;
-    case ZUL_FORMAT_TIFF: *status = StartTiff(file); break;
-    default: *status = StartPng(file); break;
-    }
+    *status = OutputFormatOf(settings.format).start(file);
     if (*status != ROWS_DONE) {
         FreeRowFile(file);
         return nullptr;
@@ -355,11 +352,8 @@ int FinishRowFile(RowFile *file)
     std::free(black);
     SendBand(file);
     if (WaitForWriter(file) != ROWS_DONE) return file->status;
-    switch (file->settings.format) {
-    case ZUL_FORMAT_TIFF: return FinishTiff(file);
-    case ZUL_FORMAT_PNG: return FinishPng(file);
-    default: return file->status;
-    }
+    const OutputFormat &f = OutputFormatOf(file->settings.format);
+    return f.finish ? f.finish(file) : file->status;
 }
 
 void FreeRowFile(RowFile *file)

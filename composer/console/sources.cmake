@@ -3,6 +3,7 @@
 zul_sources(COMPOSER
   bmpwriter.cpp
   cmdline.cpp
+  formats.cpp
   pitchtest.cpp
   pngwriter.cpp
   print.cpp
