@@ -2,6 +2,8 @@
 #include "composer/console/print.h"
 #include "composer/resample.h"
 
+#include "base/check.h"
+
 #include <condition_variable>
 #include <cstdlib>
 #include <cstring>
@@ -211,6 +213,15 @@ void StopWorkers(PrintPlan *plan)
 
 } // namespace
 
+// Whether every entry of the view table names a view below the count or is
+// the black view.
+[[maybe_unused]] static bool ViewsBelowCount(const int *views, int entries, int viewCount, int blackView)
+{
+    for (int i = 0; i < entries; ++i)
+        if ((views[i] < 0 || views[i] >= viewCount) && views[i] != blackView) return false;
+    return true;
+}
+
 int PreparePrint(const unsigned *source, int sourceWidth, int sourceHeight, const ComposeSettings &s, int threads,
                  PrintPlan *plan)
 {
@@ -234,6 +245,7 @@ int PreparePrint(const unsigned *source, int sourceWidth, int sourceHeight, cons
         return 1;
     }
     BuildComposeViews(s, plan->planes, plan->views, entries);
+    ZUL_CHECK(ViewsBelowCount(plan->views, entries, s.viewNum, plan->planes));
     // Each thread's buffer (default mode): the samples of a row group and
     // a source row with its black pixel.
     const int copyRows = !s.aa && sourceWidth <= kRowCopyLimit;
@@ -301,7 +313,9 @@ void ComposePrintRows(const PrintPlan &plan, int first, int rows, unsigned *out,
 {
     const ComposeSettings &s = plan.settings;
     // Units of work: rows in the print mode, whole row groups otherwise;
-    // rows past the last whole group are black.
+    // rows past the last whole group are black.  A band of row groups
+    // starts on a group's first row.
+    ZUL_CHECK(s.print || first % 3 == 0);
     int from = first, to = first + rows;
     if (!s.print) {
         const int end = first + rows < 3 * plan.groups ? first + rows : 3 * plan.groups;
