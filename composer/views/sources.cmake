@@ -1,0 +1,5 @@
+# Depth from a stereo pair and view synthesis: platform-free, used by the
+# console composer.
+zul_sources(COMPOSER
+  synthesis.cpp
+)
