@@ -5,7 +5,7 @@
 #include "image/image.h"
 #include "image/filenames.h"
 #include "image/indexing.h"
-#include "shell/base.h"
+#include "base/base.h"
 #include <commdlg.h>
 #include <shellapi.h>
 #include <cstdlib>

@@ -3,7 +3,7 @@
 // files and the command dispatch.
 #include "image/imagemenus.h"
 #include "image/slots.h"
-#include "shell/base.h"
+#include "base/base.h"
 #include "text/text.h"
 
 static void OnImagePaint(HWND hwnd)

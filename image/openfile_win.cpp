@@ -5,7 +5,7 @@
 
 #include "image/filenames.h"
 #include "image/image.h"
-#include "shell/base.h"
+#include "base/base.h"
 
 enum { WINDOW_NAME_MAX = 255 };   // bytes of a window name
 

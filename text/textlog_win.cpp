@@ -5,7 +5,7 @@
 // lock is given up, so that the other thread is never held up by one.
 #include "text/text.h"
 #include "text/logname.h"
-#include "shell/base.h"
+#include "base/base.h"
 #include <cstring>
 
 static FILE *OpenFileWide(const wchar_t *name, const wchar_t *mode)

@@ -3,7 +3,7 @@
 #include "image/commands.h"
 #include "tools/drawtools.h"
 #include "image/image.h"
-#include "shell/base.h"
+#include "base/base.h"
 #include <commdlg.h>
 #include "tools/pointinput.h"
 #include "tools/tools.h"

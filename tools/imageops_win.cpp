@@ -5,7 +5,7 @@
 #include <cstring>
 #include "image/image.h"
 #include "image/commands.h"
-#include "shell/base.h"
+#include "base/base.h"
 #include "tools/imageops.h"
 #include "tools/patterns.h"
 #include "tools/resample.h"

@@ -7,7 +7,7 @@
 #include "image/image.h"
 #include <commdlg.h>
 #include "image/commands.h"
-#include "shell/base.h"
+#include "base/base.h"
 #include "text/textgrid.h"
 #include "tools/imagetext.h"
 #include "tools/pointinput.h"

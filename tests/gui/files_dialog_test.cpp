@@ -6,7 +6,7 @@
 #include <vector>
 #include "files_support.h"
 #include "harness.h"
-#include "shell/app.h"
+#include "app/app.h"
 
 using namespace filestest;
 

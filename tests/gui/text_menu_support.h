@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 #include "harness.h"
-#include "shell/app.h"
+#include "app/app.h"
 #include "text/text.h"
 #include "text_testutil.h"
 

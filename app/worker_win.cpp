@@ -1,6 +1,6 @@
 // The worker thread and the request mailbox through which the main thread
 // has framework windows made.
-#include "shell/app.h"
+#include "app/app.h"
 #include "boxes/boxes.h"
 #include "image/image.h"
 #include "text/text.h"

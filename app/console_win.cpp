@@ -1,6 +1,6 @@
 // The command console: one prompt, one line, one command, in the current
 // text window (worker thread, inside a text window's procedure).
-#include "shell/app.h"
+#include "app/app.h"
 #include "text/text.h"
 #include "text/console.h"
 #include "tools/tools.h"

@@ -1,6 +1,6 @@
 // Start-up, the control window and the exit sequence (main thread).
-#include "shell/app.h"
-#include "shell/commands.h"
+#include "app/app.h"
+#include "app/commands.h"
 #include "image/image.h"
 #include "text/text.h"
 #include "boxes/boxes.h"

@@ -12,7 +12,7 @@
 #include <atomic>
 #include <cstdint>
 #include "zulkan.h"
-#include "shell/winvalues.h"
+#include "base/winvalues.h"
 
 // Window class names registered at start-up.
 #define ZUL_CLASS_IMAGE L"zul_iw"
