@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <thread>
 
 namespace {
 
@@ -184,4 +185,46 @@ void SynthesizeViewRow(const ViewCamera *cameras, int cameraCount, double positi
         }
     }
     FillHoles(depth, w, out);
+}
+
+namespace {
+
+// Rows of the work (row i, view v as item i x views + v) from item `from`
+// on, every `step`-th.
+void SynthesizeItems(const ViewSet &set, int firstView, int views, const int *rowList, long long items,
+                     uint32_t *out, size_t strideWords, long long from, long long step)
+{
+    const int w = set.cameras[0].picture.width;
+    ViewRowScratch scratch;
+    for (long long item = from; item < items; item += step) {
+        const int i = (int)(item / views), v = (int)(item % views);
+        const double position = ViewPosition(firstView + v, set.count, set.baseline);
+        SynthesizeViewRow(set.cameras, set.cameraCount, position, rowList[i], &scratch,
+                          out + (size_t)i * strideWords + (size_t)v * (size_t)w);
+    }
+}
+
+} // namespace
+
+void SynthesizeViewRows(const ViewSet &set, int firstView, int views, const int *rowList, int rowCount,
+                        uint32_t *out, size_t strideWords, int threads)
+{
+    const long long items = (long long)rowCount * views;
+    const long long most = items < 64 ? items : 64;
+    const int helpers = (int)((threads < most ? threads : most) - 1);
+    std::thread started[63];
+    int running = 0;
+    for (; running < helpers; ++running) {
+        try {
+            started[running] = std::thread(SynthesizeItems, std::cref(set), firstView, views, rowList, items, out,
+                                           strideWords, (long long)running + 1, (long long)helpers + 1);
+        } catch (...) {
+            break;
+        }
+    }
+    // The items of threads that could not start are this thread's as well.
+    SynthesizeItems(set, firstView, views, rowList, items, out, strideWords, 0, (long long)helpers + 1);
+    for (int t = running + 1; t <= helpers; ++t)
+        SynthesizeItems(set, firstView, views, rowList, items, out, strideWords, t, (long long)helpers + 1);
+    for (int t = 0; t < running; ++t) started[t].join();
 }

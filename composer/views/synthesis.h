@@ -17,6 +17,7 @@
 #ifndef ZUL_VIEWS_SYNTHESIS_H
 #define ZUL_VIEWS_SYNTHESIS_H
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -51,5 +52,21 @@ struct ViewRowScratch {
 // position is that camera's row.
 void SynthesizeViewRow(const ViewCamera *cameras, int cameraCount, double position, int y,
                        ViewRowScratch *scratch, uint32_t *out);
+
+// The views of one synthesis: count of them (2 or more) at
+// ViewPosition(k, count, baseline) from the cameras.
+struct ViewSet {
+    const ViewCamera *cameras;
+    int cameraCount;
+    int count;
+    double baseline;
+};
+
+// Rows rowList[0 .. rowCount - 1] of views firstView .. firstView + views -
+// 1, side by side: row rowList[i] of view firstView + v goes to out + i x
+// strideWords + v x width.  Spread over up to `threads` threads; the same
+// for any number.
+void SynthesizeViewRows(const ViewSet &set, int firstView, int views, const int *rowList, int rowCount,
+                        uint32_t *out, size_t strideWords, int threads);
 
 #endif
