@@ -3,12 +3,13 @@
 #include "app/app.h"
 #include "text/text.h"
 #include "text/console.h"
+#include "tools/imagetext.h"
 #include "tools/tools.h"
 
 static void PrintToolColors()
 {
     char text[128];
-    FormatConsoleColors(DrawingColor, App.trueTypeColor, LabelColor, text, sizeof text);
+    FormatConsoleColors(DrawingColor, ImageText.trueTypeColor, LabelColor, text, sizeof text);
     ZUL_Printf("%s", text);
 }
 

@@ -5,7 +5,8 @@
 // and during a point input.  A file whose path the ANSI code page cannot
 // hold is loaded by its wide path and named with the ANSI form of its name.
 #include "app/app.h"
-#include "image/image.h"
+#include "image/files.h"
+#include "image/codec.h"
 
 #include <cstring>
 

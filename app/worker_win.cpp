@@ -3,6 +3,7 @@
 #include "app/app.h"
 #include "boxes/boxes.h"
 #include "image/image.h"
+#include "image/files.h"
 #include "text/text.h"
 
 std::atomic<int32_t> ControlCommandsUnderWay{0};

@@ -3,6 +3,8 @@
 // files and the command dispatch.
 #include "image/imagemenus.h"
 #include "image/slots.h"
+#include "image/files.h"
+#include "tools/commands.h"
 #include "base/base.h"
 #include "text/text.h"
 

@@ -5,6 +5,7 @@
 #include <cstring>
 #include "image/image.h"
 #include "image/commands.h"
+#include "tools/commands.h"
 #include "base/base.h"
 #include "tools/imageops.h"
 #include "tools/patterns.h"

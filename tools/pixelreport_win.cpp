@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include "image/image.h"
 #include "image/commands.h"
+#include "tools/commands.h"
 #include "base/base.h"
 #include "tools/imagetext.h"
 #include "tools/pointinput.h"
