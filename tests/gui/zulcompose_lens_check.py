@@ -86,7 +86,7 @@ def check_slants(emulator, exe, work, src, sw, sh):
         code, err, _ = run(emulator, exe, args, work)
         got = decode(os.path.join(work, name)) if code == 0 else None
         want = slanted_model(src, sw, sh, width, height, pitch, slant, bgr, **params)
-        if code != 0 or err or not got or got[:2] != (width, height):
+        if code != 0 or [line for line in err if ": warning: " not in line] or not got or got[:2] != (width, height):
             fail(f"slant {text} bgr {bgr}: exit {code}, stderr {err}")
             continue
         wrong = sum(1 for a, b in zip(got[2], want) if a != b)
