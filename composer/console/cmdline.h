@@ -7,6 +7,7 @@
 #include <cstddef>
 
 #include "composer/compose.h"
+#include "composer/console/viewoptions.h"
 #include "zulkan.h"
 
 // Exit codes of zulcompose.
@@ -51,6 +52,8 @@ struct ComposeJob {
     // Pitch test: pitches from, from + step, ... up to to.
     double from, to, step;
     int bands;
+    // --synthesize and its options: the views made before they are composed.
+    SynthesisJob synthesis;
 };
 
 // Reads the arguments after the program name.  0 with the job filled, or

@@ -3,13 +3,16 @@
 zul_sources(COMPOSER
   bmpwriter.cpp
   cmdline.cpp
+  depthpng.cpp
   pitchtest.cpp
   pngwriter.cpp
   print.cpp
   rowwriter.cpp
   tiffwriter.cpp
+  viewoptions.cpp
 WIN
   output_win.cpp
   report_win.cpp
+  synthesize_win.cpp
   zulcompose_win.cpp
 )
