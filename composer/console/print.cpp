@@ -21,22 +21,25 @@ const int kRowCopyLimit = 1 << 22;
 
 // Source pixel (sx, sy), 0 outside.
 struct SourceReader {
-    const unsigned *source;
-    long long width, height;
+    const unsigned *const *rows;
+    long long firstRow, width, height;
     unsigned operator()(long long sx, long long sy) const
     {
-        return sx >= 0 && sy >= 0 && sx < width && sy < height ? source[(size_t)sx + (size_t)sy * (size_t)width] : 0u;
+        return sx >= 0 && sy >= 0 && sx < width && sy < height ? rows[sy - firstRow][sx] : 0u;
     }
 };
 
-SourceReader ReaderOf(const PrintPlan &plan) { return {plan.source, plan.sourceWidth, plan.sourceHeight}; }
+SourceReader ReaderOf(const PrintPlan &plan) { return {plan.rows, plan.firstRow, plan.sourceWidth, plan.sourceHeight}; }
+
+// Source row sy: the plan holds the rows the band reads.
+const unsigned *SourceRow(const PrintPlan &plan, long long sy) { return plan.rows[sy - plan.firstRow]; }
 
 // Source row sy copied into the thread's buffer with a black pixel after
 // it: the column tables name that pixel for black, so that sampling is one
 // load without a test.
 const unsigned *BlackEndedRow(const PrintPlan &plan, long long sy, unsigned *buffer)
 {
-    std::memcpy(buffer, plan.source + (size_t)sy * (size_t)plan.sourceWidth, sizeof(unsigned) * (size_t)plan.sourceWidth);
+    std::memcpy(buffer, SourceRow(plan, sy), sizeof(unsigned) * (size_t)plan.sourceWidth);
     buffer[plan.sourceWidth] = 0;
     return buffer;
 }
@@ -61,7 +64,6 @@ void ComposeGroup(const PrintPlan &plan, int j, unsigned *samples, unsigned *row
         return;
     }
     const int sy = SourceRowOf(k, (double)plan.sourceHeight / s.height);
-    const unsigned *row = plan.source + (size_t)sy * (size_t)plan.sourceWidth;
     if ((unsigned)sy >= (unsigned)plan.sourceHeight) {
         auto black = [](long long) -> unsigned { return 0u; };
         ComposeRowGroup(black, views, s.width, samples, row0, row1, row2);
@@ -72,6 +74,7 @@ void ComposeGroup(const PrintPlan &plan, int j, unsigned *samples, unsigned *row
         auto work = [=](long long c) -> unsigned { return ended[columns[c]]; };
         ComposeRowGroup(work, views, s.width, samples, row0, row1, row2);
     } else {
+        const unsigned *row = SourceRow(plan, sy);
         const double horizontalRatio = plan.subImageWidth / (3.0 * s.width);
         const double sourceWidth = plan.sourceWidth;
         auto work = [=](long long c) -> unsigned {
@@ -102,7 +105,7 @@ void ComposePrintRow(const PrintPlan &plan, int y, unsigned *out)
         }
         return;
     }
-    const unsigned *row = plan.source + (size_t)PrintSourceRow(plan, y) * (size_t)plan.sourceWidth;
+    const unsigned *row = SourceRow(plan, PrintSourceRow(plan, y));
     const int *columns = plan.sourceColumns;
     for (int x = 0; x < width; ++x) out[x] = row[columns[x]];
     for (int i = 0; i < plan.blackCount; ++i) out[plan.blackColumns[i]] = 0;
@@ -215,9 +218,19 @@ int PreparePrint(const unsigned *source, int sourceWidth, int sourceHeight, cons
                  PrintPlan *plan)
 {
     *plan = PrintPlan();
-    if (!source || sourceWidth < 1 || sourceHeight < 1 || !StreamSettingsUsable(s) || threads < 1) return 1;
+    if (!source || PrepareStreamedPrint(sourceWidth, sourceHeight, sourceHeight, s, threads, plan) != 0) return 1;
+    for (int sy = 0; sy < sourceHeight; ++sy) plan->rows[sy] = source + (size_t)sy * (size_t)sourceWidth;
+    return 0;
+}
+
+int PrepareStreamedPrint(int sourceWidth, int sourceHeight, int heldRows, const ComposeSettings &s, int threads,
+                         PrintPlan *plan)
+{
+    *plan = PrintPlan();
+    if (sourceWidth < 1 || sourceHeight < 1 || heldRows < 1 || !StreamSettingsUsable(s) || threads < 1) return 1;
     plan->settings = s;
-    plan->source = source;
+    plan->rows = static_cast<const unsigned **>(std::calloc((size_t)heldRows, sizeof(unsigned *)));
+    if (!plan->rows) return 1;
     plan->sourceWidth = sourceWidth;
     plan->sourceHeight = sourceHeight;
     plan->subImageWidth = sourceWidth / s.picNum;
@@ -294,6 +307,7 @@ void FreePrintPlan(PrintPlan *plan)
     std::free(plan->views);
     std::free(plan->sourceColumns);
     std::free(plan->blackColumns);
+    std::free(plan->rows);
     *plan = PrintPlan();
 }
 
@@ -333,6 +347,47 @@ void ComposePrintRows(const PrintPlan &plan, int first, int rows, unsigned *out,
         std::unique_lock<std::mutex> hold(w->lock);
         w->done.wait(hold, [w] { return w->busy == 0; });
     }
+}
+
+// The source rows unit u (a row group, a row in the print mode) reads:
+// lo .. hi, none when hi < lo.
+static void UnitSourceRows(const PrintPlan &plan, int u, long long *lo, long long *hi)
+{
+    const ComposeSettings &s = plan.settings;
+    const long long y = s.print ? u : 3LL * u, height = plan.sourceHeight;
+    if (s.aa) {
+        // AreaAveragePixel's rows: [y v, (y + 1) v) with v = height / Height.
+        *lo = y * height / s.height;
+        *hi = ((y + 1) * height + s.height - 1) / s.height - 1;
+        if (*hi < *lo) *hi = *lo;
+        if (*hi >= height) *hi = height - 1;
+        return;
+    }
+    *lo = *hi = s.print ? PrintSourceRow(plan, (int)y) : SourceRowOf((int)y, (double)height / s.height);
+    if (*lo < 0 || *lo >= height) *hi = *lo - 1;
+}
+
+int PrintSourceRowsOfBand(const PrintPlan &plan, int first, int rows, int *out, int capacity)
+{
+    const ComposeSettings &s = plan.settings;
+    int from = first, to = first + rows;
+    if (!s.print) {
+        const int end = first + rows < 3 * plan.groups ? first + rows : 3 * plan.groups;
+        from = first / 3;
+        to = end > first ? end / 3 : from;
+    }
+    int count = 0;
+    long long last = -1;
+    for (int u = from; u < to; ++u) {
+        long long lo, hi;
+        UnitSourceRows(plan, u, &lo, &hi);
+        for (long long sy = lo > last + 1 ? lo : last + 1; sy <= hi; ++sy) {
+            if (count == capacity) return -1;
+            out[count++] = (int)sy;
+            last = sy;
+        }
+    }
+    return count;
 }
 
 int PrintBandRows(int width, int threads)

@@ -19,7 +19,8 @@ struct PrintWorkers;
 // are composed.
 struct PrintPlan {
     ComposeSettings settings;
-    const unsigned *source;
+    const unsigned **rows;  // source row sy at rows[sy - firstRow]: the whole source, or the rows
+    int firstRow;           // the band being composed reads (set before it is composed)
     int sourceWidth, sourceHeight;
     int subImageWidth;
     int groups;             // default mode: Height / 3 row groups
@@ -39,7 +40,18 @@ struct PrintPlan {
 // Makes the plan; 0 done, 1 bad settings or no memory.  threads >= 1.
 int PreparePrint(const unsigned *source, int sourceWidth, int sourceHeight, const ComposeSettings &s, int threads,
                  PrintPlan *plan);
+// The plan for a source read band by band: the rows table holds heldRows
+// entries, which the caller points at the rows each band reads (those
+// PrintSourceRowsOfBand names) before composing it.
+int PrepareStreamedPrint(int sourceWidth, int sourceHeight, int heldRows, const ComposeSettings &s, int threads,
+                         PrintPlan *plan);
 void FreePrintPlan(PrintPlan *plan);
+
+// The source rows that output rows first .. first + rows - 1 read, in
+// increasing order, into out; their number, or -1 when there are more than
+// capacity.  Bands in increasing order read rows in increasing order: the
+// rows two bands share are the last of the first and the first of the next.
+int PrintSourceRowsOfBand(const PrintPlan &plan, int first, int rows, int *out, int capacity);
 
 // Rows first .. first + rows - 1 of the output into out (rows x Width words,
 // strideWords apart), on the plan's threads.  In the default mode first and
