@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "composer/console/readers/reader.h"
-#include "image/image.h"
+#include "image/codec.h"
 
 namespace {
 
