@@ -4,15 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
-int FeedTableRows(int sourceHeight, int outputHeight)
-{
-    const long long smallestBand = 3LL * ((long long)sourceHeight / (outputHeight > 0 ? outputHeight : 1) + 2);
-    long long rows = smallestBand > (1LL << 20) ? smallestBand : 1LL << 20;
-    if (rows > sourceHeight) rows = sourceHeight;
-    return rows > 0x7FFFFFFF / 8 ? 0x7FFFFFFF / 8 : (int)rows;
-}
-
-int OpenSourceFeed(RowReader *const *readers, int count, size_t budgetBytes, int tableRows, SourceFeed *feed)
+int OpenSourceFeed(RowReader *const *readers, int count, size_t budgetBytes, SourceFeed *feed)
 {
     std::memset(feed, 0, sizeof *feed);
     feed->count = count;
@@ -20,13 +12,14 @@ int OpenSourceFeed(RowReader *const *readers, int count, size_t budgetBytes, int
     ReaderSize(readers[0], &feed->frameWidth, &feed->height);
     feed->stripWidth = (long long)count * feed->frameWidth;
     feed->budgetBytes = budgetBytes;
-    feed->tableRows = tableRows;
     feed->lastRead = -1;
-    feed->wanted = static_cast<int *>(std::malloc(sizeof(int) * (size_t)tableRows));
-    feed->held = static_cast<int *>(std::malloc(sizeof(int) * (size_t)tableRows));
-    if (feed->wanted && feed->held) return 0;
+    feed->wanted = static_cast<int *>(std::malloc(sizeof(int) * (size_t)feed->height));
+    feed->held = static_cast<int *>(std::malloc(sizeof(int) * (size_t)feed->height));
+    feed->needed = static_cast<unsigned char *>(std::malloc((size_t)feed->height));
+    if (feed->wanted && feed->held && feed->needed) return 0;
     std::free(feed->wanted);
     std::free(feed->held);
+    std::free(feed->needed);
     std::memset(feed, 0, sizeof *feed);   // the readers stay the caller's
     return 1;
 }
@@ -37,22 +30,23 @@ void CloseSourceFeed(SourceFeed *feed)
     std::free(feed->pool);
     std::free(feed->held);
     std::free(feed->wanted);
+    std::free(feed->needed);
     std::memset(feed, 0, sizeof *feed);
 }
 
 namespace {
 
-// The band's source rows, the band made smaller until they fit the table
-// and the budget (or it is 3 rows); their number, -1 when even that does
-// not fit the table.
+// The band's source rows in increasing order, the band made smaller until
+// they fit the budget (or it is 3 rows); their number.
 int WantedRows(SourceFeed *feed, const PrintPlan &plan, int first, int *rows)
 {
     const size_t rowBytes = 4 * (size_t)feed->stripWidth;
     for (;;) {
-        const int count = PrintSourceRowsOfBand(plan, first, *rows, feed->wanted, feed->tableRows);
-        const int span = count > 0 ? feed->wanted[count - 1] - feed->wanted[0] + 1 : 0;
-        const int fits = count >= 0 && span <= feed->tableRows && (size_t)count * rowBytes <= feed->budgetBytes;
-        if (fits || *rows <= 3) return count >= 0 && span <= feed->tableRows ? count : -1;
+        MarkPrintSourceRows(plan, first, *rows, feed->needed);
+        int count = 0;
+        for (int sy = 0; sy < feed->height; ++sy)
+            if (feed->needed[sy]) feed->wanted[count++] = sy;
+        if ((size_t)count * rowBytes <= feed->budgetBytes || *rows <= 3) return count;
         const int smaller = *rows / 2 - *rows / 2 % 3;
         *rows = smaller < 3 ? 3 : smaller;
     }
@@ -88,7 +82,7 @@ int ReadStripRow(SourceFeed *feed, int sy, unsigned *out, ReaderOutcome *outcome
 int FeedBand(SourceFeed *feed, PrintPlan *plan, int first, int *rows, ReaderOutcome *outcome)
 {
     const int count = WantedRows(feed, *plan, first, rows);
-    if (count < 0 || GrowPool(feed, count)) {
+    if (GrowPool(feed, count)) {
         Refuse(outcome, READER_TOO_LARGE, "not enough memory for the source rows of %d output rows", *rows);
         return 1;
     }
@@ -111,7 +105,6 @@ int FeedBand(SourceFeed *feed, PrintPlan *plan, int first, int *rows, ReaderOutc
     }
     std::memcpy(feed->held, feed->wanted, sizeof(int) * (size_t)count);
     feed->heldCount = count;
-    plan->firstRow = count > 0 ? feed->wanted[0] : 0;
-    for (int i = 0; i < count; ++i) plan->rows[feed->wanted[i] - plan->firstRow] = PoolRow(*feed, i);
+    for (int i = 0; i < count; ++i) plan->rows[feed->wanted[i]] = PoolRow(*feed, i);
     return 0;
 }

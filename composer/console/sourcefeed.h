@@ -20,22 +20,18 @@ struct SourceFeed {
     int *held;                              // their source rows
     int heldCount, poolRows;
     int *wanted;                            // a band's rows
-    int tableRows;                          // entries of the plan's rows table
+    unsigned char *needed;                  // per source row: 1 when the band reads it
     long long lastRead;
     int failedPicture;                      // the file a band could not be read from
 };
 
-// Rows of a picture `height` high held for output rows Height high: the
-// entries the plan's rows table needs (the span of source rows of the
-// smallest band, at least).
-int FeedTableRows(int sourceHeight, int outputHeight);
-
 // The feed over readers (count of them, each frameWidth x height, already
 // open; the feed closes them).  0, or 1 when memory is short.
-int OpenSourceFeed(RowReader *const *readers, int count, size_t budgetBytes, int tableRows, SourceFeed *feed);
+int OpenSourceFeed(RowReader *const *readers, int count, size_t budgetBytes, SourceFeed *feed);
 void CloseSourceFeed(SourceFeed *feed);
 
-// Makes the plan's rows table point at the rows that output rows first ..
+// Makes the rows table of the plan (PrepareBandedPrint) point at the rows
+// that output rows first ..
 // first + *rows - 1 read, reading those not held yet; *rows comes in as the
 // band wanted and may be made smaller (a multiple of 3, or what is left)
 // so that the rows held stay within the budget.  Bands are fed in

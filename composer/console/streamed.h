@@ -29,9 +29,8 @@ enum { STREAMED_TO_CODEC = -1 };
 // a reader of ours did not take it, or verdict READER_NOT_OURS); otherwise
 // the exit code after the message.
 int OpenStreamedSource(const ComposeJob &job, StreamedSource *source, ReaderOutcome *declined);
-// The feed over the readers for an output outputHeight rows high; 0, or 1
-// when memory is short.
-int StartSourceFeed(StreamedSource *source, int outputHeight);
+// The feed over the readers; 0, or 1 when memory is short.
+int StartSourceFeed(StreamedSource *source);
 void CloseStreamedSource(StreamedSource *source);
 
 // The message for a source a reader refused; returns the exit code.

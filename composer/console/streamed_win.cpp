@@ -88,10 +88,9 @@ int OpenStreamedSource(const ComposeJob &job, StreamedSource *source, ReaderOutc
     return 0;
 }
 
-int StartSourceFeed(StreamedSource *source, int outputHeight)
+int StartSourceFeed(StreamedSource *source)
 {
-    if (OpenSourceFeed(source->readers, source->count, kFeedBudgetBytes, FeedTableRows(source->height, outputHeight),
-                       &source->feed) != 0)
+    if (OpenSourceFeed(source->readers, source->count, kFeedBudgetBytes, &source->feed) != 0)
         return 1;
     std::memset(source->readers, 0, sizeof source->readers);   // the feed's now
     return 0;

@@ -280,8 +280,8 @@ void CloseSources(Source *source)
 int PrepareSourcePlan(Source *source, const ComposeSettings &s, int threads, PrintPlan *plan)
 {
     if (source->fromCodec) return PreparePrint(source->picture.pixels, source->width, source->height, s, threads, plan);
-    if (StartSourceFeed(&source->streamed, s.height) != 0) return 1;
-    return PrepareStreamedPrint(source->width, source->height, source->streamed.feed.tableRows, s, threads, plan);
+    if (StartSourceFeed(&source->streamed) != 0) return 1;
+    return PrepareBandedPrint(source->width, source->height, s, threads, plan);
 }
 
 int ComposeFile(ComposeJob &job, int threads)

@@ -62,9 +62,9 @@ std::vector<unsigned> Fed(const std::vector<FILE *> &files, long long bytes, int
     for (FILE *f : files) readers.push_back(OpenRowReader(f, bytes, 1 << 20, &outcome));
     for (RowReader *r : readers) EXPECT_NE(r, nullptr) << outcome.reason;
     SourceFeed feed;
-    EXPECT_EQ(OpenSourceFeed(readers.data(), (int)readers.size(), budget, FeedTableRows(h, s.height), &feed), 0);
+    EXPECT_EQ(OpenSourceFeed(readers.data(), (int)readers.size(), budget, &feed), 0);
     PrintPlan plan;
-    EXPECT_EQ(PrepareStreamedPrint(w * (int)files.size(), h, feed.tableRows, s, 2, &plan), 0);
+    EXPECT_EQ(PrepareBandedPrint(w * (int)files.size(), h, s, 2, &plan), 0);
     std::vector<unsigned> out((size_t)s.width * s.height, 0xDEADBEEFu);
     for (int y = 0, rows = 0; y < s.height; y += rows) {
         rows = s.height - y < bandRows ? s.height - y : bandRows;
