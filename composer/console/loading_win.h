@@ -12,6 +12,8 @@
 #include "composer/console/cmdline.h"
 #include "composer/console/output.h"
 
+struct ReaderOutcome;
+
 // Sources the console composer reads: files up to 1 GiB and 256 megapixels.
 const long long kMaxSourceBytes = 1LL << 30;
 const long long kMaxSourcePixels = 256LL << 20;
@@ -28,11 +30,12 @@ struct Picture {
 
 void ReleasePicture(Picture *p);
 
-// Reads the files, all of one size, side by side in their order into one
-// strip; 0, or the exit code after its message (nothing held then).
-int LoadPictureFiles(const wchar_t *const *paths, int count, Picture *out);
-// The job's inputs (LoadPictureFiles).
-int LoadPictures(const ComposeJob &job, Picture *out);
+// Reads the files through the codec, all of one size, side by side in their
+// order into one strip; 0, or the exit code after its message (nothing held
+// then).  The file at declinedIndex (-1: none) was declined by a reader of
+// our own for the reason `declined`, which its message then gives.
+int LoadPictureFiles(const wchar_t *const *paths, int count, int declinedIndex, const ReaderOutcome *declined,
+                     Picture *out);
 
 // Rows of a picture of this width in about 8 MB.
 int LoadBandRows(int width);

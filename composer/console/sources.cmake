@@ -8,11 +8,13 @@ zul_sources(COMPOSER
   pngwriter.cpp
   print.cpp
   rowwriter.cpp
+  sourcefeed.cpp
   tiffwriter.cpp
   viewoptions.cpp
 WIN
   output_win.cpp
   report_win.cpp
+  streamed_win.cpp
   synthesize_win.cpp
   zulcompose_win.cpp
 )

@@ -99,7 +99,7 @@ int ReadDepthSamples(const wchar_t *path, std::vector<uint16_t> *samples, int *w
     if (grey == GREY_PNG_READ) return 0;
     bytes = std::vector<unsigned char>();
     Picture picture;
-    const int code = LoadPictureFiles(&path, 1, &picture);
+    const int code = LoadPictureFiles(&path, 1, -1, nullptr, &picture);
     if (code != 0) return code;
     int colour = 0;
     try {
@@ -165,7 +165,7 @@ int DepthOfPair(const ComposeJob &job, int threads, Views *v)
 int PrepareViews(ComposeJob &job, int threads, Views *v)
 {
     Picture strip;
-    int code = LoadPictures(job, &strip);
+    int code = LoadPictureFiles(job.inputs, job.inputCount, -1, nullptr, &strip);
     if (code != 0) return code;
     const int count = job.synthesis.depthFile ? 1 : 2;
     v->width = strip.width / count;
