@@ -3,12 +3,14 @@
 zul_sources(COMPOSER
   bmpwriter.cpp
   cmdline.cpp
+  cores.cpp
   pitchtest.cpp
   pngwriter.cpp
   print.cpp
   rowwriter.cpp
   tiffwriter.cpp
 WIN
+  cores_win.cpp
   output_win.cpp
   report_win.cpp
   zulcompose_win.cpp
