@@ -8,10 +8,12 @@ zul_sources(COMPOSER
   pngwriter.cpp
   print.cpp
   rowwriter.cpp
+  sourcefeed.cpp
   tiffwriter.cpp
 WIN
   cores_win.cpp
   output_win.cpp
   report_win.cpp
+  streamed_win.cpp
   zulcompose_win.cpp
 )
