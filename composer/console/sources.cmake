@@ -3,6 +3,7 @@
 zul_sources(COMPOSER
   bmpwriter.cpp
   cmdline.cpp
+  cores.cpp
   depthpng.cpp
   pitchtest.cpp
   pngwriter.cpp
@@ -12,6 +13,7 @@ zul_sources(COMPOSER
   tiffwriter.cpp
   viewoptions.cpp
 WIN
+  cores_win.cpp
   output_win.cpp
   report_win.cpp
   streamed_win.cpp
