@@ -357,6 +357,13 @@ double LinesPerInch(const ComposeJob &job, double pitch) { return (job.settings.
 
 } // namespace
 
+void ShownArgument(const wchar_t *text, char *out, size_t size) { Shown(text, out, size); }
+
+int RefuseOptionValue(char *message, size_t size, const wchar_t *option, const wchar_t *value, const char *detail)
+{
+    return FailValue(message, size, option, value, detail);
+}
+
 int FormatOfFileName(const wchar_t *name)
 {
     if (!name) return -1;

@@ -84,6 +84,12 @@ int FormatOfFileName(const wchar_t *name);
 double PitchTestPitch(const ComposeJob &job, int band);
 void PitchTestLabel(const ComposeJob &job, int band, char *text, size_t size);
 
+// An argument as messages show it: ASCII kept, anything else as '?', at
+// most 60 characters.
+void ShownArgument(const wchar_t *text, char *out, size_t size);
+// "zulcompose: OPTION: VALUE detail" into message; EXIT_BAD_COMMAND_LINE.
+int RefuseOptionValue(char *message, size_t size, const wchar_t *option, const wchar_t *value, const char *detail);
+
 // The help text, several lines, and the version line.
 extern const char ComposeHelpText[];
 extern const char ComposeVersionText[];

@@ -94,7 +94,8 @@ int ReadDepthSamples(const wchar_t *path, std::vector<uint16_t> *samples, int *w
     if (read == 1) return Report(EXIT_BAD_INPUT, "cannot read %s", name.c_str());
     if (read == 2) return Report(EXIT_TOO_LARGE, "%s is too large for a depth map", name.c_str());
     const int grey = DecodeGreyPng(bytes.data(), bytes.size(), kMaxSourcePixels, samples, width, height, maxSample);
-    if (grey == GREY_PNG_BROKEN) return Report(EXIT_BAD_INPUT, "%s is a grey PNG that cannot be read whole", name.c_str());
+    if (grey == GREY_PNG_BROKEN)
+        return Report(EXIT_BAD_INPUT, "%s is a grey PNG that cannot be read whole", name.c_str());
     if (grey == GREY_PNG_TOO_LARGE) return Report(EXIT_TOO_LARGE, "%s is too large for a depth map", name.c_str());
     if (grey == GREY_PNG_READ) return 0;
     bytes = std::vector<unsigned char>();
@@ -117,7 +118,8 @@ int ReadDepthSamples(const wchar_t *path, std::vector<uint16_t> *samples, int *w
     *height = picture.height;
     *maxSample = 255;
     ReleasePicture(&picture);
-    if (colour) std::fprintf(stderr, "zulcompose: warning: %s is not grey: its luminance is taken as depth\n", name.c_str());
+    if (colour)
+        std::fprintf(stderr, "zulcompose: warning: %s is not grey: its luminance is taken as depth\n", name.c_str());
     return 0;
 }
 

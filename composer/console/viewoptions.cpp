@@ -14,23 +14,6 @@
 
 namespace {
 
-// The argument for a message: ASCII kept, anything else as '?'.
-void Shown(const wchar_t *text, char *out, size_t size)
-{
-    size_t n = 0;
-    for (; text && *text && n + 1 < size && n < 60; ++text) out[n++] = *text >= 32 && *text < 127 ? (char)*text : '?';
-    out[n] = 0;
-}
-
-int Refuse(char *message, size_t size, const wchar_t *option, const wchar_t *value, const char *detail)
-{
-    char name[64], shown[64];
-    Shown(option, name, sizeof name);
-    Shown(value, shown, sizeof shown);
-    std::snprintf(message, size, "zulcompose: %s: %s %s", name, shown, detail);
-    return EXIT_BAD_COMMAND_LINE;
-}
-
 // A whole number or decimal from text up to end (not past it); 1 read.
 int ReadNumber(const wchar_t *text, const wchar_t *end, double *value)
 {
@@ -48,13 +31,13 @@ int TakeRange(const wchar_t *name, const wchar_t *value, SynthesisJob *job, char
     const wchar_t *colon = std::wcschr(value, L':');
     double lo = 0, hi = 0;
     if (!colon || !ReadNumber(value, colon, &lo) || !ReadNumber(colon + 1, value + std::wcslen(value), &hi))
-        return Refuse(message, size, name, value, "is not MIN:MAX (two numbers, as -4:30)");
-    if (lo > hi) return Refuse(message, size, name, value, "has MIN above MAX");
+        return RefuseOptionValue(message, size, name, value, "is not MIN:MAX (two numbers, as -4:30)");
+    if (lo > hi) return RefuseOptionValue(message, size, name, value, "has MIN above MAX");
     if (std::fabs(lo) > SYNTHESIZE_MAX_DISPARITY || std::fabs(hi) > SYNTHESIZE_MAX_DISPARITY) {
         char detail[80];
         std::snprintf(detail, sizeof detail, "is out of range (-%g to %g pixels)", SYNTHESIZE_MAX_DISPARITY,
                       SYNTHESIZE_MAX_DISPARITY);
-        return Refuse(message, size, name, value, detail);
+        return RefuseOptionValue(message, size, name, value, detail);
     }
     job->disparityGiven = 1;
     job->disparityMin = lo;
@@ -67,11 +50,12 @@ int TakeCount(const wchar_t *name, const wchar_t *value, SynthesisJob *job, char
     wchar_t *end = nullptr;
     errno = 0;
     const long long v = std::iswspace(*value) ? 0 : std::wcstoll(value, &end, 10);
-    if (!end || *end != 0 || end == value) return Refuse(message, size, name, value, "is not a whole number");
+    if (!end || *end != 0 || end == value)
+        return RefuseOptionValue(message, size, name, value, "is not a whole number");
     if (errno != 0 || v < 2 || v > SYNTHESIZE_MAX_VIEWS) {
         char detail[64];
         std::snprintf(detail, sizeof detail, "is out of range (2 to %d views)", (int)SYNTHESIZE_MAX_VIEWS);
-        return Refuse(message, size, name, value, detail);
+        return RefuseOptionValue(message, size, name, value, detail);
     }
     job->count = (int)v;
     return 0;
@@ -80,11 +64,12 @@ int TakeCount(const wchar_t *name, const wchar_t *value, SynthesisJob *job, char
 int TakeBaseline(const wchar_t *name, const wchar_t *value, SynthesisJob *job, char *message, size_t size)
 {
     double v = 0;
-    if (!ReadNumber(value, value + std::wcslen(value), &v)) return Refuse(message, size, name, value, "is not a number");
+    if (!ReadNumber(value, value + std::wcslen(value), &v))
+        return RefuseOptionValue(message, size, name, value, "is not a number");
     if (!(v > 0) || v > SYNTHESIZE_MAX_BASELINE) {
         char detail[64];
         std::snprintf(detail, sizeof detail, "is out of range (above 0, at most %g)", SYNTHESIZE_MAX_BASELINE);
-        return Refuse(message, size, name, value, detail);
+        return RefuseOptionValue(message, size, name, value, detail);
     }
     job->baseline = v;
     return 0;
@@ -94,7 +79,7 @@ int TakeNear(const wchar_t *name, const wchar_t *value, SynthesisJob *job, char 
 {
     if (std::wcscmp(value, L"black") == 0) job->depthNearBlack = 1;
     else if (std::wcscmp(value, L"white") == 0) job->depthNearBlack = 0;
-    else return Refuse(message, size, name, value, "is neither black nor white");
+    else return RefuseOptionValue(message, size, name, value, "is neither black nor white");
     return 0;
 }
 
@@ -172,7 +157,7 @@ int TakeSynthesisOption(const wchar_t *name, const wchar_t *value, SynthesisJob 
     *which = names[index];
     if (!value || !*value) {
         char shown[64];
-        Shown(names[index], shown, sizeof shown);
+        ShownArgument(names[index], shown, sizeof shown);
         std::snprintf(message, size, "zulcompose: %s needs a value", shown);
         return EXIT_BAD_COMMAND_LINE;
     }
@@ -204,7 +189,7 @@ int FinishSynthesis(ComposeJob &j, int picturesGiven, char *message, size_t size
     if (!v.count) {
         const wchar_t *given = SynthesisOptionGiven(v);
         if (!given) return 0;
-        Shown(given, shown, sizeof shown);
+        ShownArgument(given, shown, sizeof shown);
         std::snprintf(message, size, "zulcompose: %s goes with --synthesize", shown);
         return EXIT_BAD_COMMAND_LINE;
     }
@@ -221,13 +206,13 @@ int FinishSynthesis(ComposeJob &j, int picturesGiven, char *message, size_t size
         return EXIT_BAD_COMMAND_LINE;
     }
     if (v.saveDepth && FormatOfFileName(v.saveDepth) != ZUL_FORMAT_PNG) {
-        Shown(v.saveDepth, shown, sizeof shown);
+        ShownArgument(v.saveDepth, shown, sizeof shown);
         std::snprintf(message, size, "zulcompose: --save-depth: %s must end in .png", shown);
         return EXIT_BAD_COMMAND_LINE;
     }
     if (v.saveViews) {
         wchar_t first[1024];
-        Shown(v.saveViews, shown, sizeof shown);
+        ShownArgument(v.saveViews, shown, sizeof shown);
         if (ViewFileName(v.saveViews, 0, first, 1024) != 0) {
             std::snprintf(message, size,
                           "zulcompose: --save-views: %s must hold one view number as %%d (or %%02d, %%3d; %%%% for "

@@ -55,7 +55,11 @@ void DrawPiece(const WarpTarget &t, double ua, double ub, float da, float db, Rg
     }
 }
 
-int Joined(const float *d, int x, int y) { return std::isfinite(d[y]) && std::fabs(d[y] - d[x]) <= VIEW_JOIN_DISPARITY; }
+// Whether pixel y is of pixel x's surface.
+int Joined(const float *d, int x, int y)
+{
+    return std::isfinite(d[y]) && std::fabs(d[y] - d[x]) <= VIEW_JOIN_DISPARITY;
+}
 
 // Row y of the camera drawn at the view shifted by `shift` positions from
 // it: each run of joined pixels is a surface from half a pixel before its
