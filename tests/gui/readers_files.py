@@ -11,7 +11,7 @@ it; the reader must give the codec's words for OTHER, the same picture
 in another layout) or "declined:REASON" (the reader refuses it as
 unsupported, naming REASON, underscores for spaces).
 
-Usage: readers_files.py FOLDER"""
+Usage: readers_files.py FOLDER [WIDTH HEIGHT]  (67 x 45 unless given)"""
 import os
 import shutil
 import struct
@@ -89,7 +89,10 @@ def plain_rgb16(src, dst):
 
 
 def main():
+    global WIDTH, HEIGHT
     folder = sys.argv[1]
+    if len(sys.argv) == 4:
+        WIDTH, HEIGHT = int(sys.argv[2]), int(sys.argv[3])
     shutil.rmtree(folder, ignore_errors=True)
     os.makedirs(folder)
     manifest = []
