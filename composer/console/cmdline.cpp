@@ -42,7 +42,7 @@ const char ComposeHelpText[] =
     "  --lpi L --dpi D  lens sheet of L lines per inch printed at D dots per inch:\n"
     "                 pitch = 3 x D / L (D / L with --print)\n"
     "  --dpi D        resolution recorded in OUT where its format can hold it (1 to 100000)\n"
-    "  --threads N    threads that compose (1 to 64; the machine's cores); the output is\n"
+    "  --threads N    threads that compose (1 to 64; the cores it may run on); the output is\n"
     "                 the same for any number\n"
     "  --quality Q    JPEG quality 0 to 100 (100)\n"
     "  --compress     TIFF rows deflated\n"

@@ -3,6 +3,7 @@
 zul_sources(COMPOSER
   bmpwriter.cpp
   cmdline.cpp
+  cores.cpp
   pitchtest.cpp
   pngwriter.cpp
   print.cpp
@@ -10,6 +11,7 @@ zul_sources(COMPOSER
   sourcefeed.cpp
   tiffwriter.cpp
 WIN
+  cores_win.cpp
   output_win.cpp
   report_win.cpp
   streamed_win.cpp

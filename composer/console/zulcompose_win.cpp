@@ -13,9 +13,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <thread>
 
 #include "composer/console/cmdline.h"
+#include "composer/console/cores.h"
 #include "composer/console/internal.h"
 #include "composer/console/output.h"
 #include "composer/console/print.h"
@@ -332,12 +332,10 @@ int ComposeFile(ComposeJob &job, int threads)
     return out ? FinishPrintOutput(out) : code;
 }
 
-// --threads, or the machine's cores.
+// --threads, or the cores this process may run on.
 int ThreadsOf(const ComposeJob &job)
 {
-    if (job.threads > 0) return job.threads;
-    const unsigned cores = std::thread::hardware_concurrency();
-    return cores < 1 ? 1 : cores > MAX_THREADS ? MAX_THREADS : (int)cores;
+    return job.threads > 0 ? job.threads : ThreadsForCores(AllowedCores());
 }
 
 } // namespace
