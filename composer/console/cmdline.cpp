@@ -15,6 +15,8 @@
 const char ComposeHelpText[] =
     "Usage: zulcompose PAIR OUT [options]\n"
     "       zulcompose PICTURE1 PICTURE2 [PICTURE3 ...] OUT [options]\n"
+    "       zulcompose PAIR OUT --synthesize N [options]\n"
+    "       zulcompose PICTURE OUT --synthesize N --depth FILE --disparity MIN:MAX [options]\n"
     "       zulcompose --pitch-test OUT --from A --to B --step S [options]\n"
     "       zulcompose --help | --version\n"
     "\n"
@@ -32,6 +34,11 @@ const char ComposeHelpText[] =
     "  --pitch X      lens pitch in sub-pixel columns, or pixels with --print (17.33)\n"
     "  --print        print mode: vertical lenses over whole pixels, column by column,\n"
     "                 every picture resampled to the output size\n"
+    "  --slant S      lean of the lens in sub-pixel columns per row, to the right; negative\n"
+    "                 leans left, 0 is a vertical lens; a number or a fraction such as 1/3\n"
+    "                 (1; with --print in pixels per row, 0); -100 to 100\n"
+    "  --subpixels rgb|bgr  the panel's sub-pixels from left to right (rgb); with bgr blue\n"
+    "                 is the left one\n"
     "  --reverse      read the views in reverse order\n"
     "  --pos N        shift the lens pattern by N columns (0)\n"
     "  --gap N        black guard band of N columns at the start of each view (0)\n"
@@ -39,13 +46,34 @@ const char ComposeHelpText[] =
     "  --lpi L --dpi D  lens sheet of L lines per inch printed at D dots per inch:\n"
     "                 pitch = 3 x D / L (D / L with --print)\n"
     "  --dpi D        resolution recorded in OUT where its format can hold it (1 to 100000)\n"
-    "  --threads N    threads that compose (1 to 64; the machine's cores); the output is\n"
+    "  --threads N    threads that compose (1 to 64; the cores it may run on); the output is\n"
     "                 the same for any number\n"
     "  --quality Q    JPEG quality 0 to 100 (100)\n"
     "  --compress     TIFF rows deflated\n"
     "  --progress     a progress line on standard error (shown anyway on a terminal when\n"
     "                 the print takes more than a second)\n"
     "  --quiet        no summary line at the end\n"
+    "\n"
+    "  --synthesize N  makes N views (2 to 256) from PAIR, a stereo pair (one file of the two\n"
+    "                 side by side, or two files, left first), and composes them as N\n"
+    "                 pictures (--views is N unless given): the disparity is found from the\n"
+    "                 pair, and view k shows the scene from k / (N - 1) of the way from the\n"
+    "                 left camera to the right one (view 0 is the left picture).\n"
+    "                 as in: zulcompose pair.jpg print.png --synthesize 12\n"
+    "  --baseline S   the views span S times the cameras' distance about their middle (1;\n"
+    "                 1.5 reaches a quarter beyond each camera, 0.5 halves the depth)\n"
+    "  --disparity MIN:MAX  the disparities to search the pair for (found from it unless\n"
+    "                 given), or those of --depth's black and white\n"
+    "  --depth FILE   one PICTURE and its depth map instead of a pair: FILE is 8- or 16-bit\n"
+    "                 grey of the picture's size, white near, scaled to --disparity (the\n"
+    "                 disparity between views 0 and N - 1); the picture is the middle view\n"
+    "  --depth-near black  black is near in FILE (white is far)\n"
+    "  --save-depth FILE  writes the disparity of the left picture (of PICTURE with --depth)\n"
+    "                 as a 16-bit grey PNG in 1/256 pixel (read back with --depth FILE\n"
+    "                 --disparity 0:255.99609375)\n"
+    "  --save-views PATTERN  writes each view to a file named by PATTERN with its number\n"
+    "                 for %d (%02d: two digits; %% for a %), as v%02d.png; the format from\n"
+    "                 its extension\n"
     "\n"
     "  --pitch-test OUT  writes a calibration print instead: one band per pitch A, A + S, ...\n"
     "                 up to B, each a black/white target at its pitch labelled with it (and\n"
@@ -132,9 +160,49 @@ int DecimalsOf(double x)
     return p;
 }
 
+// A slant: a number, or a fraction A/B of two ("1/3"), any sign, at most
+// COMPOSER_MAX_SLANT either way; 0 or the exit code with its message.
+int TakeSlant(const wchar_t *option, const wchar_t *value, double *slant, char *message, size_t size)
+{
+    double v = 0, below = 1;
+    const wchar_t *slash = value ? std::wcschr(value, L'/') : nullptr;
+    int read = NUMBER_BAD;
+    if (slash && slash - value < 60) {
+        wchar_t above[64];
+        std::wcsncpy(above, value, (size_t)(slash - value));
+        above[slash - value] = 0;
+        read = ReadWholeDouble(above, &v);
+        const int second = ReadWholeDouble(slash + 1, &below);
+        if (read == NUMBER_READ) read = second;
+        if (read == NUMBER_READ && below == 0) read = NUMBER_BAD;
+    } else if (!slash) {
+        read = ReadWholeDouble(value, &v);
+    }
+    if (read == NUMBER_BAD) return FailValue(message, size, option, value, "is not a number or a fraction");
+    v /= below;
+    if (read == NUMBER_OUT_OF_RANGE || !(std::fabs(v) <= COMPOSER_MAX_SLANT)) {
+        char range[64];
+        std::snprintf(range, sizeof range, "is out of range (%d to %d)", -COMPOSER_MAX_SLANT, COMPOSER_MAX_SLANT);
+        return FailValue(message, size, option, value, range);
+    }
+    *slant = v;
+    return 0;
+}
+
+// The sub-pixel order: "rgb" 0, "bgr" 1, any case.
+int TakeSubpixels(const wchar_t *option, const wchar_t *value, int *bgr, char *message, size_t size)
+{
+    wchar_t lower[8] = {};
+    for (size_t n = 0; value && value[n] && n < 7; ++n) lower[n] = (wchar_t)std::towlower(value[n]);
+    if (value && std::wcslen(value) == 3 && std::wcscmp(lower, L"rgb") == 0) *bgr = 0;
+    else if (value && std::wcslen(value) == 3 && std::wcscmp(lower, L"bgr") == 0) *bgr = 1;
+    else return FailValue(message, size, option, value, "is not rgb or bgr");
+    return 0;
+}
+
 // What the command line gave, for the checks after it is read.
 struct Seen {
-    int pictures, pitch, lpi, dpi, from, to, step, compress;
+    int pictures, pitch, lpi, dpi, from, to, step, compress, views;
     const wchar_t *composeOnly;   // an option the pitch test does not take
 };
 
@@ -282,13 +350,21 @@ int FinishComposition(ComposeJob &j, const Seen &seen, const wchar_t *const *pos
         std::snprintf(message, size, "zulcompose: --lpi and --dpi give no usable pitch");
         return EXIT_BAD_COMMAND_LINE;
     }
-    return 0;
+    j.synthesis.viewsGiven = seen.views;
+    return FinishSynthesis(j, seen.pictures, message, size);
 }
 
 // Lines per inch of a lens of `pitch` columns at `dpi` dots per inch.
 double LinesPerInch(const ComposeJob &job, double pitch) { return (job.settings.print ? 1.0 : 3.0) * job.dpi / pitch; }
 
 } // namespace
+
+void ShownArgument(const wchar_t *text, char *out, size_t size) { Shown(text, out, size); }
+
+int RefuseOptionValue(char *message, size_t size, const wchar_t *option, const wchar_t *value, const char *detail)
+{
+    return FailValue(message, size, option, value, detail);
+}
 
 int FormatOfFileName(const wchar_t *name)
 {
@@ -337,6 +413,7 @@ int ParseComposeCommandLine(int argc, const wchar_t *const *argv, ComposeJob *jo
     j.format = -1;
     j.settings = {17.33, 800, 480, 2, 2, 0, 0, 0, 0, 0};
     j.quality = 100;
+    j.synthesis.baseline = 1.0;
     Seen seen = {};
     const wchar_t *positional[MAX_FRAME_FILES + 1] = {};
     int positionals = 0;
@@ -346,7 +423,7 @@ int ParseComposeCommandLine(int argc, const wchar_t *const *argv, ComposeJob *jo
         {L"--width", &j.settings.width, &j.widthGiven, 1, INT_MAX, 0},
         {L"--height", &j.settings.height, &j.heightGiven, 1, INT_MAX, 0},
         {L"--pictures", &j.settings.picNum, &seen.pictures, 1, INT_MAX, 1},
-        {L"--views", &j.settings.viewNum, nullptr, 1, INT_MAX, 0},
+        {L"--views", &j.settings.viewNum, &seen.views, 1, INT_MAX, 0},
         {L"--gap", &j.settings.gap, nullptr, 0, INT_MAX, 1},
         {L"--pos", &j.settings.pos, nullptr, INT_MIN, INT_MAX, 1},
         {L"--threads", &j.threads, nullptr, 1, MAX_THREADS, 0},
@@ -397,6 +474,16 @@ int ParseComposeCommandLine(int argc, const wchar_t *const *argv, ComposeJob *jo
             if (flag->target == &j.compress) seen.compress = 1;
             continue;
         }
+        const int isSlant = std::wcscmp(name, L"--slant") == 0;
+        if (isSlant || std::wcscmp(name, L"--subpixels") == 0) {
+            if (!value || !*value) return Fail(message, size, "zulcompose: %s needs a value", name);
+            const int taken = isSlant ? TakeSlant(name, value, &j.slant, message, size)
+                                      : TakeSubpixels(name, value, &j.settings.bgr, message, size);
+            if (taken) return taken;
+            j.slantGiven |= isSlant;
+            i += step;
+            continue;
+        }
         if (std::wcscmp(name, L"--pitch-test") == 0) {
             if (j.kind == JOB_PITCH_TEST) return Fail(message, size, "zulcompose: %s given twice", name);
             if (!value) return Fail(message, size, "zulcompose: %s needs the output file", name);
@@ -423,6 +510,15 @@ int ParseComposeCommandLine(int argc, const wchar_t *const *argv, ComposeJob *jo
             i += step;
             continue;
         }
+        int taken = 0;
+        const wchar_t *which = nullptr;
+        const int synthesis = TakeSynthesisOption(name, value, &j.synthesis, &taken, &which, message, size);
+        if (synthesis) return synthesis;
+        if (taken) {
+            seen.composeOnly = which;
+            i += step;
+            continue;
+        }
         if (a[0] == L'-' && a[1] != 0) return Fail(message, size, "zulcompose: unknown option %s (see --help)", a);
         if (positionals == MAX_FRAME_FILES + 1) {
             std::snprintf(message, size, "zulcompose: more than %d picture files", MAX_FRAME_FILES);
@@ -431,6 +527,10 @@ int ParseComposeCommandLine(int argc, const wchar_t *const *argv, ComposeJob *jo
         positional[positionals++] = a;
     }
 
+    // The slant's unit follows the mode: sub-pixels per row (1 unless
+    // given), or pixels per row with --print (0 unless given).
+    if (j.settings.print) j.settings.printSlant = j.slantGiven ? j.slant : 0.0;
+    else j.settings.slant = j.slantGiven ? j.slant : 1.0;
     const int finished = j.kind == JOB_PITCH_TEST ? FinishPitchTest(j, seen, positionals, positional[0], message, size)
                                                    : FinishComposition(j, seen, positional, positionals, message, size);
     if (finished) return finished;
@@ -511,5 +611,8 @@ void SummaryLine(const ComposeJob &job, double seconds, char *text, size_t size)
     char resolution[80] = "";
     if (job.lpi > 0) std::snprintf(resolution, sizeof resolution, ", %.10g lpi at %.10g dpi", job.lpi, job.dpi);
     else if (job.dpi > 0) std::snprintf(resolution, sizeof resolution, ", %.10g dpi", job.dpi);
-    std::snprintf(text, size, "zulcompose: %d x %d, %s%s, %.2f s", s.width, s.height, pitch, resolution, seconds);
+    char views[120];
+    SynthesisSummary(job, views, sizeof views);
+    std::snprintf(text, size, "zulcompose: %d x %d, %s%s%s, %.2f s", s.width, s.height, pitch, resolution, views,
+                  seconds);
 }

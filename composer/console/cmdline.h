@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "composer/compose.h"
+#include "composer/console/viewoptions.h"
 #include "zulkan.h"
 
 // Exit codes of zulcompose.
@@ -42,6 +43,8 @@ struct ComposeJob {
     // picture's aspect ratio (KeepAspectRatio once the picture is read).
     int widthGiven, heightGiven;
     double dpi, lpi;              // 0 when not given; dpi is recorded in OUT
+    double slant;                 // --slant as given (settings.slant or printSlant by the mode)
+    int slantGiven;
     int threads;                  // 0: the machine's cores
     int quality;                  // JPEG quality 0..100
     int compress;                 // TIFF rows deflated
@@ -50,6 +53,8 @@ struct ComposeJob {
     // Pitch test: pitches from, from + step, ... up to to.
     double from, to, step;
     int bands;
+    // --synthesize and its options: the views made before they are composed.
+    SynthesisJob synthesis;
 };
 
 // Reads the arguments after the program name.  0 with the job filled, or
@@ -79,6 +84,12 @@ int FormatOfFileName(const wchar_t *name);
 // in lines per inch ("17.33 103.9 lpi").
 double PitchTestPitch(const ComposeJob &job, int band);
 void PitchTestLabel(const ComposeJob &job, int band, char *text, size_t size);
+
+// An argument as messages show it: ASCII kept, anything else as '?', at
+// most 60 characters.
+void ShownArgument(const wchar_t *text, char *out, size_t size);
+// "zulcompose: OPTION: VALUE detail" into message; EXIT_BAD_COMMAND_LINE.
+int RefuseOptionValue(char *message, size_t size, const wchar_t *option, const wchar_t *value, const char *detail);
 
 // The help text, several lines, and the version line.
 // The help text; "{formats}" in it stands for the output formats' list,
