@@ -8,7 +8,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
-#include <thread>
 #include <zlib.h>
 
 #include "base/check.h"
@@ -73,8 +72,9 @@ struct PieceQueue {
     PieceWork work;
 };
 
-void TakePieces(PieceQueue *queue)
+void TakePieces(void *context, int, int)
 {
+    PieceQueue *queue = static_cast<PieceQueue *>(context);
     const int pieceRows = queue->file->pieceRows;
     for (;;) {
         int i = queue->next.fetch_add(1);
@@ -94,22 +94,14 @@ int RunBandPieces(RowFile *file, const Band &band, PieceWork work)
     queue.file = file;
     queue.band = &band;
     queue.work = work;
-    enum { MAX_THREADS = 64 };
-    std::thread helpers[MAX_THREADS];
-    int started = 0;
-    int wanted = file->settings.threads < queue.count ? file->settings.threads : queue.count;
-    if (wanted > MAX_THREADS) wanted = MAX_THREADS;
-    // This thread is one of them; a helper the system refuses is simply
-    // not there (the pieces are taken by whoever is running).
-    for (; started < wanted - 1; started++) {
-        try {
-            helpers[started] = std::thread(TakePieces, &queue);
-        } catch (...) {
-            break;
-        }
+    if (!file->deflatersTried) {
+        file->deflaters = StartWorkPool(file->settings.threads);
+        file->deflatersTried = 1;
     }
-    TakePieces(&queue);
-    for (int i = 0; i < started; i++) helpers[i].join();
+    // Whoever runs takes the next piece; where a piece lands depends on its
+    // number only.
+    const int threads = WorkPoolThreads(file->deflaters);
+    RunPoolJob(file->deflaters, threads < queue.count ? threads : queue.count, TakePieces, &queue);
     return queue.count;
 }
 
@@ -254,15 +246,17 @@ void WriteBandNow(RowFile *file, const Band &band)
     OutputFormatOf(file->settings.format).writeBand(file, band);
 }
 
-void WriteBandOnWriter(RowFile *file)
+// The writer's share: the band on its way (share 0, the caller's, has none).
+void WriteBandOnWriter(void *context, int share, int)
 {
-    WriteBandNow(file, file->writing);
+    RowFile *file = static_cast<RowFile *>(context);
+    if (share == 1) WriteBandNow(file, file->writing);
 }
 
 // Waits for the band on its way; the status it left.
 int WaitForWriter(RowFile *file)
 {
-    if (file->writerRunning) file->writer.join();
+    if (file->writerRunning) FinishPoolJob(file->writer);
     file->writerRunning = 0;
     file->settled = file->status;
     return file->settled;
@@ -277,10 +271,10 @@ int SendBand(RowFile *file)
     unsigned char *other = file->bandMemory[1 - file->filling];
     // The band's last row is the row above the next (PNG's filters).
     std::memcpy(other, BandRow(file, file->bandFilled - 1), file->rowBytes);
-    try {
-        file->writer = std::thread(WriteBandOnWriter, file);
+    if (file->writer) {
+        BeginPoolJob(file->writer, 2, WriteBandOnWriter, file);
         file->writerRunning = 1;
-    } catch (...) {
+    } else {
         WriteBandNow(file, file->writing);
     }
     file->filling = 1 - file->filling;
@@ -305,6 +299,7 @@ RowFile *StartRowFile(const RowFileSettings &settings, ByteSink sink, int *statu
     file->settings = settings;
     if (file->settings.threads < 1) file->settings.threads = 1;
     file->sink = sink;
+    file->writer = StartWorkPool(2);
     file->rowBytes = StoredRowBytes(settings);
     ChooseBand(file);
     for (unsigned char *&memory : file->bandMemory)
@@ -360,6 +355,8 @@ void FreeRowFile(RowFile *file)
 {
     if (!file) return;
     WaitForWriter(file);
+    StopWorkPool(file->writer);
+    StopWorkPool(file->deflaters);
     for (int i = 0; i < file->pieceSlots; i++) std::free(file->pieces[i].bytes);
     std::free(file->pieces);
     std::free(file->stripOffsets);

@@ -13,6 +13,7 @@ zul_sources(COMPOSER
   sourcefeed.cpp
   tiffwriter.cpp
   viewoptions.cpp
+  workpool.cpp
 WIN
   cores_win.cpp
   output_win.cpp
