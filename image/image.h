@@ -74,6 +74,7 @@ struct CodecLoadOutcome {
     int reason;                // CODEC_LOAD_*
     long long fileBytes;       // the file's size; -1 when it could not be opened
     long long width, height;   // as its header declares them; 0 when unknown
+    unsigned long openError;   // CODEC_LOAD_CANNOT_OPEN: the system's error, 0 when not known
 };
 // The decoded file, or nullptr with the reason in *outcome (which may be
 // nullptr).  The file's header is checked first (fileheader.h) against the
@@ -164,6 +165,13 @@ int CommitReplacement(FileReplacement *replacement);
 // Closes and deletes the new file; the target stays as it was.  Does nothing
 // for a replacement never opened, committed or already discarded.
 void DiscardReplacement(FileReplacement *replacement);
+// A process killed while it wrote leaves its temporary file.  This deletes,
+// in path's folder, every file whose name is exactly that of a temporary
+// file (~zul<pid>-<n>.tmp) and whose process no longer runs, never another
+// file; removed(name, pid, context) is told of each (removed may be
+// nullptr).  Returns how many were deleted.
+typedef void (*StaleTemporaryRemoved)(const wchar_t *name, unsigned long pid, void *context);
+int RemoveStaleTemporaries(const wchar_t *path, StaleTemporaryRemoved removed, void *context);
 // Writes a file's contents into stream; 0 done.
 typedef int (*FileWriter)(IStream *stream, void *context);
 // write(stream, context) fills a replacement of path through a checked

@@ -87,7 +87,9 @@ void ComposeGroup(const PrintPlan &plan, int j, unsigned *samples, unsigned *row
 long long PrintSourceRow(const PrintPlan &plan, int y) { return (long long)y * plan.sourceHeight / plan.settings.height; }
 
 // Row y of the print mode: pixel x is pixel (x, y) of picture views[x]
-// resampled to Width x Height (black where the view is not a picture).
+// resampled to Width x Height (black where the view is not a picture), as
+// 0x00RRGGBB: the source word's fourth byte (alpha, or the 0xFF the codec
+// draws) is not kept.
 void ComposePrintRow(const PrintPlan &plan, int y, unsigned *out)
 {
     const ComposeSettings &s = plan.settings;
@@ -97,14 +99,14 @@ void ComposePrintRow(const PrintPlan &plan, int y, unsigned *out)
         for (int x = 0; x < width; ++x) {
             const int v = plan.views[x];
             out[x] = v < plan.planes ? AreaAveragePixel(read, x + (long long)width * v, y, plan.subImageWidth,
-                                                       plan.sourceHeight, width, s.height)
+                                                       plan.sourceHeight, width, s.height) & 0xFFFFFFu
                                     : 0u;
         }
         return;
     }
     const unsigned *row = plan.source + (size_t)PrintSourceRow(plan, y) * (size_t)plan.sourceWidth;
     const int *columns = plan.sourceColumns;
-    for (int x = 0; x < width; ++x) out[x] = row[columns[x]];
+    for (int x = 0; x < width; ++x) out[x] = row[columns[x]] & 0xFFFFFFu;
     for (int i = 0; i < plan.blackCount; ++i) out[plan.blackColumns[i]] = 0;
 }
 

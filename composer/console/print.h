@@ -41,8 +41,9 @@ int PreparePrint(const unsigned *source, int sourceWidth, int sourceHeight, cons
                  PrintPlan *plan);
 void FreePrintPlan(PrintPlan *plan);
 
-// Rows first .. first + rows - 1 of the output into out (rows x Width words,
-// strideWords apart), on the plan's threads.  In the default mode first and
+// Rows first .. first + rows - 1 of the output into out (rows x Width words
+// 0x00RRGGBB, strideWords apart, whatever the source words' fourth byte
+// holds), on the plan's threads.  In the default mode first and
 // rows are multiples of 3 (rows may end at the output's last row instead);
 // rows past the last whole row group are black (the windowed composer never
 // writes them).
