@@ -138,7 +138,8 @@ size_t BuildDialogFilter(int count, wchar_t *out, size_t capacity)
 
 void TemporaryFileName(unsigned long pid, unsigned long count, wchar_t *out, size_t capacity)
 {
-    std::swprintf(out, capacity, L"~zul%lx-%lx.tmp", pid & 0xFFFFFFFFul, count & 0xFFFFFFFFul);
+    if (capacity > 0 && std::swprintf(out, capacity, L"~zul%lx-%lx.tmp", pid & 0xFFFFFFFFul, count & 0xFFFFFFFFul) < 0)
+        out[0] = 0;
 }
 
 // A run of 1 to 8 lower-case hex digits at text, its value in *value; the

@@ -32,7 +32,7 @@ void DirectoryOfPath(const wchar_t *path, wchar_t *out, size_t capacity);
 
 // The name of a file replacement's temporary file: "~zul<pid>-<n>.tmp", the
 // writing process's id and a count, both in lower-case hex (at most 8
-// digits).  capacity of 24 characters is always enough.
+// digits).  26 characters of capacity are always enough.
 void TemporaryFileName(unsigned long pid, unsigned long count, wchar_t *out, size_t capacity);
 // 1 when name is exactly such a name (nothing before or after it), with the
 // process id it holds in *pid; 0 for every other name.
