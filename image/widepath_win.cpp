@@ -1,5 +1,7 @@
 // Loading a file by its wide-character path into the current image.
 #include "image/image.h"
+#include "image/files.h"
+#include "image/codec.h"
 
 int LoadWidePathIntoCurrentImage(const wchar_t *path)
 {

@@ -47,7 +47,8 @@ void ComposeGroup(const PrintPlan &plan, int j, unsigned *samples, unsigned *row
 {
     const ComposeSettings &s = plan.settings;
     const int k = 3 * j;
-    const int *views = plan.views + 3 * (plan.groups - j);
+    const int *views = plan.views + RowViewShift(s.slant, 3 * plan.groups, k);
+    const RowGroupLayout layout = RowGroupLayoutOf(s, plan.groups, j);
     const long long shown = 3LL * s.width * plan.planes;   // work columns of the views that show a picture
     if (s.aa) {
         // Values, not references: the samples' stores could alias them.
@@ -57,20 +58,20 @@ void ComposeGroup(const PrintPlan &plan, int j, unsigned *samples, unsigned *row
         auto work = [=](long long c) -> unsigned {
             return c < shown ? AreaAveragePixel(read, c, k, subImageWidth, sourceHeight, unitX, unitY) : 0u;
         };
-        ComposeRowGroup(work, views, s.width, samples, row0, row1, row2);
+        ComposeRowGroupLaid(work, views, s.width, layout, samples, row0, row1, row2);
         return;
     }
     const int sy = SourceRowOf(k, (double)plan.sourceHeight / s.height);
     const unsigned *row = plan.source + (size_t)sy * (size_t)plan.sourceWidth;
     if ((unsigned)sy >= (unsigned)plan.sourceHeight) {
         auto black = [](long long) -> unsigned { return 0u; };
-        ComposeRowGroup(black, views, s.width, samples, row0, row1, row2);
+        ComposeRowGroupLaid(black, views, s.width, layout, samples, row0, row1, row2);
     } else if (plan.columnCount > 0) {
         // Every work column a view can name has its entry.
-        const unsigned *ended = BlackEndedRow(plan, sy, samples + SAMPLES_OFFSET + 3 * (size_t)s.width);
+        const unsigned *ended = BlackEndedRow(plan, sy, samples + plan.sampleWords);
         const int *columns = plan.sourceColumns;
         auto work = [=](long long c) -> unsigned { return ended[columns[c]]; };
-        ComposeRowGroup(work, views, s.width, samples, row0, row1, row2);
+        ComposeRowGroupLaid(work, views, s.width, layout, samples, row0, row1, row2);
     } else {
         const double horizontalRatio = plan.subImageWidth / (3.0 * s.width);
         const double sourceWidth = plan.sourceWidth;
@@ -79,25 +80,31 @@ void ComposeGroup(const PrintPlan &plan, int j, unsigned *samples, unsigned *row
             const double sx = std::trunc((double)c * horizontalRatio);
             return sx >= 0.0 && sx < sourceWidth ? row[(size_t)sx] : 0u;
         };
-        ComposeRowGroup(work, views, s.width, samples, row0, row1, row2);
+        ComposeRowGroupLaid(work, views, s.width, layout, samples, row0, row1, row2);
     }
 }
 
 // Source row of output row y in the print mode.
 long long PrintSourceRow(const PrintPlan &plan, int y) { return (long long)y * plan.sourceHeight / plan.settings.height; }
 
-// Row y of the print mode: pixel x is pixel (x, y) of picture views[x]
-// resampled to Width x Height (black where the view is not a picture), as
-// 0x00RRGGBB: the source word's fourth byte (alpha, or the 0xFF the codec
-// draws) is not kept.
+// Entries further on in the views that print row y reads.
+long long PrintRowShift(const PrintPlan &plan, int y) { return RowViewShift(plan.settings.printSlant, plan.settings.height, y); }
+
+// Row y of the print mode: pixel x is pixel (x, y) of picture views[x +
+// shift] resampled to Width x Height (black where the view is not a
+// picture), as 0x00RRGGBB: the source word's fourth byte (alpha, or the 0xFF
+// the codec draws) is not kept.  Unslanted rows read the column tables made
+// for shift 0.
 void ComposePrintRow(const PrintPlan &plan, int y, unsigned *out)
 {
     const ComposeSettings &s = plan.settings;
     const int width = s.width;
+    const long long shift = PrintRowShift(plan, y);
     if (s.aa) {
+        const int *views = plan.views + shift;
         const SourceReader read = ReaderOf(plan);
         for (int x = 0; x < width; ++x) {
-            const int v = plan.views[x];
+            const int v = views[x];
             out[x] = v < plan.planes ? AreaAveragePixel(read, x + (long long)width * v, y, plan.subImageWidth,
                                                        plan.sourceHeight, width, s.height) & 0xFFFFFFu
                                     : 0u;
@@ -105,6 +112,15 @@ void ComposePrintRow(const PrintPlan &plan, int y, unsigned *out)
         return;
     }
     const unsigned *row = plan.source + (size_t)PrintSourceRow(plan, y) * (size_t)plan.sourceWidth;
+    if (shift != 0) {
+        const int *views = plan.views + shift, *within = plan.pictureColumns;
+        const int planes = plan.planes, subImageWidth = plan.subImageWidth;
+        for (int x = 0; x < width; ++x) {
+            const int v = views[x];
+            out[x] = v < planes ? row[(size_t)v * subImageWidth + within[x]] & 0xFFFFFFu : 0u;
+        }
+        return;
+    }
     const int *columns = plan.sourceColumns;
     for (int x = 0; x < width; ++x) out[x] = row[columns[x]] & 0xFFFFFFu;
     for (int i = 0; i < plan.blackCount; ++i) out[plan.blackColumns[i]] = 0;
@@ -119,8 +135,10 @@ void ComposeUnits(const PrintPlan *plan, int thread, int from, int to, int first
         if (s.print) {
             unsigned *row = out + (size_t)(u - first) * stride;
             // A row that samples the same source row as the one above it
-            // (a print taller than its pictures) is that row again.
-            if (u > from && !s.aa && PrintSourceRow(*plan, u) == PrintSourceRow(*plan, u - 1))
+            // (a print taller than its pictures) under the same lens
+            // positions is that row again.
+            if (u > from && !s.aa && PrintSourceRow(*plan, u) == PrintSourceRow(*plan, u - 1) &&
+                PrintRowShift(*plan, u) == PrintRowShift(*plan, u - 1))
                 std::memcpy(row, row - stride, sizeof(unsigned) * (size_t)s.width);
             else
                 ComposePrintRow(*plan, u, row);
@@ -227,7 +245,14 @@ int PreparePrint(const unsigned *source, int sourceWidth, int sourceHeight, cons
     plan->groups = s.print ? 0 : s.height / 3;
     // Views that show a picture: below both counts; the rest are black.
     plan->planes = s.picNum < s.viewNum ? s.picNum : s.viewNum;
-    const int entries = s.print ? s.width : 3 * s.width + 3 * plan->groups;
+    // Every row reads Width (3 x Width) entries from its shift on.
+    const long long shifts = s.print ? MaxRowViewShift(s.printSlant, s.height) : MaxRowViewShift(s.slant, 3 * plan->groups);
+    const long long entriesWanted = (s.print ? s.width : 3LL * s.width) + shifts;
+    if (entriesWanted > 0x7FFFFFFFLL) {
+        FreePrintPlan(plan);
+        return 1;
+    }
+    const int entries = (int)entriesWanted;
     plan->views = static_cast<int *>(std::malloc(sizeof(int) * (size_t)entries));
     plan->buffers = static_cast<unsigned **>(std::calloc((size_t)plan->threads, sizeof(unsigned *)));
     int failed = !plan->views || !plan->buffers;
@@ -239,7 +264,8 @@ int PreparePrint(const unsigned *source, int sourceWidth, int sourceHeight, cons
     // Each thread's buffer (default mode): the samples of a row group and
     // a source row with its black pixel.
     const int copyRows = !s.aa && sourceWidth <= kRowCopyLimit;
-    const size_t bufferWords = (size_t)SAMPLES_OFFSET + 3 * (size_t)s.width + (copyRows ? (size_t)sourceWidth + 1 : 0);
+    plan->sampleWords = (size_t)RowGroupSampleWords(s);
+    const size_t bufferWords = plan->sampleWords + (copyRows ? (size_t)sourceWidth + 1 : 0);
     for (int t = 0; t < plan->threads && !failed && !s.print; ++t) {
         plan->buffers[t] = static_cast<unsigned *>(std::malloc(sizeof(unsigned) * bufferWords));
         failed = !plan->buffers[t];
@@ -255,11 +281,14 @@ int PreparePrint(const unsigned *source, int sourceWidth, int sourceHeight, cons
         plan->columnCount = s.width;
         plan->sourceColumns = static_cast<int *>(std::malloc(sizeof(int) * (size_t)s.width));
         plan->blackColumns = static_cast<int *>(std::malloc(sizeof(int) * (size_t)s.width));
-        failed = !plan->sourceColumns || !plan->blackColumns;
+        plan->pictureColumns = static_cast<int *>(std::malloc(sizeof(int) * (size_t)s.width));
+        failed = !plan->sourceColumns || !plan->blackColumns || !plan->pictureColumns;
+        for (int x = 0; !failed && x < s.width; ++x)
+            plan->pictureColumns[x] = (int)((long long)x * plan->subImageWidth / s.width);
         for (int x = 0; !failed && x < s.width; ++x) {
             const int v = plan->views[x];
             plan->sourceColumns[x] =
-                v < plan->planes ? v * plan->subImageWidth + (int)((long long)x * plan->subImageWidth / s.width) : 0;
+                v < plan->planes ? v * plan->subImageWidth + plan->pictureColumns[x] : 0;
             if (v >= plan->planes) plan->blackColumns[plan->blackCount++] = x;
         }
     } else {
@@ -296,6 +325,7 @@ void FreePrintPlan(PrintPlan *plan)
     std::free(plan->views);
     std::free(plan->sourceColumns);
     std::free(plan->blackColumns);
+    std::free(plan->pictureColumns);
     *plan = PrintPlan();
 }
 

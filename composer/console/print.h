@@ -24,13 +24,16 @@ struct PrintPlan {
     int subImageWidth;
     int groups;             // default mode: Height / 3 row groups
     int planes;             // views that show a picture (min(pic_num, view_num)); planes stands for black
-    int *views;             // default mode 3 x (Width + groups) entries, print mode Width
+    int *views;             // default mode 3 x Width, print mode Width entries, and the largest
+                            // row shift (RowViewShift) after them
     int *sourceColumns;     // default mode: source column of each work column of views 0 .. planes
                             // (black: sourceWidth, the pixel after the row copied); print mode: of
                             // each pixel column
     long long columnCount;  // its entries (0: none, worked out per sample)
     int *blackColumns;      // print mode: the pixel columns of black views
     int blackCount;
+    int *pictureColumns;    // print mode: the column within its picture of each pixel column
+    size_t sampleWords;     // default mode: words of a row group's samples
     int threads;
     PrintWorkers *workers;  // the threads besides the caller's (none for one thread)
     unsigned **buffers;     // default mode, per thread: a row group's samples, then a source row and a black pixel
