@@ -145,10 +145,6 @@ int OpenStreamed(PrintOutput *out)
     return 0;
 }
 
-} // namespace
-
-namespace {
-
 void SayStaleTemporaryRemoved(const wchar_t *name, unsigned long pid, void *)
 {
     Report(0, "removed %s, left by process %lu, which no longer runs", ShownName(name).c_str(), pid);

@@ -135,11 +135,24 @@ std::vector<std::string> FilesMatching(const std::string &folder, const char *pa
     return names;
 }
 
+// EnterOwnFolder, emptied first of what an earlier run left there (files
+// and empty folders).
+std::string EnterEmptyFolder(const char *name)
+{
+    const std::string folder = EnterOwnFolder(name);
+    for (const std::string &entry : FilesMatching(folder, "*")) {
+        if (entry == "." || entry == "..") continue;
+        const std::string path = folder + "\\" + entry;
+        if (!DeleteFileA(path.c_str())) RemoveDirectoryA(path.c_str());
+    }
+    return folder;
+}
+
 } // namespace
 
 TEST(ZulcomposeFiles, ASourceAnotherProgramHoldsIsNamedAsOneThatCannotBeOpened)
 {
-    const std::string folder = EnterOwnFolder("zulcompose_held");
+    const std::string folder = EnterEmptyFolder("zulcompose_held");
     const std::wstring pair = MakePair("held.bmp", 200, 60);
     HANDLE held = CreateFileW(pair.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     ASSERT_NE(held, INVALID_HANDLE_VALUE);
@@ -157,7 +170,7 @@ TEST(ZulcomposeFiles, ASourceAnotherProgramHoldsIsNamedAsOneThatCannotBeOpened)
 
 TEST(ZulcomposeFiles, ARunRemovesTemporariesOfProcessesThatNoLongerRunAndNoOtherFile)
 {
-    const std::string folder = EnterOwnFolder("zulcompose_stale");
+    const std::string folder = EnterEmptyFolder("zulcompose_stale");
     MakePair("stale_pair.bmp", 200, 60);
     const DWORD gone = EndedProcessId(), alive = GetCurrentProcessId();
     ASSERT_NE(gone, 0u);
@@ -191,7 +204,7 @@ TEST(ZulcomposeFiles, ARunRemovesTemporariesOfProcessesThatNoLongerRunAndNoOther
 
 TEST(ZulcomposeFiles, TheTemporaryOfAKilledRunIsRemovedByTheNextRunIntoItsFolder)
 {
-    const std::string folder = EnterOwnFolder("zulcompose_killed");
+    const std::string folder = EnterEmptyFolder("zulcompose_killed");
     MakePair("killed_pair.bmp", 400, 120);
     ASSERT_TRUE(WriteText(folder + "\\print.png", "the print of before"));
     // A print that takes many seconds on one thread, killed once its
