@@ -202,13 +202,19 @@ def check_conventions(emulator, exe, work, src, sw, sh):
         fail(f"pictures of two sizes: exit {code}, stderr {err}")
     # Equal widths and different heights are refused as well, in either order
     # and in both modes.
+    # BMP and JPEG: files that zulcompose reads itself and files it leaves to
+    # the codec.
     write_bmp(os.path.join(work, "tall.bmp"), 40, 30, lambda x, y: (x, y, 7))
     write_bmp(os.path.join(work, "short.bmp"), 40, 20, lambda x, y: (x, y, 9))
-    for names, mode in [(["tall.bmp", "short.bmp"], []), (["short.bmp", "tall.bmp"], ["--print"])]:
+    for name in ["tall", "short"]:
+        subprocess.run(["convert", os.path.join(work, name + ".bmp"), os.path.join(work, name + ".jpg")], check=True)
+    size = {"tall": "40 x 30", "short": "40 x 20"}
+    for names, mode in [(["tall.bmp", "short.bmp"], []), (["short.bmp", "tall.bmp"], ["--print"]),
+                        (["tall.jpg", "short.jpg"], ["--print"]), (["short.jpg", "tall.jpg"], [])]:
         code, err, _ = run(emulator, exe, names + ["heights.png"] + mode, work)
         first, second = names
-        size = {"tall.bmp": "40 x 30", "short.bmp": "40 x 20"}
-        want = f"zulcompose: {second} is {size[second]}, {first} {size[first]}: the pictures must be of one size"
+        want = (f"zulcompose: {second} is {size[second[:-4]]}, {first} {size[first[:-4]]}: the pictures must be of "
+                "one size")
         if code != 2 or err != [want] or os.path.exists(os.path.join(work, "heights.png")):
             fail(f"pictures of one width and two heights {names} {mode}: exit {code}, stderr {err}")
     # The print mode against its model, with reverse, gap and pos.
