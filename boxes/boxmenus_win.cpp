@@ -2,7 +2,7 @@
 // tests can make fail.
 #include "boxes/boxes.h"
 #include "boxes/boxshared_win.h"
-#include "shell/base.h"
+#include "base/base.h"
 
 BoxPlatformCalls BoxCalls = {DestroyWindow};
 

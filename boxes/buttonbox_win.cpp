@@ -6,7 +6,7 @@
 
 #include "boxes/boxes.h"
 #include "boxes/boxshared_win.h"
-#include "shell/base.h"
+#include "base/base.h"
 
 ButtonBoxState ButtonBox;
 

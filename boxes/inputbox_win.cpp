@@ -7,8 +7,8 @@
 
 #include "boxes/boxes.h"
 #include "boxes/boxshared_win.h"
-#include "shell/numtext.h"
-#include "shell/base.h"
+#include "base/numtext.h"
+#include "base/base.h"
 
 InputBoxState InputBox;
 

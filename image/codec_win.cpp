@@ -2,7 +2,8 @@
 // flat interface.  The few flat functions and records used here are declared
 // below (they are the library's documented C interface), so this file builds
 // with any Windows toolchain without the C++ wrapper headers.
-#include "image/image.h"
+#include "image/codec.h"
+#include "image/replace.h"
 #include "image/fileheader.h"
 #include <objbase.h>
 #include <cstdlib>

@@ -3,14 +3,18 @@
 // window's load and save commands and files dropped on an image window.
 // Every file goes through the image codec (image/codec_win.cpp).
 #include "image/image.h"
+#include "image/files.h"
+#include "image/codec.h"
+#include "image/save.h"
 #include "image/filenames.h"
 #include "image/indexing.h"
-#include "shell/base.h"
+#include "base/base.h"
 #include <commdlg.h>
 #include <shellapi.h>
 #include <cstdlib>
 #include <cstring>
 
+ImageFileFolders ImageFolders;
 int LoadFilterIndex = 2;
 int SaveFilterIndex = 2;
 
@@ -273,7 +277,7 @@ int LoadFileDialog(char *path)
 {
     const FileDialogKind kind = {false, LOAD_FILTER_COUNT, L"Load image file",
                                  OFN_EXPLORER | OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY,
-                                 &LoadFilterIndex, App.loadDirW, App.loadDirA};
+                                 &LoadFilterIndex, ImageFolders.loadDirW, ImageFolders.loadDirA};
     return RunFileDialog(kind, FilterPatternOf(LoadFilterIndex), path);
 }
 
@@ -281,7 +285,7 @@ int LoadFileDialog(char *path)
 int SaveFileDialog(char *path)
 {
     const FileDialogKind kind = {true, SAVE_FILTER_COUNT, L"Save as", OFN_EXPLORER | OFN_PATHMUSTEXIST | OFN_OVERWRITEPROMPT,
-                                 &SaveFilterIndex, App.saveDirW, App.saveDirA};
+                                 &SaveFilterIndex, ImageFolders.saveDirW, ImageFolders.saveDirA};
     return RunFileDialog(kind, L"noname", path);
 }
 

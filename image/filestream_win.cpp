@@ -2,7 +2,7 @@
 // every read and write is checked, and the one way a file is written, under
 // a temporary name beside its target that replaces the target only when it
 // is complete.
-#include "image/image.h"
+#include "image/replace.h"
 #include <objidl.h>
 #include <new>
 #include <string>

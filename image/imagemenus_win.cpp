@@ -2,7 +2,7 @@
 #include "image/imagemenus.h"
 
 #include "image/slots.h"
-#include "shell/base.h"
+#include "base/base.h"
 
 // One entry of a menu table: a command, a separator (id 0, no label) or a
 // submenu (id 0, a label and a table).

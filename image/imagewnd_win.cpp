@@ -3,7 +3,9 @@
 // files and the command dispatch.
 #include "image/imagemenus.h"
 #include "image/slots.h"
-#include "shell/base.h"
+#include "image/files.h"
+#include "tools/commands.h"
+#include "base/base.h"
 #include "text/text.h"
 
 static void OnImagePaint(HWND hwnd)

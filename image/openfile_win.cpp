@@ -4,8 +4,9 @@
 #include <cstdio>
 
 #include "image/filenames.h"
-#include "image/image.h"
-#include "shell/base.h"
+#include "image/files.h"
+#include "image/codec.h"
+#include "base/base.h"
 
 enum { WINDOW_NAME_MAX = 255 };   // bytes of a window name
 

@@ -3,9 +3,11 @@
 // images with their own colour table.  Every file is written by
 // CodecSaveFile, under a temporary name that replaces the target only once
 // it is complete.
-#include "image/image.h"
+#include "image/codec.h"
+#include "image/save.h"
 #include "image/filenames.h"
 #include "image/indexing.h"
+#include "zulkan.h"
 #include <cstdlib>
 #include <cstring>
 

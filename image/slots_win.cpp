@@ -2,9 +2,9 @@
 // pixel sections, the current image and its history, copying pixels to the
 // window, the colour table of 8-bit images and the window title.
 #include "image/slots.h"
-#include "shell/windowpos.h"
+#include "base/windowpos.h"
 #include "image/title.h"
-#include "shell/base.h"
+#include "base/base.h"
 
 #include <cstdint>
 #include <cstdio>

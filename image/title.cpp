@@ -1,6 +1,6 @@
 // The image window title.
 #include "image/title.h"
-#include "shell/textcut.h"
+#include "base/textcut.h"
 
 #include <cstdio>
 #include <cstring>

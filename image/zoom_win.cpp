@@ -1,8 +1,8 @@
 // Zoom, stretch mode and resize of live images, and the prompts and keys
 // that reach them from the image window.
 #include "image/slots.h"
-#include "shell/numtext.h"
-#include "shell/base.h"
+#include "base/numtext.h"
+#include "base/base.h"
 
 #include <cstdlib>
 #include <cstring>

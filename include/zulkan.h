@@ -67,10 +67,13 @@
 #ifndef ZULKAN_H
 #define ZULKAN_H
 
-/* The Windows handle types of the public records.  (The native build of the
- * unit tests supplies opaque stand-ins for them instead.) */
+/* The Windows handle types of the public records.  Elsewhere (the native
+ * build of the platform-free code) they are opaque stand-ins. */
 #ifdef _WIN32
 #include <windows.h>
+#else
+typedef struct ZulOpaqueHandle *HWND, *HDC, *HBITMAP, *HFONT, *HINSTANCE;
+typedef void *HANDLE;
 #endif
 
 #ifdef __cplusplus

@@ -5,7 +5,7 @@
 #include "text/text.h"
 #include "text/keyqueue.h"
 #include "text/lineedit.h"
-#include "shell/base.h"
+#include "base/base.h"
 
 std::atomic<int32_t> LineInputMark{0};
 std::atomic<int32_t> InputEditRequest{0};

@@ -3,7 +3,7 @@
 // window's prompts, from the main thread.
 #include "text/text.h"
 #include "text/textgrid.h"
-#include "shell/base.h"
+#include "base/base.h"
 #include <cstring>
 
 static void ApplyColors(const TextSlot &s)

@@ -8,6 +8,14 @@
 #include <cstdio>
 #include "zulkan.h"
 
+// The folder the text windows' logs are written to, ending in a backslash
+// (set at start-up by ZUL_Run), in both encodings.
+struct TextLogFolder {
+    wchar_t logDirW[260];
+    char logDirA[260];
+};
+extern TextLogFolder TextLogs;
+
 LRESULT CALLBACK TextWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 
 // Marks all 256 text slots free (start-up).

@@ -5,13 +5,15 @@
 // lock is given up, so that the other thread is never held up by one.
 #include "text/text.h"
 #include "text/logname.h"
-#include "shell/base.h"
+#include "base/base.h"
 #include <cstring>
 
 static FILE *OpenFileWide(const wchar_t *name, const wchar_t *mode)
 {
     return _wfopen(name, mode);
 }
+
+TextLogFolder TextLogs;
 
 TextPlatformCalls TextCalls = {OpenFileWide, GlobalAlloc, SetClipboardData};
 
@@ -35,7 +37,7 @@ static bool OpenSlot(int window)
 FILE *OpenTextLogFile(int index, const wchar_t *mode)
 {
     char name[LOG_NAME_BYTES];
-    if (FormatLogFileName(App.logDirA, App.instanceNumber, index, name, sizeof name) != 0)
+    if (FormatLogFileName(TextLogs.logDirA, App.instanceNumber, index, name, sizeof name) != 0)
         return nullptr;
     wchar_t wide[LOG_NAME_BYTES];
     AnsiToWide(name, wide, LOG_NAME_BYTES);

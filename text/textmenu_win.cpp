@@ -3,7 +3,7 @@
 // are handled before they get here.
 #include "text/text.h"
 #include "text/logname.h"
-#include "shell/base.h"
+#include "base/base.h"
 
 // Ctrl+A, C, Q, S and W post their command to the window itself.
 static void OnControlKey(HWND hwnd, WPARAM key)

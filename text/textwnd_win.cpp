@@ -2,8 +2,8 @@
 // the back buffers and the window procedure of class zul_twi.
 #include "text/text.h"
 #include "text/textgrid.h"
-#include "shell/base.h"
-#include "shell/windowpos.h"
+#include "base/base.h"
+#include "base/windowpos.h"
 #include <cstring>
 
 static const DWORD kTextWindowStyle = WS_VISIBLE | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME;

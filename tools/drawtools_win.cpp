@@ -1,9 +1,11 @@
 // The drawing commands of the image window's tools menu: the colour dialog,
 // picking the colour from the image, lines, boxes, circles and the paint.
 #include "image/commands.h"
+#include "tools/commands.h"
 #include "tools/drawtools.h"
+#include "tools/imagetext.h"
 #include "image/image.h"
-#include "shell/base.h"
+#include "base/base.h"
 #include <commdlg.h>
 #include "tools/pointinput.h"
 #include "tools/tools.h"
@@ -31,7 +33,7 @@ static void ChangeColorCommand(HWND hwnd)
         cc.rgbResult = start;
     int color = static_cast<int>(SwapRedBlue(cc.rgbResult & 0xFFFFFFu));
     DrawingColor = color;
-    App.trueTypeColor = color;
+    ImageText.trueTypeColor = color;
     LabelColor = color;
 }
 
@@ -55,7 +57,7 @@ static void PickColorCommand(HWND hwnd)
     ZUL_SelectImage(index);
     int v = ZUL_GetPixel(x, y);
     DrawingColor = v;
-    App.trueTypeColor = ZUL_ImageSlots[index].bits == 8 ? CurrentPaletteColor(v) : v;
+    ImageText.trueTypeColor = ZUL_ImageSlots[index].bits == 8 ? CurrentPaletteColor(v) : v;
     ZUL_RestoreImage();
 }
 

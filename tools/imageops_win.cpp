@@ -5,7 +5,8 @@
 #include <cstring>
 #include "image/image.h"
 #include "image/commands.h"
-#include "shell/base.h"
+#include "tools/commands.h"
+#include "base/base.h"
 #include "tools/imageops.h"
 #include "tools/patterns.h"
 #include "tools/resample.h"

@@ -4,7 +4,17 @@
 #ifndef ZUL_IMAGETEXT_H
 #define ZUL_IMAGETEXT_H
 
+#include <windows.h>
 #include "tools/font.h"
+
+// The text tools' state: the TrueType font and colour and the image text
+// cursor (set at start-up by ZUL_Run).
+struct ImageTextState {
+    HFONT trueTypeFont;
+    int trueTypeColor;          // 0x00RRGGBB
+    int textCursorX, textCursorLeft, textCursorY;
+};
+extern ImageTextState ImageText;
 
 // The process-wide image text cursor (x, left margin, y).
 TextCursorRef ImageTextCursor();

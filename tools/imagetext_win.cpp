@@ -7,19 +7,21 @@
 #include "image/image.h"
 #include <commdlg.h>
 #include "image/commands.h"
-#include "shell/base.h"
+#include "tools/commands.h"
+#include "base/base.h"
 #include "text/textgrid.h"
 #include "tools/imagetext.h"
 #include "tools/pointinput.h"
 #include "tools/tools.h"
 
 // Cell size the text-tool font was last sized for.
+ImageTextState ImageText;
 static int CellWidth = 8;
 static int CellHeight = 16;
 
 TextCursorRef ImageTextCursor()
 {
-    return {&App.textCursorX, &App.textCursorLeft, &App.textCursorY};
+    return {&ImageText.textCursorX, &ImageText.textCursorLeft, &ImageText.textCursorY};
 }
 
 /* Formats like printf into 4096 bytes and draws the result with the
@@ -47,7 +49,7 @@ static COLORREF ColorWordToColorref(int color)
 // failed) the description it was made from at start-up, at the cell size.
 static void ReadTextFontDescription(LOGFONTW *font)
 {
-    if (App.trueTypeFont && GetObjectW(App.trueTypeFont, sizeof *font, font) > 0)
+    if (ImageText.trueTypeFont && GetObjectW(ImageText.trueTypeFont, sizeof *font, font) > 0)
         return;
     ZeroMemory(font, sizeof *font);
     font->lfHeight = CellHeight;
@@ -65,9 +67,9 @@ static void ReadTextFontDescription(LOGFONTW *font)
 // null when the creation fails.
 static void ReplaceTextFont(const LOGFONTW *font)
 {
-    if (App.trueTypeFont)
-        DeleteObject(App.trueTypeFont);
-    App.trueTypeFont = CreateFontIndirectW(font);
+    if (ImageText.trueTypeFont)
+        DeleteObject(ImageText.trueTypeFont);
+    ImageText.trueTypeFont = CreateFontIndirectW(font);
 }
 
 static void ChangeTextFontStyle(int code)
@@ -168,28 +170,28 @@ static void DrawTrueTypeCharacter(int code)
         return;
     const ImageSlot &slot = ZUL_ImageSlots[index];
     HDC dc = slot.hdcMem;
-    const int x = App.textCursorX, top = App.textCursorY - CellHeight + 1;
-    SetTextColor(dc, ColorWordToColorref(App.trueTypeColor));
+    const int x = ImageText.textCursorX, top = ImageText.textCursorY - CellHeight + 1;
+    SetTextColor(dc, ColorWordToColorref(ImageText.trueTypeColor));
     SetBkMode(dc, TRANSPARENT);
-    HGDIOBJ previous = App.trueTypeFont ? SelectObject(dc, App.trueTypeFont) : nullptr;
+    HGDIOBJ previous = ImageText.trueTypeFont ? SelectObject(dc, ImageText.trueTypeFont) : nullptr;
     const int advance = CharacterAdvance(dc, wide);
     // The cell with room for italic overhang either side.
     const int margin = CellHeight + CellWidth;
     GdiFlush();
-    CellWords cell = KeepCellWords(index, x - margin, top, x + advance + margin, App.textCursorY + 1 + CellHeight / 2);
+    CellWords cell = KeepCellWords(index, x - margin, top, x + advance + margin, ImageText.textCursorY + 1 + CellHeight / 2);
     TextOutW(dc, x, top, &wide, 1);
     if (previous)
         SelectObject(dc, previous);
     GdiFlush();
     FinishCellWords(index, &cell);
-    App.textCursorX += advance;
+    ImageText.textCursorX += advance;
 }
 
 void TtDrawChar(int code)
 {
     if (code == 10) {
-        App.textCursorY += CellHeight;
-        App.textCursorX = App.textCursorLeft;
+        ImageText.textCursorY += CellHeight;
+        ImageText.textCursorX = ImageText.textCursorLeft;
         return;
     }
     if (code >= 1 && code <= 6) {
@@ -230,7 +232,7 @@ int TtSetFontSize(int width, int height)
     font.lfHeight = CellHeight;
     font.lfWidth = CellWidth;
     ReplaceTextFont(&font);
-    return App.trueTypeFont ? 0 : 1;
+    return ImageText.trueTypeFont ? 0 : 1;
 }
 
 void TtCellSize(int *width, int *height)
@@ -267,8 +269,8 @@ static void DrawTextCommand(HWND hwnd)
         return;
     char line[256];
     ReadTextLine(line);
-    App.textCursorX = App.textCursorLeft = x;
-    App.textCursorY = y;
+    ImageText.textCursorX = ImageText.textCursorLeft = x;
+    ImageText.textCursorY = y;
     LabelColor = DrawingColor;
     ZUL_ImagePrintf("%s", line);
     InvalidateCurrentImage();
@@ -283,8 +285,8 @@ static void TrueTypeDrawCommand(HWND hwnd)
         return;
     char line[256];
     ReadTextLine(line);
-    App.textCursorY = y1;
-    App.textCursorX = App.textCursorLeft = x0;
+    ImageText.textCursorY = y1;
+    ImageText.textCursorX = ImageText.textCursorLeft = x0;
     TtSetFontSize(x1 - x0 + 1, y1 - y0 + 1);
     TtDrawString(line);
     InvalidateCurrentImage();
@@ -297,9 +299,9 @@ static void FontChangeCommand(HWND hwnd)
     SelectImageOfWindow(hwnd);
     LOGFONTW font;
     ReadTextFontDescription(&font);
-    if (App.trueTypeFont)
-        DeleteObject(App.trueTypeFont);
-    App.trueTypeFont = nullptr;
+    if (ImageText.trueTypeFont)
+        DeleteObject(ImageText.trueTypeFont);
+    ImageText.trueTypeFont = nullptr;
     CHOOSEFONTW choose;
     ZeroMemory(&choose, sizeof choose);
     choose.lStructSize = sizeof choose;
@@ -312,7 +314,7 @@ static void FontChangeCommand(HWND hwnd)
     const LOGFONTW before = font;
     if (!ChooseFontW(&choose))
         font = before;
-    App.trueTypeFont = CreateFontIndirectW(&font);
+    ImageText.trueTypeFont = CreateFontIndirectW(&font);
 }
 
 void ImageTextCommand(HWND hwnd, int command)

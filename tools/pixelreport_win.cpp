@@ -4,7 +4,8 @@
 #include <cstdlib>
 #include "image/image.h"
 #include "image/commands.h"
-#include "shell/base.h"
+#include "tools/commands.h"
+#include "base/base.h"
 #include "tools/imagetext.h"
 #include "tools/pointinput.h"
 #include "tools/profile.h"

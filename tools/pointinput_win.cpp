@@ -5,7 +5,7 @@
 #include "tools/pointinput.h"
 
 #include "image/image.h"
-#include "shell/base.h"
+#include "base/base.h"
 #include "tools/pickrules.h"
 
 static const char kAskPoint[] = "Click a point";

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string>
 #include "boxes_support.h"
-#include "shell/app.h"
+#include "app/app.h"
 
 using boxtest::ChildRect;
 

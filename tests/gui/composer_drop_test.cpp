@@ -5,7 +5,7 @@
 #include <string>
 
 #include "composer_support.h"
-#include "shell/app.h"
+#include "app/app.h"
 
 using namespace composertest;
 

@@ -16,7 +16,7 @@
 #include "composer/run.h"
 #include "harness.h"
 #include "tests/unit/composer_model.h"
-#include "shell/app.h"
+#include "app/app.h"
 #include "zulkan.h"
 
 namespace composertest {

@@ -7,7 +7,7 @@
 
 #include "composer/composer.h"
 #include "composer_support.h"
-#include "shell/app.h"
+#include "app/app.h"
 
 using namespace composertest;
 

@@ -13,7 +13,7 @@
 #include <vector>
 #include "imagetools_support.h"
 #include "boxes_support.h"
-#include "shell/app.h"
+#include "app/app.h"
 #include "text/text.h"
 
 namespace controltest {

@@ -6,6 +6,7 @@
 #include "files_support.h"
 #include "imagetools_support.h"
 #include "tools/drawtools.h"
+#include "tools/imagetext.h"
 
 using namespace tooltest;
 using imagetest::Create32;
@@ -214,7 +215,7 @@ TEST(DrawTools, ColourDialog)
         ASSERT_EQ(Create32(5, "colour", 80, 60, 100, 300, 200), 0);
         gui::OnWorker([] {
             DrawingColor = 0x123456;
-            App.trueTypeColor = 1;
+            ImageText.trueTypeColor = 1;
             LabelColor = 2;
         });
         HWND dialog = OpenColorDialog();
@@ -233,13 +234,13 @@ TEST(DrawTools, ColourDialog)
         gui::PressDialogButton(dialog, IDOK);
         ASSERT_TRUE(gui::WaitFor([&] { return !IsWindow(dialog); }));
         EXPECT_EQ(DrawingColor, 0xFA0A14);
-        EXPECT_EQ(App.trueTypeColor, 0xFA0A14);
+        EXPECT_EQ(ImageText.trueTypeColor, 0xFA0A14);
         EXPECT_EQ(LabelColor, 0xFA0A14);
 
         // Cancelled: the drawing colour stays and is copied to the others.
         gui::OnWorker([] {
             DrawingColor = 0x00FF01;
-            App.trueTypeColor = 3;
+            ImageText.trueTypeColor = 3;
             LabelColor = 4;
         });
         dialog = OpenColorDialog();
@@ -249,7 +250,7 @@ TEST(DrawTools, ColourDialog)
         gui::PressDialogButton(dialog, IDCANCEL);
         ASSERT_TRUE(gui::WaitFor([&] { return !IsWindow(dialog); }));
         EXPECT_EQ(DrawingColor, 0x00FF01);
-        EXPECT_EQ(App.trueTypeColor, 0x00FF01);
+        EXPECT_EQ(ImageText.trueTypeColor, 0x00FF01);
         EXPECT_EQ(LabelColor, 0x00FF01);
         EXPECT_EQ(CustomColors[0], RGB(250, 10, 20));
     });
@@ -284,7 +285,7 @@ TEST(DrawTools, PickTakesThePixelAndItsTableColour)
             PressAtPixel(c.image, c.x, c.y);
             ASSERT_TRUE(PointCommandOver());
             EXPECT_EQ(DrawingColor, c.drawing);
-            EXPECT_EQ(App.trueTypeColor, c.text);
+            EXPECT_EQ(ImageText.trueTypeColor, c.text);
             EXPECT_EQ(LabelColor, 0x777777);
         }
     });

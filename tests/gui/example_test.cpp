@@ -14,7 +14,7 @@
 
 #include "composer_support.h"
 #include "examples/edges/edges.h"
-#include "shell/app.h"
+#include "app/app.h"
 
 using namespace composertest;
 

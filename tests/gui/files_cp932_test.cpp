@@ -7,7 +7,7 @@
 #include <vector>
 #include "files_support.h"
 #include "harness.h"
-#include "shell/app.h"
+#include "app/app.h"
 
 using namespace filestest;
 
@@ -81,8 +81,8 @@ ZUL_CHILD(files_cp932)
         d.Ok();
         expect(WaitClosed(d));
         expect(gui::WaitFor([] { return HoldsPattern(0); }));
-        expect(std::string(App.loadDirA) == folderA + "\\");
-        expect(std::wstring(App.loadDirW) == folderW + L"\\");
+        expect(std::string(ImageFolders.loadDirA) == folderA + "\\");
+        expect(std::wstring(ImageFolders.loadDirW) == folderW + L"\\");
     });
     return failed;
 }

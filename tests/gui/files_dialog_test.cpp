@@ -6,7 +6,7 @@
 #include <vector>
 #include "files_support.h"
 #include "harness.h"
-#include "shell/app.h"
+#include "app/app.h"
 
 using namespace filestest;
 
@@ -36,7 +36,7 @@ TEST(FilesDialog, OpenDialogRemembersDirectoryAndFilter)
         const std::string dataDir = Data("");
         ASSERT_EQ(Create(3, 8, kPatternW, kPatternH), 0);
         ASSERT_EQ(Create(0, 32, 4, 4), 0);
-        EXPECT_EQ(Str(App.loadDirA), start);
+        EXPECT_EQ(Str(ImageFolders.loadDirA), start);
 
         FileDialog d = OpenDialogOf(3, kLoadCommand, L"Load image file");
         ASSERT_NE(d.dialog, nullptr);
@@ -64,8 +64,8 @@ TEST(FilesDialog, OpenDialogRemembersDirectoryAndFilter)
             for (int x = 0; x < kPatternW; x++)
                 EXPECT_EQ(bytes[y * 8 + x], Indexed(x, y)) << x << "," << y;
         EXPECT_EQ(gui::OnWorkerResult([] { return ZUL_CurrentImage; }), 3);
-        EXPECT_EQ(Str(App.loadDirA), dataDir);
-        EXPECT_EQ(Str(App.saveDirA), start);
+        EXPECT_EQ(Str(ImageFolders.loadDirA), dataDir);
+        EXPECT_EQ(Str(ImageFolders.saveDirA), start);
         EXPECT_EQ(LoadFilterIndex, 2);
 
         // Second dialog: starts in the data folder; the PNG filter and a
@@ -92,7 +92,7 @@ TEST(FilesDialog, OpenDialogRemembersDirectoryAndFilter)
         d.Cancel();
         ASSERT_TRUE(WaitClosed(d));
         EXPECT_EQ(LoadFilterIndex, 5);
-        EXPECT_EQ(Str(App.loadDirA), dataDir);
+        EXPECT_EQ(Str(ImageFolders.loadDirA), dataDir);
         EXPECT_EQ(Pixels32(0)[0], 0u);
 
         // The save dialog still starts in its own (start-up) directory.
@@ -101,7 +101,7 @@ TEST(FilesDialog, OpenDialogRemembersDirectoryAndFilter)
         EXPECT_EQ(NoTrailingSeparator(d.Folder()), gui::Widen(start));
         d.Cancel();
         ASSERT_TRUE(WaitClosed(d));
-        EXPECT_EQ(Str(App.saveDirA), start);
+        EXPECT_EQ(Str(ImageFolders.saveDirA), start);
         EXPECT_TRUE(NoDialogOpen());
     });
 }
@@ -169,7 +169,7 @@ TEST(FilesDialog, SaveCommandWritesTheFilterFormat)
                 head = c.magic;   // either byte order is a TIFF
             EXPECT_EQ(head, c.magic) << c.file;
             EXPECT_EQ(SaveFilterIndex, c.filter);
-            EXPECT_EQ(Str(App.saveDirA), folder + "\\");
+            EXPECT_EQ(Str(ImageFolders.saveDirA), folder + "\\");
             EXPECT_EQ(gui::OnWorkerResult([] { return ZUL_CurrentImage; }), 2);
             if (c.filter == 3) {
                 EXPECT_EQ(CodecLastSaveQuality, 100) << "the command saves JPEG at full quality";
@@ -182,7 +182,7 @@ TEST(FilesDialog, SaveCommandWritesTheFilterFormat)
         EXPECT_EQ(bmp[18], kPatternW);
         EXPECT_EQ(bmp[22], kPatternH);
         EXPECT_EQ(bmp[28], 24);
-        EXPECT_EQ(Str(App.loadDirA), start);
+        EXPECT_EQ(Str(ImageFolders.loadDirA), start);
 
         // Cancelled: nothing written, nothing remembered.
         d = OpenDialogOf(0, kSaveCommand, L"Save as");
@@ -220,7 +220,7 @@ TEST(FilesDialog, UnreadableChosenFileChangesNoPixelsAndShowsNothing)
         for (unsigned int v : Pixels32(1))
             ASSERT_EQ(v, 0x00445566u);
         EXPECT_TRUE(NoDialogOpen());
-        EXPECT_EQ(Str(App.loadDirA), Data(""));
+        EXPECT_EQ(Str(ImageFolders.loadDirA), Data(""));
         EXPECT_EQ(LoadFilterIndex, 1);
     });
 }

@@ -10,6 +10,10 @@
 #include <vector>
 #include "harness.h"
 #include "image/image.h"
+#include "image/codec.h"
+#include "image/files.h"
+#include "image/replace.h"
+#include "image/save.h"
 #include "zulkan.h"
 #include <commdlg.h>
 #include <dlgs.h>

@@ -1,7 +1,7 @@
 // The GUI test harness: runs the real framework with a test user program and
 // drives it from a thread of its own with real messages and real input.
 #include "harness.h"
-#include "shell/app.h"
+#include "app/app.h"
 #include "text/text.h"
 #include <gtest/gtest.h>
 #include <shlobj.h>

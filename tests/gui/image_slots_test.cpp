@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 #include "image_support.h"
-#include "shell/app.h"
+#include "app/app.h"
 
 using namespace imagetest;
 

@@ -4,7 +4,7 @@
 #include <atomic>
 #include <cstring>
 #include "image_support.h"
-#include "shell/app.h"
+#include "app/app.h"
 
 using namespace imagetest;
 

@@ -4,7 +4,7 @@
 #include <atomic>
 #include <string>
 #include "image_support.h"
-#include "shell/app.h"
+#include "app/app.h"
 #include "text/text.h"
 
 using namespace imagetest;

@@ -478,8 +478,8 @@ TEST(ImageOps, TrueTypeTextLeavesThePixelsItDoesNotDraw)
         auto drawA = [](int index) {
             gui::OnWorker([=] {
                 ZUL_SelectImage(index);
-                App.textCursorX = App.textCursorLeft = 30;
-                App.textCursorY = 60;
+                ImageText.textCursorX = ImageText.textCursorLeft = 30;
+                ImageText.textCursorY = 60;
                 TtSetFontSize(48, 48);
                 TtDrawString("A");
                 GdiFlush();

@@ -16,7 +16,7 @@ namespace {
 LOGFONTW TextFont()
 {
     LOGFONTW font = {};
-    gui::OnWorker([&] { GetObjectW(App.trueTypeFont, sizeof font, &font); });
+    gui::OnWorker([&] { GetObjectW(ImageText.trueTypeFont, sizeof font, &font); });
     return font;
 }
 
@@ -40,9 +40,9 @@ TEST(ImageText, DrawTextWritesTheTypedLineAboveTheClickedRow)
         }
         EXPECT_EQ(PixelsOf(3, 0x00FF00), want);
         EXPECT_EQ(LabelColor, 0x00FF00);
-        EXPECT_EQ(App.textCursorX, 21);
-        EXPECT_EQ(App.textCursorLeft, 5);
-        EXPECT_EQ(App.textCursorY, 30);
+        EXPECT_EQ(ImageText.textCursorX, 21);
+        EXPECT_EQ(ImageText.textCursorLeft, 5);
+        EXPECT_EQ(ImageText.textCursorY, 30);
     });
 }
 
@@ -70,22 +70,22 @@ TEST(ImageText, ImagePrintfCutsLongOutputAndBreaksLines)
         ASSERT_EQ(Create32(3, "narrow", 8, 40, 100, 500, 200), 0);
         gui::OnWorker([] {
             LabelColor = 0xFFFFFF;
-            App.textCursorX = App.textCursorLeft = 0;
-            App.textCursorY = 14;
+            ImageText.textCursorX = ImageText.textCursorLeft = 0;
+            ImageText.textCursorY = 14;
             // One glyph per line in an 8-pixel-wide image: the lines count
             // the characters drawn.
             std::string text(5000, 'A');
             ZUL_ImagePrintf("%s", text.c_str());
         });
-        EXPECT_EQ(App.textCursorY, 14 + 4095 * FONT_LINE_ADVANCE);
+        EXPECT_EQ(ImageText.textCursorY, 14 + 4095 * FONT_LINE_ADVANCE);
         ASSERT_EQ(Create32(4, "wide", 100, 40, 100, 500, 400), 0);
         gui::OnWorker([] {
-            App.textCursorX = App.textCursorLeft = 10;
-            App.textCursorY = 14;
+            ImageText.textCursorX = ImageText.textCursorLeft = 10;
+            ImageText.textCursorY = 14;
             ZUL_ImagePrintf("%d\n%c", 42, 'x');
         });
-        EXPECT_EQ(App.textCursorX, 18);
-        EXPECT_EQ(App.textCursorY, 30);
+        EXPECT_EQ(ImageText.textCursorX, 18);
+        EXPECT_EQ(ImageText.textCursorY, 30);
         EXPECT_FALSE(PixelsOf(4, 0xFFFFFF).empty());
     });
 }
@@ -96,19 +96,19 @@ TEST(ImageText, TrueTypeControlCodesLeadBytesAndNewLines)
         ASSERT_EQ(Create32(3, "tt", 200, 80, 100, 500, 200), 0);
         int plain = 0, lone = 0, pair = 0, lead = 0;
         gui::OnWorker([&] {
-            App.textCursorX = App.textCursorLeft = 4;
-            App.textCursorY = 30;
+            ImageText.textCursorX = ImageText.textCursorLeft = 4;
+            ImageText.textCursorY = 30;
             TtDrawString("AB");
-            plain = App.textCursorX - 4;
-            App.textCursorX = 4;
+            plain = ImageText.textCursorX - 4;
+            ImageText.textCursorX = 4;
             TtDrawString("AB\x82");  // a lead byte just before the end
-            lone = App.textCursorX - 4;
-            App.textCursorX = 4;
+            lone = ImageText.textCursorX - 4;
+            ImageText.textCursorX = 4;
             TtDrawString("\x82\xA0");  // lead byte 130, trail byte 160: one code
-            pair = App.textCursorX - 4;
-            App.textCursorX = 4;
+            pair = ImageText.textCursorX - 4;
+            ImageText.textCursorX = 4;
             TtDrawChar(0x82A0);
-            lead = App.textCursorX - 4;
+            lead = ImageText.textCursorX - 4;
         });
         EXPECT_GT(plain, 0);
         EXPECT_EQ(lone, plain);
@@ -128,13 +128,13 @@ TEST(ImageText, TrueTypeControlCodesLeadBytesAndNewLines)
         EXPECT_EQ(normal.lfWeight, FW_NORMAL);
         EXPECT_FALSE(normal.lfUnderline);
         gui::OnWorker([] {
-            App.textCursorX = 50;
-            App.textCursorLeft = 4;
-            App.textCursorY = 30;
+            ImageText.textCursorX = 50;
+            ImageText.textCursorLeft = 4;
+            ImageText.textCursorY = 30;
             TtDrawString("\n");
         });
-        EXPECT_EQ(App.textCursorX, 4);
-        EXPECT_EQ(App.textCursorY, 30 + 16);
+        EXPECT_EQ(ImageText.textCursorX, 4);
+        EXPECT_EQ(ImageText.textCursorY, 30 + 16);
     });
 }
 
@@ -149,19 +149,19 @@ TEST(ImageTextCp932, DoubleByteCharacterIsDrawnAsOne)
         ASSERT_EQ(Create32(3, "tt", 200, 80, 100, 500, 200), 0);
         int full = 0, half = 0, lone = 0, expected = -1;
         gui::OnWorker([&] {
-            App.textCursorX = App.textCursorLeft = 4;
-            App.textCursorY = 30;
+            ImageText.textCursorX = ImageText.textCursorLeft = 4;
+            ImageText.textCursorY = 30;
             TtDrawString("\x82\xA0");
-            full = App.textCursorX - 4;
-            App.textCursorX = 4;
+            full = ImageText.textCursorX - 4;
+            ImageText.textCursorX = 4;
             TtDrawString("A");
-            half = App.textCursorX - 4;
-            App.textCursorX = 4;
+            half = ImageText.textCursorX - 4;
+            ImageText.textCursorX = 4;
             TtDrawString("A\x82");
-            lone = App.textCursorX - 4;
+            lone = ImageText.textCursorX - 4;
             // The advance of U+3042 in the text-tool font.
             HDC dc = CreateCompatibleDC(nullptr);
-            HGDIOBJ old = SelectObject(dc, App.trueTypeFont);
+            HGDIOBJ old = SelectObject(dc, ImageText.trueTypeFont);
             ABC abc;
             if (GetCharABCWidthsW(dc, 0x3042, 0x3042, &abc))
                 expected = abc.abcA + static_cast<int>(abc.abcB) + abc.abcC;
@@ -205,7 +205,7 @@ TEST(ImageText, FontDialogAndTrueTypeDrawOverARectangle)
         gui::PressDialogButton(dialog, IDCANCEL);
         ASSERT_TRUE(gui::WaitFor([&] { return !IsWindow(dialog); }));
         ASSERT_TRUE(gui::WorkerQueueDrained());
-        ASSERT_NE(App.trueTypeFont, nullptr);
+        ASSERT_NE(ImageText.trueTypeFont, nullptr);
         LOGFONTW cancelled = TextFont();
         EXPECT_EQ(cancelled.lfHeight, before.lfHeight);
         EXPECT_EQ(cancelled.lfWeight, before.lfWeight);
@@ -240,8 +240,8 @@ TEST(ImageText, FontDialogAndTrueTypeDrawOverARectangle)
         EXPECT_EQ(sized.lfHeight, 24);
         EXPECT_EQ(sized.lfWidth, 20);
         EXPECT_GE(sized.lfWeight, FW_BOLD);  // the dialog's choice is kept
-        EXPECT_EQ(App.textCursorY, 33);
-        EXPECT_GT(App.textCursorX, 10 + 20);
+        EXPECT_EQ(ImageText.textCursorY, 33);
+        EXPECT_GT(ImageText.textCursorX, 10 + 20);
         // The drawn pixels: white (or blended toward it), inside the cell rows.
         int drawn = 0, left = 1000, top = 1000;
         gui::OnWorker([&] {

@@ -13,7 +13,7 @@
 #include <vector>
 #include "image_support.h"
 #include "image/imagemenus.h"
-#include "shell/app.h"
+#include "app/app.h"
 #include "tools/pointinput.h"
 #include "tools/tools.h"
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 #include "harness.h"
-#include "shell/app.h"
+#include "app/app.h"
 
 namespace {
 

@@ -5,9 +5,10 @@
 #include <atomic>
 #include <string>
 #include "harness.h"
-#include "shell/app.h"
+#include "app/app.h"
 #include "text_menu_support.h"
 #include "text_testutil.h"
+#include "tools/imagetext.h"
 #include "tools/tools.h"
 
 using namespace textutil;
@@ -79,7 +80,7 @@ TEST(TextConsole, ColorPrintsTheToolColours)
         ASSERT_TRUE(WaitLogHolds(dir, 0, expected));
         gui::OnWorker([] {
             DrawingColor = 0x0A6401;
-            App.trueTypeColor = 0x123456;
+            ImageText.trueTypeColor = 0x123456;
             LabelColor = 0xABCDEF;
         });
         ASSERT_TRUE(RunConsoleLine(0, L"color"));

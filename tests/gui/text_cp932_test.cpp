@@ -9,7 +9,7 @@
 #include <string>
 #include <utility>
 #include "harness.h"
-#include "shell/app.h"
+#include "app/app.h"
 #include "text_testutil.h"
 
 using namespace textutil;

@@ -7,7 +7,7 @@
 #include <string>
 #include "boxes/boxes.h"
 #include "harness.h"
-#include "shell/app.h"
+#include "app/app.h"
 #include "text/srcgen.h"
 #include "text_menu_support.h"
 #include "text_testutil.h"

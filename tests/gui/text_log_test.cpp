@@ -8,7 +8,7 @@
 #include <cstring>
 #include <string>
 #include "harness.h"
-#include "shell/app.h"
+#include "app/app.h"
 #include "text_menu_support.h"
 #include "text_testutil.h"
 
@@ -196,8 +196,8 @@ TEST(TextLog, UnwritableFolderIsReportedAndTheWindowKeepsItsText)
         Print("keep this\nand this");
         gui::OnWorker([] {
             std::string missing = gui::CurrentDirectory() + "\\text_log_no_such_folder\\";
-            lstrcpynA(App.logDirA, missing.c_str(), 260);
-            AnsiToWide(App.logDirA, App.logDirW, 260);
+            lstrcpynA(TextLogs.logDirA, missing.c_str(), 260);
+            AnsiToWide(TextLogs.logDirA, TextLogs.logDirW, 260);
         });
         Snapshot before = BackBuffer(0);
         const int cursorX = Slot(0).cursorX, cursorY = Slot(0).cursorY;

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 #include "harness.h"
-#include "shell/app.h"
+#include "app/app.h"
 #include "text/text.h"
 #include "text_testutil.h"
 
@@ -103,8 +103,8 @@ inline std::string UseOwnLogDir(const std::string &name)
     CreateDirectoryA(dir.c_str(), nullptr);
     dir += "\\";
     gui::OnWorker([&] {
-        lstrcpynA(App.logDirA, dir.c_str(), 260);
-        AnsiToWide(App.logDirA, App.logDirW, 260);
+        lstrcpynA(TextLogs.logDirA, dir.c_str(), 260);
+        AnsiToWide(TextLogs.logDirA, TextLogs.logDirW, 260);
     });
     return dir;
 }

@@ -5,7 +5,7 @@
 #include <atomic>
 #include <string>
 #include "harness.h"
-#include "shell/app.h"
+#include "app/app.h"
 #include "text_menu_support.h"
 #include "text_testutil.h"
 

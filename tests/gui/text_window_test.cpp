@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <string>
 #include "harness.h"
-#include "shell/app.h"
+#include "app/app.h"
 #include "text_testutil.h"
 
 using namespace textutil;

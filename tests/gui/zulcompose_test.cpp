@@ -8,7 +8,7 @@
 
 #include "composer/composer.h"
 #include "composer_support.h"
-#include "image/image.h"
+#include "image/codec.h"
 
 using namespace composertest;
 

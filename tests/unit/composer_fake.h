@@ -14,7 +14,7 @@
 
 #include "composer/run.h"
 #include "image/fit.h"
-#include "shell/numtext.h"
+#include "base/numtext.h"
 #include "zulkan.h"
 
 namespace fake {

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string>
 #include "image/title.h"
-#include "shell/textcut.h"
+#include "base/textcut.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <random>
 #include <string>
 
-#include "shell/numtext.h"
+#include "base/numtext.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 // order.
 #include <gtest/gtest.h>
 #include <string>
-#include "shell/snap.h"
-#include "shell/textcut.h"
-#include "shell/winvalues.h"
+#include "base/snap.h"
+#include "base/textcut.h"
+#include "base/winvalues.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/textcut.h"
+#include "base/textcut.h"
 #include "text/textgrid.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/textcut.h"
+#include "base/textcut.h"
 #include "text/srcgen.h"
 
 namespace {

@@ -4,8 +4,9 @@
 // (redraw).  Main thread only; the control window refuses drops during a run
 // and during a point input.  A file whose path the ANSI code page cannot
 // hold is loaded by its wide path and named with the ANSI form of its name.
-#include "shell/app.h"
-#include "image/image.h"
+#include "app/app.h"
+#include "image/files.h"
+#include "image/codec.h"
 
 #include <cstring>
 

@@ -1,4 +1,4 @@
-#include "shell/textcut.h"
+#include "base/textcut.h"
 
 size_t FitLengthWithLeadBytes(const char *text, size_t maxBytes, bool (*isLeadByte)(unsigned char))
 {

@@ -1,5 +1,5 @@
 // Window creation at a corner with default axes (see windowpos.h).
-#include "shell/windowpos.h"
+#include "base/windowpos.h"
 
 HWND CreateWindowAtCorner(const wchar_t *className, const wchar_t *title, DWORD style, int x, bool xDefault,
                           int y, bool yDefault, int width, int height, HWND owner, HINSTANCE instance)

@@ -12,7 +12,7 @@
 #include <atomic>
 #include <cstdint>
 #include "zulkan.h"
-#include "shell/winvalues.h"
+#include "base/winvalues.h"
 
 // Window class names registered at start-up.
 #define ZUL_CLASS_IMAGE L"zul_iw"
@@ -42,15 +42,6 @@ struct AppState {
     HMENU menuBar;
     int colorDepth;
     double msPerTick;
-    wchar_t loadDirW[260];
-    char loadDirA[260];
-    wchar_t saveDirW[260];
-    char saveDirA[260];
-    wchar_t logDirW[260];
-    char logDirA[260];
-    HFONT trueTypeFont;
-    int trueTypeColor;          // 0x00RRGGBB
-    int textCursorX, textCursorLeft, textCursorY;
     HANDLE workerThread;
     DWORD workerThreadId;
     DWORD workerExitCode;       // 0 when it ended by itself, 1 when ended at the exit

@@ -1,8 +1,8 @@
 // Shared helpers of the framework: the millisecond clock, ANSI/UTF-16 window
 // texts, the status line, menu building and tracking, the keys passed on to
 // the control window and the "Pause" box.
-#include "shell/base.h"
-#include "shell/textcut.h"
+#include "base/base.h"
+#include "base/textcut.h"
 #include <cstdio>
 #include <cstring>
 #include <vector>

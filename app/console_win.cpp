@@ -1,14 +1,15 @@
 // The command console: one prompt, one line, one command, in the current
 // text window (worker thread, inside a text window's procedure).
-#include "shell/app.h"
+#include "app/app.h"
 #include "text/text.h"
 #include "text/console.h"
+#include "tools/imagetext.h"
 #include "tools/tools.h"
 
 static void PrintToolColors()
 {
     char text[128];
-    FormatConsoleColors(DrawingColor, App.trueTypeColor, LabelColor, text, sizeof text);
+    FormatConsoleColors(DrawingColor, ImageText.trueTypeColor, LabelColor, text, sizeof text);
     ZUL_Printf("%s", text);
 }
 

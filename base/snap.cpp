@@ -1,4 +1,4 @@
-#include "shell/snap.h"
+#include "base/snap.h"
 
 static int Abs(int v)
 {

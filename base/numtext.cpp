@@ -1,7 +1,7 @@
 // Number texts: decimal readers for typed values and the 10-significant-digit
 // writer of the input box.  Platform-free; no locale is consulted, so a user
 // program that calls setlocale does not change what the boxes read or write.
-#include "shell/numtext.h"
+#include "base/numtext.h"
 
 #include <cerrno>
 #include <cfloat>

@@ -1,8 +1,9 @@
 // The worker thread and the request mailbox through which the main thread
 // has framework windows made.
-#include "shell/app.h"
+#include "app/app.h"
 #include "boxes/boxes.h"
 #include "image/image.h"
+#include "image/files.h"
 #include "text/text.h"
 
 std::atomic<int32_t> ControlCommandsUnderWay{0};

@@ -1,6 +1,6 @@
 // The run-control flags, the locks, the stop request and the two message
 // pumps: the bottom of the framework, used by every layer.
-#include "shell/base.h"
+#include "base/base.h"
 
 AppState App;
 

@@ -5,7 +5,7 @@
 #ifndef ZUL_SHELL_APP_H
 #define ZUL_SHELL_APP_H
 
-#include "shell/base.h"
+#include "base/base.h"
 
 // Request codes of the mailbox.
 enum {

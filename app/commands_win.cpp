@@ -2,9 +2,9 @@
 // windows without user code.  Main thread: the windows themselves are made by
 // the worker through the request mailbox, and the questions are asked in a
 // text window with ZUL_Printf and ZUL_Input.
-#include "shell/commands.h"
-#include "shell/numtext.h"
-#include "shell/app.h"
+#include "app/commands.h"
+#include "base/numtext.h"
+#include "app/app.h"
 #include "image/clipboard.h"
 #include "image/image.h"
 #include "text/text.h"

@@ -1,6 +1,6 @@
 // The SnapRectList of the framework's windows and snapping on WM_MOVING.
-#include "shell/base.h"
-#include "shell/snap.h"
+#include "base/base.h"
+#include "base/snap.h"
 
 static SnapRect snapList[SNAP_LIST_CAPACITY];
 static int snapCount;

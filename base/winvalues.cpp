@@ -1,4 +1,4 @@
-#include "shell/winvalues.h"
+#include "base/winvalues.h"
 
 static const int KEY_ESCAPE = 0x1B;
 

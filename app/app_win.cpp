@@ -1,7 +1,10 @@
 // Start-up, the control window and the exit sequence (main thread).
-#include "shell/app.h"
-#include "shell/commands.h"
+#include "app/app.h"
+#include "app/commands.h"
 #include "image/image.h"
+#include "image/codec.h"
+#include "image/files.h"
+#include "tools/imagetext.h"
 #include "text/text.h"
 #include "boxes/boxes.h"
 #include <cstdio>
@@ -66,27 +69,27 @@ static void ReadStartupDirectories()
     DWORD len = GetCurrentDirectoryW(260, dir);
     if (len == 0 || len >= 260)
         dir[0] = 0;
-    lstrcpynW(App.loadDirW, dir, 260);
-    lstrcpynW(App.saveDirW, dir, 260);
-    lstrcpynW(App.logDirW, dir, 260);
-    size_t n = wcslen(App.logDirW);
-    if ((n == 0 || App.logDirW[n - 1] != L'\\') && n + 1 < 260) {
-        App.logDirW[n] = L'\\';
-        App.logDirW[n + 1] = 0;
+    lstrcpynW(ImageFolders.loadDirW, dir, 260);
+    lstrcpynW(ImageFolders.saveDirW, dir, 260);
+    lstrcpynW(TextLogs.logDirW, dir, 260);
+    size_t n = wcslen(TextLogs.logDirW);
+    if ((n == 0 || TextLogs.logDirW[n - 1] != L'\\') && n + 1 < 260) {
+        TextLogs.logDirW[n] = L'\\';
+        TextLogs.logDirW[n + 1] = 0;
     }
-    WideToAnsi(App.loadDirW, App.loadDirA, 260);
-    WideToAnsi(App.saveDirW, App.saveDirA, 260);
-    WideToAnsi(App.logDirW, App.logDirA, 260);
+    WideToAnsi(ImageFolders.loadDirW, ImageFolders.loadDirA, 260);
+    WideToAnsi(ImageFolders.saveDirW, ImageFolders.saveDirA, 260);
+    WideToAnsi(TextLogs.logDirW, TextLogs.logDirA, 260);
 }
 
 static void CreateTrueTypeTextFont()
 {
     // "ＭＳ ゴシック"
-    App.trueTypeFont = CreateFontW(16, 8, 0, 0, FW_DONTCARE, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
-                                   OUT_TT_ONLY_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH,
-                                   L"\xFF2D\xFF33 \x30B4\x30B7\x30C3\x30AF");
-    App.trueTypeColor = 0xFFFFFF;
-    App.textCursorX = App.textCursorLeft = App.textCursorY = 0;
+    ImageText.trueTypeFont = CreateFontW(16, 8, 0, 0, FW_DONTCARE, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+                                         OUT_TT_ONLY_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH,
+                                         L"\xFF2D\xFF33 \x30B4\x30B7\x30C3\x30AF");
+    ImageText.trueTypeColor = 0xFFFFFF;
+    ImageText.textCursorX = ImageText.textCursorLeft = ImageText.textCursorY = 0;
 }
 
 static bool RegisterOneClass(const wchar_t *name, UINT style, HBRUSH background, WNDPROC proc)
@@ -209,7 +212,7 @@ int ZUL_Run(HINSTANCE instance, ZUL_Routine setup, ZUL_Routine mainRoutine)
     DragAcceptFiles(control, TRUE);
     UpdateWindow(control);
     RunMessageLoop();
-    DeleteObject(App.trueTypeFont);
+    DeleteObject(ImageText.trueTypeFont);
     if (IsMenu(App.menuBar))
         DestroyMenu(App.menuBar);
     UnregisterWindowClasses();

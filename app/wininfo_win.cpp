@@ -3,7 +3,7 @@
 // the layout put on the clipboard as text (worker thread).  Printing
 // dispatches messages, so every window's values are read before its line is
 // printed.
-#include "shell/app.h"
+#include "app/app.h"
 #include "text/text.h"
 #include "text/srcgen.h"
 #include "boxes/boxes.h"

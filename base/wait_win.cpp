@@ -1,6 +1,6 @@
 // ZUL_Wait: the paced wait of a running program, which keeps the windows
 // alive and ends early at a stop request.
-#include "shell/base.h"
+#include "base/base.h"
 
 // The stop request is a flag, not a message, so the wait wakes at least this
 // often to look at it.
