@@ -3,13 +3,17 @@
 zul_sources(COMPOSER
   bmpwriter.cpp
   cmdline.cpp
+  cores.cpp
   pitchtest.cpp
   pngwriter.cpp
   print.cpp
   rowwriter.cpp
+  sourcefeed.cpp
   tiffwriter.cpp
 WIN
+  cores_win.cpp
   output_win.cpp
   report_win.cpp
+  streamed_win.cpp
   zulcompose_win.cpp
 )

@@ -1,0 +1,101 @@
+// Grey, census codes and their matching costs; the pieces shared by every
+// stage that runs over threads.
+#include <algorithm>
+#include <atomic>
+#include <thread>
+
+#include "composer/views/disparity.h"
+#include "composer/views/matching.h"
+
+void ForEachPiece(int threads, int count, int piece, const std::function<void(int, int)> &work)
+{
+    if (count <= 0) return;
+    if (piece < 1) piece = 1;
+    const int pieces = (count + piece - 1) / piece;
+    std::atomic<int> next(0);
+    auto run = [&] {
+        for (int p; (p = next.fetch_add(1)) < pieces;) work(p * piece, std::min(count, (p + 1) * piece));
+    };
+    int helpers = std::min(threads, pieces) - 1;
+    if (helpers > DISPARITY_MAX_THREADS - 1) helpers = DISPARITY_MAX_THREADS - 1;
+    std::thread started[DISPARITY_MAX_THREADS];
+    int running = 0;
+    for (; running < helpers; ++running) {
+        try {
+            started[running] = std::thread(run);
+        } catch (...) {
+            break;  // fewer threads: the same pieces, the same result
+        }
+    }
+    run();
+    for (int t = 0; t < running; ++t) started[t].join();
+}
+
+void GreyOf(const StereoPicture &picture, std::vector<uint8_t> *grey)
+{
+    const size_t n = (size_t)picture.width * picture.height;
+    grey->resize(n);
+    for (size_t i = 0; i < n; ++i) {
+        const uint32_t p = picture.pixels[i];
+        (*grey)[i] = (uint8_t)((((p >> 16) & 255) * 77 + ((p >> 8) & 255) * 150 + (p & 255) * 29 + 128) >> 8);
+    }
+}
+
+namespace {
+
+enum { CENSUS_HALF_WIDTH = 4, CENSUS_HALF_HEIGHT = 3 };
+
+// One row of codes: each neighbour offset in turn over the whole row, so the
+// inner loop runs along x.
+void CensusRow(const uint8_t *grey, int width, int height, int y, uint64_t *codes, uint8_t *padded)
+{
+    std::fill(codes, codes + width, 0);
+    const uint8_t *centre = grey + (size_t)y * width;
+    for (int dy = -CENSUS_HALF_HEIGHT; dy <= CENSUS_HALF_HEIGHT; ++dy) {
+        const int ny = std::min(height - 1, std::max(0, y + dy));
+        const uint8_t *row = grey + (size_t)ny * width;
+        // The row with its edge pixels repeated CENSUS_HALF_WIDTH times.
+        for (int i = 0; i < CENSUS_HALF_WIDTH; ++i) {
+            padded[i] = row[0];
+            padded[CENSUS_HALF_WIDTH + width + i] = row[width - 1];
+        }
+        std::copy(row, row + width, padded + CENSUS_HALF_WIDTH);
+        for (int dx = -CENSUS_HALF_WIDTH; dx <= CENSUS_HALF_WIDTH; ++dx) {
+            if (dx == 0 && dy == 0) continue;
+            const uint8_t *n = padded + CENSUS_HALF_WIDTH + dx;
+            for (int x = 0; x < width; ++x) codes[x] = (codes[x] << 1) | (uint64_t)(n[x] < centre[x]);
+        }
+    }
+}
+
+} // namespace
+
+void CensusCodes(const uint8_t *grey, int width, int height, uint64_t *codes, int threads)
+{
+    ForEachPiece(threads, height, 8, [&](int from, int to) {
+        std::vector<uint8_t> padded((size_t)width + 2 * CENSUS_HALF_WIDTH);
+        for (int y = from; y < to; ++y) CensusRow(grey, width, height, y, codes + (size_t)y * width, padded.data());
+    });
+}
+
+void MatchingCosts(const uint64_t *left, const uint64_t *right, int width, int height, int minDisparity, int count,
+                   uint8_t *costs, int threads)
+{
+    ForEachPiece(threads, height, 8, [&](int from, int to) {
+        for (int y = from; y < to; ++y) {
+            const uint64_t *l = left + (size_t)y * width, *r = right + (size_t)y * width;
+            for (int x = 0; x < width; ++x) {
+                uint8_t *c = costs + ((size_t)y * width + x) * count;
+                // Right x - d lies inside for d in [x - width + 1, x].
+                const int kFirst = std::max(0, x - width + 1 - minDisparity);
+                const int kEnd = std::min(count, x - minDisparity + 1);
+                int k = 0;
+                for (; k < std::min(kFirst, count); ++k) c[k] = MATCH_OUTSIDE_COST;
+                const uint64_t code = l[x];
+                const uint64_t *rx = r + x - minDisparity;
+                for (; k < kEnd; ++k) c[k] = (uint8_t)BitsSet(code ^ rx[-k]);
+                for (k = std::max(k, 0); k < count; ++k) c[k] = MATCH_OUTSIDE_COST;
+            }
+        }
+    });
+}

@@ -1,0 +1,208 @@
+// Depth from a pair: the working scale, the range, the checks of what can be
+// matched, and the stages in order.
+#include <algorithm>
+#include <cmath>
+#include <cstdarg>
+#include <cstdio>
+#include <new>
+#include <thread>
+
+#include "composer/views/disparity.h"
+#include "composer/views/matching.h"
+
+namespace {
+
+const int MIN_SIZE = 16;             // pictures narrower or lower cannot be matched
+const int MIN_WORK_WIDTH = 160;      // a working scale never goes below this width
+const int MEDIAN_RADIUS = 7;
+
+const float MIN_TEXTURED_SHARE = 0.01f;  // below: nothing to match
+
+void Say(char *message, int size, const char *format, ...)
+{
+    if (!message || size < 1) return;
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(message, (size_t)size, format, args);
+    va_end(args);
+}
+
+int ThreadsOf(const DisparityOptions &o)
+{
+    int t = o.threads;
+    if (t <= 0) t = (int)std::thread::hardware_concurrency();
+    return std::max(1, std::min(t, (int)DISPARITY_MAX_THREADS));
+}
+
+// Fills what the check removed and smooths it along the picture's edges.
+void CompleteMap(DisparityMap *map, const StereoPicture &guide, int threads)
+{
+    std::vector<uint8_t> filled(map->values.size());
+    for (size_t i = 0; i < filled.size(); ++i) filled[i] = std::isnan(map->values[i]);
+    FillFromBackground(map);
+    WeightedMedian(map, guide, &filled, MEDIAN_RADIUS, threads);
+}
+
+// Share of pixels with some local contrast.
+float TexturedShare(const StereoPicture &p)
+{
+    std::vector<uint8_t> grey;
+    GreyOf(p, &grey);
+    const int w = p.width, h = p.height;
+    size_t textured = 0;
+    for (int y = 0; y + 1 < h; ++y)
+        for (int x = 0; x + 1 < w; ++x) {
+            const uint8_t *g = grey.data() + (size_t)y * w + x;
+            textured += std::abs(g[0] - g[1]) + std::abs(g[0] - g[w]) >= 3;
+        }
+    return (float)textured / (float)((size_t)(w - 1) * (h - 1));
+}
+
+struct Plan {
+    int workWidth, workHeight;
+    int minDisparity, maxDisparity;  // full size
+    bool bounded;
+};
+
+// The working size for a range: within the pixel budget, the volume and the
+// disparities a pass may search.
+void ChooseWorkSize(int width, int height, const DisparityOptions &o, Plan *plan)
+{
+    double s = std::min(1.0, std::sqrt((double)std::max(1, o.fullSizePixels) / ((double)width * height)));
+    for (int round = 0; round < 8; ++round) {
+        const int w = std::max(1, (int)std::lround(width * s)), h = std::max(1, (int)std::lround(height * s));
+        const double f = (double)w / width;
+        const double count = std::ceil(plan->maxDisparity * f) - std::floor(plan->minDisparity * f) + 1;
+        const double over = std::max(count / DISPARITY_MAX_RANGE, (double)w * h * count / DISPARITY_MAX_VOLUME);
+        plan->workWidth = w;
+        plan->workHeight = h;
+        if (over <= 1 || w <= MIN_WORK_WIDTH) break;
+        s *= std::max(std::min(0.97, 1 / std::cbrt(over)), (double)MIN_WORK_WIDTH / w);
+    }
+}
+
+// A range wider than the working scale can search is cut about its middle.
+void BoundRange(int width, Plan *plan)
+{
+    const double f = (double)plan->workWidth / width;
+    const double count = std::ceil(plan->maxDisparity * f) - std::floor(plan->minDisparity * f) + 1;
+    const double volume = (double)plan->workWidth * plan->workHeight * count;
+    const double over = std::max(count / DISPARITY_MAX_RANGE, volume / DISPARITY_MAX_VOLUME);
+    if (over <= 1) return;
+    const int span = (int)((plan->maxDisparity - plan->minDisparity) / over) - 2;
+    const int middle = plan->minDisparity + (plan->maxDisparity - plan->minDisparity) / 2;
+    plan->minDisparity = middle - span / 2;
+    plan->maxDisparity = plan->minDisparity + span;
+    plan->bounded = true;
+}
+
+int Estimate(const StereoPicture &left, const StereoPicture &right, const DisparityOptions &options,
+             DisparityMap *leftMap, DisparityMap *rightMap, char *message, int size, DisparityReport *report,
+             DisparityStages *stages)
+{
+    const int width = left.width, height = left.height, threads = ThreadsOf(options);
+    if (!left.pixels || !right.pixels || width < MIN_SIZE || height < MIN_SIZE) {
+        Say(message, size, "the pictures are too small to match (at least %d x %d pixels)", MIN_SIZE, MIN_SIZE);
+        return DISPARITY_BAD_INPUT;
+    }
+    if (right.width != width || right.height != height) {
+        Say(message, size, "the pictures differ in size (%d x %d and %d x %d)", width, height, right.width,
+            right.height);
+        return DISPARITY_BAD_INPUT;
+    }
+    if (options.rangeGiven && options.minDisparity > options.maxDisparity) {
+        Say(message, size, "the disparity range %d:%d is empty", options.minDisparity, options.maxDisparity);
+        return DISPARITY_BAD_INPUT;
+    }
+    if (TexturedShare(left) < MIN_TEXTURED_SHARE || TexturedShare(right) < MIN_TEXTURED_SHARE) {
+        Say(message, size, "nothing to match: the pictures are flat");
+        return DISPARITY_FLAT;
+    }
+    Plan plan = {};
+    if (options.rangeGiven) {
+        plan.minDisparity = options.minDisparity;
+        plan.maxDisparity = options.maxDisparity;
+    } else {
+        const RangeSurvey survey = SurveyRange(left, right, threads);
+        if (survey.status == DISPARITY_NOT_RECTIFIED) {
+            Say(message, size, "the pair is not rectified: its rows are about %d pixels apart", survey.rowOffset);
+            return survey.status;
+        }
+        if (survey.status) {
+            Say(message, size, "the pictures do not match (%.0f %% of the pixels found in the other picture)",
+                survey.matched * 100);
+            return survey.status;
+        }
+        plan.minDisparity = survey.minDisparity;
+        plan.maxDisparity = survey.maxDisparity;
+    }
+    // Beyond the width nothing can match.
+    const int requestedMin = plan.minDisparity, requestedMax = plan.maxDisparity;
+    plan.minDisparity = std::max(plan.minDisparity, -(width - 1));
+    plan.maxDisparity = std::min(plan.maxDisparity, width - 1);
+    plan.bounded = plan.minDisparity != requestedMin || plan.maxDisparity != requestedMax;
+    ChooseWorkSize(width, height, options, &plan);
+    BoundRange(width, &plan);
+    if (plan.bounded)
+        Say(message, size, "the disparity range %d:%d is bounded to %d:%d", requestedMin, requestedMax,
+            plan.minDisparity, plan.maxDisparity);
+
+    const int w = plan.workWidth, h = plan.workHeight;
+    const bool scaled = w != width || h != height;
+    std::vector<uint32_t> smallLeft, smallRight;
+    StereoPicture workLeft = left, workRight = right;
+    if (scaled) {
+        ShrinkPicture(left, w, h, &smallLeft, threads);
+        ShrinkPicture(right, w, h, &smallRight, threads);
+        workLeft = {w, h, smallLeft.data()};
+        workRight = {w, h, smallRight.data()};
+    }
+    const double f = (double)w / width;
+    const int minWork = (int)std::floor(plan.minDisparity * f), maxWork = (int)std::ceil(plan.maxDisparity * f);
+    DisparityMap l, r;
+    MatchPair(workLeft, workRight, minWork, maxWork - minWork + 1, threads, &l, &r);
+    if (stages) stages->raw = l;
+    const float matched = CheckMaps(&l, &r);
+    if (stages) stages->checked = l;
+    if (matched < MinMatchedShare()) {
+        Say(message, size, "the pictures do not match (%.0f %% of the pixels found in the other picture)",
+            matched * 100);
+        return DISPARITY_NO_MATCH;
+    }
+    if (stages) {
+        stages->filled = l;
+        FillFromBackground(&stages->filled);
+    }
+    CompleteMap(&l, workLeft, threads);
+    if (leftMap && scaled) UpsampleGuided(l, workLeft, left, (float)(1 / f), leftMap, threads);
+    else if (leftMap) *leftMap = std::move(l);
+    if (rightMap) {
+        CompleteMap(&r, workRight, threads);
+        if (scaled) UpsampleGuided(r, workRight, right, (float)(1 / f), rightMap, threads);
+        else *rightMap = std::move(r);
+    }
+    if (report) {
+        report->minDisparity = plan.minDisparity;
+        report->maxDisparity = plan.maxDisparity;
+        report->workWidth = w;
+        report->workHeight = h;
+        report->rangeBounded = plan.bounded;
+        report->matchedShare = matched;
+    }
+    return 0;
+}
+
+} // namespace
+
+int EstimateDisparity(const StereoPicture &left, const StereoPicture &right, const DisparityOptions &options,
+                      DisparityMap *leftMap, DisparityMap *rightMap, char *message, int messageSize,
+                      DisparityReport *report, DisparityStages *stages)
+{
+    Say(message, messageSize, "%s", "");
+    try {
+        return Estimate(left, right, options, leftMap, rightMap, message, messageSize, report, stages);
+    } catch (const std::bad_alloc &) {
+        Say(message, messageSize, "not enough memory to match the pictures");
+        return DISPARITY_NO_MEMORY;
+    }
+}

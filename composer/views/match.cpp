@@ -1,0 +1,185 @@
+// One matching pass at a picture's own size, and the survey of a pair that
+// finds its disparity range and whether its rows correspond.
+#include <algorithm>
+#include <cmath>
+
+#include "composer/views/disparity.h"
+#include "composer/views/matching.h"
+
+namespace {
+
+const float CHECK_TOLERANCE = 1.0f;
+const int SPECKLE_PIXELS_PER_MP = 400;
+const int SURVEY_WIDTH = 192;        // the range is surveyed at about this width
+const int ROWS_WIDTH = 480;          // rows are compared at about this width
+
+void MakeMap(int width, int height, DisparityMap *map)
+{
+    map->width = width;
+    map->height = height;
+    map->values.assign((size_t)width * height, NAN);
+}
+
+void CensusOf(const StereoPicture &p, std::vector<uint8_t> *grey, std::vector<uint64_t> *codes, int threads)
+{
+    GreyOf(p, grey);
+    codes->resize(grey->size());
+    CensusCodes(grey->data(), p.width, p.height, codes->data(), threads);
+}
+
+} // namespace
+
+void MatchPair(const StereoPicture &l, const StereoPicture &r, int minDisparity, int count, int threads,
+               DisparityMap *left, DisparityMap *right)
+{
+    const int w = l.width, h = l.height;
+    const size_t n = (size_t)w * h;
+    std::vector<uint8_t> greyLeft, greyRight;
+    std::vector<uint64_t> codesLeft, codesRight;
+    CensusOf(l, &greyLeft, &codesLeft, threads);
+    CensusOf(r, &greyRight, &codesRight, threads);
+    std::vector<uint16_t> sums(n * count);
+    {
+        std::vector<uint8_t> costs(n * count);
+        MatchingCosts(codesLeft.data(), codesRight.data(), w, h, minDisparity, count, costs.data(), threads);
+        AggregateCosts(costs.data(), greyLeft.data(), w, h, count, DefaultPenalties(), sums.data(), threads);
+    }
+    MakeMap(w, h, left);
+    MakeMap(w, h, right);
+    BestLeftDisparities(sums.data(), w, h, minDisparity, count, left->values.data(), threads);
+    BestRightDisparities(sums.data(), w, h, minDisparity, count, right->values.data(), threads);
+}
+
+float CheckMaps(DisparityMap *left, DisparityMap *right)
+{
+    CheckLeftRight(left, right, CHECK_TOLERANCE);
+    const int speckle = std::max(20, (int)((double)left->width * left->height * SPECKLE_PIXELS_PER_MP / 1e6));
+    RemoveSpeckles(left, 1.0f, speckle);
+    RemoveSpeckles(right, 1.0f, speckle);
+    size_t matched = 0;
+    for (float v : left->values) matched += !std::isnan(v);
+    return (float)matched / (float)left->values.size();
+}
+
+namespace {
+
+struct ShrunkPair {
+    int width, height;
+    std::vector<uint32_t> left, right;
+    StereoPicture Left() const { return {width, height, left.data()}; }
+    StereoPicture Right() const { return {width, height, right.data()}; }
+};
+
+void ShrinkPair(const StereoPicture &l, const StereoPicture &r, int atMostWidth, int threads, ShrunkPair *out)
+{
+    const double f = std::min(1.0, (double)atMostWidth / l.width);
+    out->width = std::max(16, (int)std::lround(l.width * f));
+    out->height = std::max(16, (int)std::lround(l.height * f));
+    ShrinkPicture(l, out->width, out->height, &out->left, threads);
+    ShrinkPicture(r, out->width, out->height, &out->right, threads);
+}
+
+// Census distance of two 13 x 11 neighbourhoods, sampled every other pixel.
+unsigned PatchDistance(const uint64_t *a, const uint64_t *b, int width)
+{
+    unsigned sum = 0;
+    for (int j = -4; j <= 4; j += 2)
+        for (int i = -4; i <= 4; i += 2) {
+            sum += BitsSet(a[j * width + i] ^ b[j * width + i]);
+        }
+    return sum;
+}
+
+// The vertical offset of the right picture against the left (rows), the
+// median over distinct patches on a grid, each matched over the range and
+// a band of rows; NAN when too few patches match distinctly.
+float RowOffset(const ShrunkPair &p, int minDisparity, int maxDisparity, int threads)
+{
+    const int w = p.width, h = p.height, reach = std::max(6, h * 8 / 100);
+    std::vector<uint8_t> grey;
+    std::vector<uint64_t> left, right;
+    CensusOf(p.Left(), &grey, &left, threads);
+    CensusOf(p.Right(), &grey, &right, threads);
+    const int margin = 4, step = std::max(8, std::min(w, h) / 16);
+    std::vector<int> rowsOfPoint;
+    const int pointsPerRow = std::max(0, (w - 2 * margin) / step + 1);
+    std::vector<int> found((size_t)std::max(0, (h - 2 * margin) / step + 1) * pointsPerRow, -1000);
+    ForEachPiece(threads, (int)found.size(), 4, [&](int from, int to) {
+        for (int n = from; n < to; ++n) {
+            const int x = margin + (n % pointsPerRow) * step, y = margin + (n / pointsPerRow) * step;
+            if (x >= w - margin || y >= h - margin) continue;
+            const uint64_t *a = left.data() + (size_t)y * w + x;
+            unsigned best = ~0u, second = ~0u;
+            int bestDy = 0, bestDx = 0;
+            for (int dy = -reach; dy <= reach; ++dy) {
+                const int ry = y + dy;
+                if (ry < margin || ry >= h - margin) continue;
+                for (int d = minDisparity; d <= maxDisparity; ++d) {
+                    const int rx = x - d;
+                    if (rx < margin || rx >= w - margin) continue;
+                    const unsigned c = PatchDistance(a, right.data() + (size_t)ry * w + rx, w);
+                    if (c < best) {
+                        if (std::abs(dy - bestDy) > 1 || std::abs(d - bestDx) > 1) second = best;
+                        best = c;
+                        bestDy = dy;
+                        bestDx = d;
+                    } else if (c < second && (std::abs(dy - bestDy) > 1 || std::abs(d - bestDx) > 1)) {
+                        second = c;
+                    }
+                }
+            }
+            if (best != ~0u && second != ~0u && best * 10 < second * 7) found[n] = bestDy;
+        }
+    });
+    std::vector<int> offsets;
+    for (int v : found)
+        if (v != -1000) offsets.push_back(v);
+    if (offsets.size() < 8) return NAN;
+    std::nth_element(offsets.begin(), offsets.begin() + offsets.size() / 2, offsets.end());
+    return (float)offsets[offsets.size() / 2];
+}
+
+const float MIN_MATCHED_SHARE = 0.25f;
+
+} // namespace
+
+float MinMatchedShare() { return MIN_MATCHED_SHARE; }
+
+RangeSurvey SurveyRange(const StereoPicture &left, const StereoPicture &right, int threads)
+{
+    RangeSurvey s = {};
+    ShrunkPair small;
+    ShrinkPair(left, right, SURVEY_WIDTH, threads, &small);
+    const int reach = std::max(2, small.width / 3);
+    DisparityMap l, r;
+    MatchPair(small.Left(), small.Right(), -reach, 2 * reach + 1, threads, &l, &r);
+    s.matched = CheckMaps(&l, &r);
+    std::vector<float> found;
+    for (float v : l.values)
+        if (!std::isnan(v)) found.push_back(v);
+    const double back = (double)left.width / small.width;
+    int low = -reach, high = reach;
+    if (!found.empty()) {
+        std::sort(found.begin(), found.end());
+        low = (int)std::floor(found[found.size() / 100]);
+        high = (int)std::ceil(found[found.size() - 1 - found.size() / 100]);
+    }
+    // Rows are compared over the range found (or all of it when little matched).
+    ShrunkPair rows;
+    ShrinkPair(left, right, ROWS_WIDTH, threads, &rows);
+    const double f = (double)rows.width / small.width;
+    const float offset = RowOffset(rows, (int)std::floor((low - 1) * f), (int)std::ceil((high + 1) * f), threads);
+    if (!std::isnan(offset) && std::fabs(offset) >= 2) {
+        s.status = DISPARITY_NOT_RECTIFIED;
+        s.rowOffset = (int)std::lround(std::fabs(offset) * left.height / rows.height);
+        return s;
+    }
+    if (s.matched < MIN_MATCHED_SHARE) {
+        s.status = DISPARITY_NO_MATCH;
+        return s;
+    }
+    const int margin = (int)std::ceil(2 * back);
+    s.minDisparity = (int)std::floor(low * back) - margin;
+    s.maxDisparity = (int)std::ceil(high * back) + margin;
+    return s;
+}

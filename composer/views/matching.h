@@ -1,0 +1,120 @@
+// The stages of depth from a pair, shared by the files of this folder and
+// their tests: grey and census codes, matching costs, semi-global
+// aggregation, best matches, the left-right check, the background fill, the
+// weighted median, and the working-scale resize.  Volumes hold `count`
+// disparities per pixel, disparity minDisparity + k at index k, pixel by
+// pixel in rows top first.
+#ifndef ZUL_VIEWS_MATCHING_H
+#define ZUL_VIEWS_MATCHING_H
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "composer/views/stereo.h"
+
+// work(begin, end) over [0, count) in pieces of `piece`, on up to `threads`
+// threads (the caller's one of them).  The pieces are the same whatever the
+// number of threads, so work that writes only its own piece's results gives
+// the same output for any thread count.
+void ForEachPiece(int threads, int count, int piece, const std::function<void(int, int)> &work);
+
+// Luma 0..255 of 0x00RRGGBB words.
+void GreyOf(const StereoPicture &picture, std::vector<uint8_t> *grey);
+
+// Bits set in v, in shifts and adds only (no population-count instruction
+// on every processor the programs run on).
+inline unsigned BitsSet(uint64_t v)
+{
+    v = v - ((v >> 1) & 0x5555555555555555ull);
+    v = (v & 0x3333333333333333ull) + ((v >> 2) & 0x3333333333333333ull);
+    v = (v + (v >> 4)) & 0x0f0f0f0f0f0f0f0full;
+    v += v >> 8;
+    v += v >> 16;
+    v += v >> 32;
+    return (unsigned)(v & 127);
+}
+
+// Census codes of a 9 x 7 window: bit set where the neighbour is darker
+// than the centre (borders repeat the edge pixels).
+void CensusCodes(const uint8_t *grey, int width, int height, uint64_t *codes, int threads);
+
+// Hamming distances of the codes, left pixel x against right pixel x - d;
+// pairs that fall outside the right picture cost MATCH_OUTSIDE_COST.
+enum { MATCH_OUTSIDE_COST = 24, MATCH_MAX_COST = 62 };
+void MatchingCosts(const uint64_t *left, const uint64_t *right, int width, int height, int minDisparity, int count,
+                   uint8_t *costs, int threads);
+
+// Penalties of the aggregation: small for a step of one disparity, large
+// for a jump, the jump cheaper across a strong edge of the left picture.
+struct SmoothnessPenalties {
+    int small;
+    int large;
+    int edgeScale;   // grey difference at which the jump penalty halves
+};
+SmoothnessPenalties DefaultPenalties();
+
+// Sums of the costs aggregated along 8 directions (horizontal, vertical and
+// the two diagonals, both ways).
+void AggregateCosts(const uint8_t *costs, const uint8_t *grey, int width, int height, int count,
+                    const SmoothnessPenalties &penalties, uint16_t *sums, int threads);
+
+// Best disparity of every left pixel, and of every right pixel (right x
+// against left x + d), with a parabola's sub-pixel offset.  Pixels whose
+// best is not clearly below the second best (beside it) are NAN.
+void BestLeftDisparities(const uint16_t *sums, int width, int height, int minDisparity, int count, float *out,
+                         int threads);
+void BestRightDisparities(const uint16_t *sums, int width, int height, int minDisparity, int count, float *out,
+                          int threads);
+
+// NAN where a left value and the right value it points to differ by more
+// than tolerance (both maps are checked, each against the other).
+void CheckLeftRight(DisparityMap *left, DisparityMap *right, float tolerance);
+
+// Small islands of similar disparity (under minPixels) set to NAN: they are
+// mostly mismatches.
+void RemoveSpeckles(DisparityMap *map, float step, int minPixels);
+
+// Every NAN set from the background side: the farther (smaller) of the
+// nearest values found along the row on either side.
+void FillFromBackground(DisparityMap *map);
+
+// A median of the neighbourhood weighted by colour likeness to the centre,
+// over the pixels where `where` is nonzero (all when null).
+void WeightedMedian(DisparityMap *map, const StereoPicture &guide, const std::vector<uint8_t> *where, int radius,
+                    int threads);
+
+// The picture averaged down to width x height.
+void ShrinkPicture(const StereoPicture &picture, int width, int height, std::vector<uint32_t> *out, int threads);
+
+// A working-size map brought to the guide's size, values times `scale`,
+// each pixel taking the weighted median of the nearby working-size values
+// weighted by the likeness of the guide's colour to theirs (small guide).
+void UpsampleGuided(const DisparityMap &small, const StereoPicture &smallGuide, const StereoPicture &guide,
+                    float scale, DisparityMap *out, int threads);
+
+// Raw maps (NAN where no match is distinct) of a pair at its own size over
+// disparities minDisparity .. minDisparity + count - 1.
+void MatchPair(const StereoPicture &l, const StereoPicture &r, int minDisparity, int count, int threads,
+               DisparityMap *left, DisparityMap *right);
+
+// The left-right check and speckle removal on both maps; returns the share
+// of the left picture's pixels that passed.
+float CheckMaps(DisparityMap *left, DisparityMap *right);
+
+// Below this share of checked pixels the pictures do not match.
+float MinMatchedShare();
+
+// A pair surveyed at a small size: its disparity range (full-size pixels,
+// with a margin) and how much of it matched; status DISPARITY_NOT_RECTIFIED
+// with rowOffset (full-size rows) when the rows do not correspond, or
+// DISPARITY_NO_MATCH.
+struct RangeSurvey {
+    int status;
+    int minDisparity, maxDisparity;
+    float matched;
+    int rowOffset;
+};
+RangeSurvey SurveyRange(const StereoPicture &left, const StereoPicture &right, int threads);
+
+#endif

@@ -1,0 +1,243 @@
+// From aggregated costs to a dense map: best matches with their sub-pixel
+// offset, the left-right check, speckle removal, the background fill and the
+// colour-weighted median.
+#include <algorithm>
+#include <cmath>
+
+#include "composer/views/matching.h"
+
+namespace {
+
+enum { UNIQUENESS_PERCENT = 3 };
+
+// The disparity index with the lowest sum among `count` sums read through
+// at(k) (k from kFrom to kTo - 1), with its parabola offset; NAN when another
+// disparity, not beside it, costs nearly as little.
+template <class At>
+float BestOf(const At &at, int kFrom, int kTo, int minDisparity)
+{
+    if (kFrom >= kTo) return NAN;
+    int best = kFrom;
+    unsigned least = at(kFrom);
+    for (int k = kFrom + 1; k < kTo; ++k) {
+        const unsigned v = at(k);
+        if (v < least) {
+            least = v;
+            best = k;
+        }
+    }
+    unsigned second = 0xffffffffu;
+    for (int k = kFrom; k < kTo; ++k)
+        if (k < best - 1 || k > best + 1) second = std::min(second, (unsigned)at(k));
+    if (second != 0xffffffffu && (second - least) * 100 < least * UNIQUENESS_PERCENT) return NAN;
+    float offset = 0;
+    if (best > kFrom && best < kTo - 1) {
+        const float c0 = (float)at(best - 1), c1 = (float)least, c2 = (float)at(best + 1);
+        // The two lines through the best and its neighbours (census costs
+        // grow about linearly away from the match).
+        const float rise = std::max(c0, c2) - c1;
+        if (rise > 0) offset = (c0 - c2) / (2 * rise);
+    }
+    return (float)(minDisparity + best) + offset;
+}
+
+} // namespace
+
+void BestLeftDisparities(const uint16_t *sums, int width, int height, int minDisparity, int count, float *out,
+                         int threads)
+{
+    ForEachPiece(threads, height, 8, [&](int from, int to) {
+        for (int y = from; y < to; ++y)
+            for (int x = 0; x < width; ++x) {
+                const uint16_t *s = sums + ((size_t)y * width + x) * count;
+                out[(size_t)y * width + x] = BestOf([s](int k) { return s[k]; }, 0, count, minDisparity);
+            }
+    });
+}
+
+void BestRightDisparities(const uint16_t *sums, int width, int height, int minDisparity, int count, float *out,
+                          int threads)
+{
+    ForEachPiece(threads, height, 8, [&](int from, int to) {
+        for (int y = from; y < to; ++y)
+            for (int x = 0; x < width; ++x) {
+                // Right x shows left x + d: inside for d in [-x, width - 1 - x].
+                const int kFrom = std::max(0, -x - minDisparity);
+                const int kTo = std::min(count, width - x - minDisparity);
+                const uint16_t *s = sums + ((size_t)y * width + x + minDisparity) * count;
+                auto at = [s, count](int k) { return s[(size_t)k * count + k]; };
+                out[(size_t)y * width + x] = BestOf(at, kFrom, kTo, minDisparity);
+            }
+    });
+}
+
+void CheckLeftRight(DisparityMap *left, DisparityMap *right, float tolerance)
+{
+    const int w = left->width, h = left->height;
+    const std::vector<float> l = left->values, r = right->values;
+    for (int y = 0; y < h; ++y) {
+        const float *lr = l.data() + (size_t)y * w, *rr = r.data() + (size_t)y * w;
+        float *lo = left->values.data() + (size_t)y * w, *ro = right->values.data() + (size_t)y * w;
+        for (int x = 0; x < w; ++x) {
+            if (!std::isnan(lr[x])) {
+                const int xr = (int)std::lround(x - lr[x]);
+                if (xr < 0 || xr >= w || !(std::fabs(lr[x] - rr[xr]) <= tolerance)) lo[x] = NAN;
+            }
+            if (!std::isnan(rr[x])) {
+                const int xl = (int)std::lround(x + rr[x]);
+                if (xl < 0 || xl >= w || !(std::fabs(rr[x] - lr[xl]) <= tolerance)) ro[x] = NAN;
+            }
+        }
+    }
+}
+
+void RemoveSpeckles(DisparityMap *map, float step, int minPixels)
+{
+    const int w = map->width, h = map->height;
+    std::vector<float> &v = map->values;
+    std::vector<int> region(v.size(), -1), stack, members;
+    int regions = 0;
+    for (size_t start = 0; start < v.size(); ++start) {
+        if (region[start] >= 0 || std::isnan(v[start])) continue;
+        stack.assign(1, (int)start);
+        members.clear();
+        region[start] = regions;
+        while (!stack.empty()) {
+            const int i = stack.back();
+            stack.pop_back();
+            members.push_back(i);
+            const int x = i % w, y = i / w;
+            const int next[4] = {x > 0 ? i - 1 : -1, x < w - 1 ? i + 1 : -1, y > 0 ? i - w : -1,
+                                 y < h - 1 ? i + w : -1};
+            for (int n : next)
+                if (n >= 0 && region[n] < 0 && !std::isnan(v[n]) && std::fabs(v[n] - v[i]) <= step) {
+                    region[n] = regions;
+                    stack.push_back(n);
+                }
+        }
+        if ((int)members.size() < minPixels)
+            for (int i : members) v[i] = NAN;
+        ++regions;
+    }
+}
+
+void FillFromBackground(DisparityMap *map)
+{
+    const int w = map->width, h = map->height;
+    std::vector<char> rowEmpty(h, 0);
+    for (int y = 0; y < h; ++y) {
+        float *row = map->values.data() + (size_t)y * w;
+        int x = 0;
+        bool any = false;
+        while (x < w) {
+            if (!std::isnan(row[x])) {
+                any = true;
+                ++x;
+                continue;
+            }
+            int end = x;
+            while (end < w && std::isnan(row[end])) ++end;
+            const float before = x > 0 ? row[x - 1] : NAN, after = end < w ? row[end] : NAN;
+            const float fill = std::isnan(before) ? after : std::isnan(after) ? before : std::min(before, after);
+            for (int i = x; i < end; ++i) row[i] = fill;
+            x = end;
+        }
+        rowEmpty[y] = !any;
+    }
+    // Rows with nothing matched take the nearest row that has.
+    int last = -1;
+    for (int y = 0; y < h; ++y)
+        if (!rowEmpty[y]) last = y;
+        else if (last >= 0)
+            std::copy_n(map->values.data() + (size_t)last * w, w, map->values.data() + (size_t)y * w);
+    last = -1;
+    for (int y = h - 1; y >= 0; --y)
+        if (!rowEmpty[y]) last = y;
+        else if (last >= 0 && std::isnan(map->values[(size_t)y * w]))
+            std::copy_n(map->values.data() + (size_t)last * w, w, map->values.data() + (size_t)y * w);
+    for (float &v : map->values)
+        if (std::isnan(v)) v = 0;
+}
+
+namespace {
+
+// Colour likeness weights by the sum of the channels' differences.
+struct LikenessTable {
+    float weight[766];
+    explicit LikenessTable(float sigma)
+    {
+        for (int d = 0; d < 766; ++d) weight[d] = std::exp(-d / sigma);
+    }
+};
+
+inline int ColourDistance(uint32_t a, uint32_t b)
+{
+    return std::abs((int)((a >> 16) & 255) - (int)((b >> 16) & 255)) +
+           std::abs((int)((a >> 8) & 255) - (int)((b >> 8) & 255)) + std::abs((int)(a & 255) - (int)(b & 255));
+}
+
+// The weighted median of (value, weight) pairs in whole-pixel bins from
+// `low`: the bin where the weights pass half, then the weighted mean of the
+// values in that bin.
+struct MedianBins {
+    std::vector<float> weight, weighted;
+    std::vector<int> used;
+    float Take(float total)
+    {
+        std::sort(used.begin(), used.end());
+        float run = 0, result = 0;
+        for (int b : used) {
+            run += weight[b];
+            if (run >= total / 2) {
+                result = weighted[b] / weight[b];
+                break;
+            }
+        }
+        for (int b : used) weight[b] = weighted[b] = 0;
+        used.clear();
+        return result;
+    }
+    void Add(int bin, float v, float w)
+    {
+        if (weight[bin] == 0) used.push_back(bin);
+        weight[bin] += w;
+        weighted[bin] += w * v;
+    }
+};
+
+} // namespace
+
+void WeightedMedian(DisparityMap *map, const StereoPicture &guide, const std::vector<uint8_t> *where, int radius,
+                    int threads)
+{
+    const int w = map->width, h = map->height;
+    const std::vector<float> source = map->values;
+    float low = INFINITY, high = -INFINITY;
+    for (float v : source) {
+        low = std::min(low, v);
+        high = std::max(high, v);
+    }
+    if (!(low <= high)) return;
+    const int bins = (int)(high - low) + 2;
+    static const LikenessTable likeness(24.0f);
+    ForEachPiece(threads, h, 8, [&](int from, int to) {
+        MedianBins m;
+        m.weight.assign(bins, 0);
+        m.weighted.assign(bins, 0);
+        for (int y = from; y < to; ++y)
+            for (int x = 0; x < w; ++x) {
+                const size_t i = (size_t)y * w + x;
+                if (where && !(*where)[i]) continue;
+                const uint32_t centre = guide.pixels[i];
+                float total = 0;
+                for (int ny = std::max(0, y - radius); ny <= std::min(h - 1, y + radius); ++ny)
+                    for (int nx = std::max(0, x - radius); nx <= std::min(w - 1, x + radius); ++nx) {
+                        const size_t j = (size_t)ny * w + nx;
+                        const float wt = likeness.weight[ColourDistance(centre, guide.pixels[j])];
+                        m.Add((int)(source[j] - low), source[j], wt);
+                        total += wt;
+                    }
+                map->values[i] = m.Take(total);
+            }
+    });
+}

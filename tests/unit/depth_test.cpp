@@ -1,0 +1,294 @@
+// Depth from a pair: on scikit-image's photographed pair against its ground
+// truth, on rendered planes at known disparities (also with the right camera
+// exposed differently), for any number of threads, and on pairs that cannot
+// be matched.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "composer/views/disparity.h"
+#include "tests/unit/stereo_fixtures.h"
+
+namespace {
+
+// A texture with detail at several scales, the same for a given seed.
+struct Texture {
+    unsigned seed;
+    uint32_t At(int u, int v) const
+    {
+        auto noise = [&](int a, int b) {
+            unsigned h = (unsigned)a * 73856093u ^ (unsigned)b * 19349663u ^ seed * 83492791u;
+            h ^= h >> 13;
+            h *= 0x5bd1e995u;
+            return (int)((h ^ (h >> 15)) & 255);
+        };
+        const int fine = noise(u, v), coarse = noise(u >> 3, v >> 3);
+        const int g = (fine + 3 * coarse) / 4;
+        return (uint32_t)g << 16 | (uint32_t)((g * 3 / 4 + 40) & 255) << 8 | (uint32_t)(255 - g);
+    }
+};
+
+// A textured background plane at disparity `far` with a textured rectangle
+// at disparity `near` in front of it, rendered exactly for both cameras.
+struct PlanesScene {
+    int width = 160, height = 120;
+    int far = 4, near = 14;
+    int x0 = 50, x1 = 110, y0 = 30, y1 = 90;   // the rectangle in the left picture
+    std::vector<uint32_t> left, right;
+    std::vector<float> truth;                    // left disparity, inf where occluded
+
+    void Render(double gain = 1, int offset = 0)
+    {
+        const Texture back = {1}, front = {2};
+        left.resize((size_t)width * height);
+        right.resize(left.size());
+        truth.resize(left.size());
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) {
+                const bool inFront = y >= y0 && y < y1 && x >= x0 && x < x1;
+                left[(size_t)y * width + x] = inFront ? front.At(x, y) : back.At(x, y);
+                // Right x shows left x + d: the rectangle moved by near.
+                const bool rightFront = y >= y0 && y < y1 && x + near >= x0 && x + near < x1;
+                right[(size_t)y * width + x] = Exposed(rightFront ? front.At(x + near, y) : back.At(x + far, y),
+                                                       gain, offset);
+                // Background seen by the left camera, hidden by the rectangle in the right.
+                const bool hidden = !inFront && y >= y0 && y < y1 && x - far + near >= x0 && x - far + near < x1;
+                truth[(size_t)y * width + x] = inFront ? (float)near : hidden ? INFINITY : (float)far;
+            }
+    }
+    static uint32_t Exposed(uint32_t p, double gain, int offset)
+    {
+        uint32_t out = 0;
+        for (int shift = 0; shift <= 16; shift += 8) {
+            const int c = (int)std::lround(((p >> shift) & 255) * gain) + offset;
+            out |= (uint32_t)std::min(255, std::max(0, c)) << shift;
+        }
+        return out;
+    }
+    StereoPicture Left() const { return {width, height, left.data()}; }
+    StereoPicture Right() const { return {width, height, right.data()}; }
+};
+
+struct Estimate {
+    int status;
+    std::string message;
+    DisparityMap left, right;
+    DisparityReport report;
+    DisparityStages stages;
+};
+
+Estimate Match(const StereoPicture &l, const StereoPicture &r, const DisparityOptions &o)
+{
+    Estimate e;
+    char message[300];
+    e.status = EstimateDisparity(l, r, o, &e.left, &e.right, message, sizeof message, &e.report, &e.stages);
+    e.message = message;
+    return e;
+}
+
+void PrintFigures(const char *stage, const ErrorFigures &e)
+{
+    std::printf("%-28s >1 px %5.2f %%  >2 px %5.2f %%  mean %.3f px  holes %5.2f %%\n", stage, e.over1, e.over2,
+                e.mean, e.holes);
+}
+
+TEST(Depth, GroundTruthPairAtFullSize)
+{
+    bool skipped;
+    const TruthPair t = LoadTruthPair(&skipped);
+    if (skipped) GTEST_SKIP() << "no ground-truth pair: " << t.error;
+    ASSERT_EQ(t.error, "");
+    DisparityOptions o;
+    o.threads = 4;
+    const Estimate e = Match(t.Left(), t.Right(), o);
+    ASSERT_EQ(e.status, 0) << e.message;
+    EXPECT_EQ(e.report.workWidth, t.width);
+    std::printf("range found %d:%d\n", e.report.minDisparity, e.report.maxDisparity);
+    PrintFigures("raw", MeasureErrors(e.stages.raw.values, t.disparity));
+    PrintFigures("after the left-right check", MeasureErrors(e.stages.checked.values, t.disparity));
+    PrintFigures("after the fill", MeasureErrors(e.stages.filled.values, t.disparity));
+    const ErrorFigures final = MeasureErrors(e.left.values, t.disparity);
+    PrintFigures("after the weighted median", final);
+    EXPECT_LE(final.over2, 7.0);
+    EXPECT_LE(final.over1, 10.0);
+    EXPECT_LE(final.mean, 1.2);
+    EXPECT_EQ(final.holes, 0);
+}
+
+TEST(Depth, GroundTruthPairAtHalfSize)
+{
+    bool skipped;
+    const TruthPair t = LoadTruthPair(&skipped);
+    if (skipped) GTEST_SKIP() << "no ground-truth pair: " << t.error;
+    ASSERT_EQ(t.error, "");
+    DisparityOptions o;
+    o.threads = 4;
+    o.fullSizePixels = t.width * t.height / 4;
+    const Estimate e = Match(t.Left(), t.Right(), o);
+    ASSERT_EQ(e.status, 0) << e.message;
+    EXPECT_NEAR(e.report.workWidth, t.width / 2, 1);
+    ASSERT_EQ(e.left.width, t.width);
+    ASSERT_EQ(e.left.height, t.height);
+    const ErrorFigures final = MeasureErrors(e.left.values, t.disparity);
+    PrintFigures("half size, brought back", final);
+    EXPECT_LE(final.over2, 9.0);
+}
+
+// Share of the known pixels within one pixel of the truth.
+double ShareWithin1(const std::vector<float> &map, const std::vector<float> &truth)
+{
+    return 100 - MeasureErrors(map, truth).over1;
+}
+
+TEST(Depth, RenderedPlanesUnderExposureChanges)
+{
+    struct Case { const char *name; double gain; int offset; };
+    const Case cases[] = {{"same exposure", 1, 0}, {"right darker", 0.6, 0}, {"right brighter, lifted", 1.2, 15}};
+    for (const Case &c : cases) {
+        PlanesScene s;
+        s.Render(c.gain, c.offset);
+        const Estimate e = Match(s.Left(), s.Right(), DisparityOptions());
+        ASSERT_EQ(e.status, 0) << c.name << ": " << e.message;
+        EXPECT_LE(e.report.minDisparity, s.far) << c.name;
+        EXPECT_GE(e.report.maxDisparity, s.near) << c.name;
+        EXPECT_GE(ShareWithin1(e.left.values, s.truth), 97.0) << c.name;
+        // Inside the rectangle, away from its edges, the disparity is exact.
+        for (int y = s.y0 + 6; y < s.y1 - 6; y += 7)
+            for (int x = s.x0 + 6; x < s.x1 - 6; x += 7)
+                EXPECT_NEAR(e.left.values[(size_t)y * s.width + x], s.near, 0.5) << c.name << " at " << x << "," << y;
+    }
+}
+
+TEST(Depth, OccludedBackgroundFilledFromTheBackground)
+{
+    PlanesScene s;
+    s.Render();
+    const Estimate e = Match(s.Left(), s.Right(), DisparityOptions());
+    ASSERT_EQ(e.status, 0) << e.message;
+    // The strip left of the rectangle that the right camera cannot see.
+    int strip = 0, background = 0;
+    for (size_t i = 0; i < s.truth.size(); ++i)
+        if (std::isinf(s.truth[i])) {
+            ++strip;
+            background += std::fabs(e.left.values[i] - s.far) <= 1;
+        }
+    ASSERT_GT(strip, 0);
+    EXPECT_GE(background, strip * 8 / 10);
+    // The right map sees the rectangle moved by near.
+    const int y = (s.y0 + s.y1) / 2;
+    EXPECT_NEAR(e.right.values[(size_t)y * s.width + (s.x0 + s.x1) / 2 - s.near], s.near, 0.25);
+    EXPECT_NEAR(e.right.values[(size_t)y * s.width + 10], s.far, 0.25);
+}
+
+TEST(Depth, SameMapsForAnyNumberOfThreads)
+{
+    PlanesScene s;
+    s.width = 203;
+    s.Render(0.8, 10);
+    DisparityOptions o;
+    o.threads = 1;
+    const Estimate one = Match(s.Left(), s.Right(), o);
+    ASSERT_EQ(one.status, 0) << one.message;
+    for (int threads : {2, 3, 8}) {
+        o.threads = threads;
+        const Estimate many = Match(s.Left(), s.Right(), o);
+        ASSERT_EQ(many.status, 0) << many.message;
+        EXPECT_EQ(std::memcmp(one.left.values.data(), many.left.values.data(), one.left.values.size() * 4), 0)
+            << threads << " threads";
+        EXPECT_EQ(std::memcmp(one.right.values.data(), many.right.values.data(), one.right.values.size() * 4), 0)
+            << threads << " threads";
+    }
+}
+
+TEST(Depth, LargePictureMatchedAtAWorkingScale)
+{
+    PlanesScene s;
+    s.width = 480;
+    s.height = 240;
+    s.far = 8;
+    s.near = 28;
+    s.x0 = 150;
+    s.x1 = 330;
+    s.y0 = 60;
+    s.y1 = 180;
+    s.Render();
+    DisparityOptions o;
+    o.fullSizePixels = s.width * s.height / 4;
+    const Estimate e = Match(s.Left(), s.Right(), o);
+    ASSERT_EQ(e.status, 0) << e.message;
+    EXPECT_EQ(e.report.workWidth, s.width / 2);
+    ASSERT_EQ(e.left.width, s.width);
+    ASSERT_EQ(e.right.height, s.height);
+    EXPECT_GE(ShareWithin1(e.left.values, s.truth), 95.0);
+    // The rectangle's edge stays on the picture's edge.
+    const int y = (s.y0 + s.y1) / 2;
+    EXPECT_NEAR(e.left.values[(size_t)y * s.width + s.x0 + 1], s.near, 1);
+    EXPECT_NEAR(e.left.values[(size_t)y * s.width + s.x1 + 1], s.far, 1);
+}
+
+TEST(Depth, PairsThatCannotBeMatched)
+{
+    PlanesScene s;
+    s.Render();
+    const std::vector<uint32_t> flat(s.left.size(), 0x808080);
+    std::vector<uint32_t> noise(s.left.size()), otherNoise(s.left.size()), shifted(s.left.size());
+    unsigned h = 12345;
+    for (size_t i = 0; i < noise.size(); ++i) {
+        h = h * 1103515245u + 12345u;
+        noise[i] = (h >> 8) & 0xffffff;
+        h = h * 1103515245u + 12345u;
+        otherNoise[i] = (h >> 8) & 0xffffff;
+    }
+    // The right picture moved 6 rows down: rows no longer correspond.
+    for (int y = 0; y < s.height; ++y)
+        for (int x = 0; x < s.width; ++x)
+            shifted[(size_t)y * s.width + x] = s.right[(size_t)std::max(0, y - 6) * s.width + x];
+    struct Case { const char *name; StereoPicture left, right; int status; };
+    const Case cases[] = {
+        {"sizes differ", s.Left(), {s.width - 1, s.height, s.right.data()}, DISPARITY_BAD_INPUT},
+        {"too small", {8, 8, s.left.data()}, {8, 8, s.right.data()}, DISPARITY_BAD_INPUT},
+        {"flat", {s.width, s.height, flat.data()}, {s.width, s.height, flat.data()}, DISPARITY_FLAT},
+        {"noise", {s.width, s.height, noise.data()}, {s.width, s.height, otherNoise.data()}, DISPARITY_NO_MATCH},
+        {"not rectified", s.Left(), {s.width, s.height, shifted.data()}, DISPARITY_NOT_RECTIFIED},
+    };
+    for (const Case &c : cases) {
+        const Estimate e = Match(c.left, c.right, DisparityOptions());
+        EXPECT_EQ(e.status, c.status) << c.name << ": " << e.message;
+        EXPECT_NE(e.message, "") << c.name;
+    }
+    DisparityOptions empty;
+    empty.rangeGiven = true;
+    empty.minDisparity = 5;
+    empty.maxDisparity = 4;
+    EXPECT_EQ(Match(s.Left(), s.Right(), empty).status, DISPARITY_BAD_INPUT);
+}
+
+TEST(Depth, HugeRangeBoundedWithAMessage)
+{
+    PlanesScene s;
+    s.Render();
+    DisparityOptions o;
+    o.rangeGiven = true;
+    o.minDisparity = -100000;
+    o.maxDisparity = 100000;
+    const Estimate e = Match(s.Left(), s.Right(), o);
+    ASSERT_EQ(e.status, 0) << e.message;
+    EXPECT_TRUE(e.report.rangeBounded);
+    EXPECT_NE(e.message.find("bounded"), std::string::npos) << e.message;
+    EXPECT_GE(e.report.minDisparity, -(s.width - 1));
+    EXPECT_LE(e.report.maxDisparity, s.width - 1);
+    ASSERT_EQ(e.left.values.size(), s.left.size());
+    // A range given that fits is searched as given, without a message.
+    o.minDisparity = 0;
+    o.maxDisparity = 20;
+    const Estimate fits = Match(s.Left(), s.Right(), o);
+    EXPECT_EQ(fits.message, "");
+    EXPECT_FALSE(fits.report.rangeBounded);
+    EXPECT_EQ(fits.report.maxDisparity, 20);
+}
+
+} // namespace
