@@ -137,19 +137,28 @@ int OpenStreamed(PrintOutput *out)
     out->rows = StartRowFile(rows, sink, &status);
     if (status == ROWS_TOO_LARGE) {
         const OutputFormat &f = OutputFormatOf(s.format);
-        return Report(EXIT_TOO_LARGE, "a %d x %d %s would be %llu MB, more than a %s can hold (%llu GB): write "
-                      ".tif or .png", s.width, s.height, f.name, f.fileBytes(s.width, s.height) >> 20, f.name,
-                      (f.maxFileBytes + 1) >> 30);
+        char size[120];
+        SizeBeyondLimit(f.fileBytes(s.width, s.height), f.maxFileBytes, size, sizeof size);
+        return Report(EXIT_TOO_LARGE, "a %d x %d %s would be %s a %s can hold: write .tif or .png", s.width,
+                      s.height, f.name, size, f.name);
     }
     if (status == ROWS_NO_MEMORY) return Report(EXIT_TOO_LARGE, "not enough memory to write the picture");
     if (status != ROWS_DONE) return CannotWrite(out);
     return 0;
 }
 
+void SayStaleTemporaryRemoved(const wchar_t *name, unsigned long pid, void *)
+{
+    Report(0, "removed %s, left by process %lu, which no longer runs", ShownName(name).c_str(), pid);
+}
+
 } // namespace
 
 PrintOutput *OpenPrintOutput(const PrintOutputSettings &settings, int *code)
 {
+    // A run killed while writing into OUT's folder left its temporary file:
+    // gone now, with a line each.
+    RemoveStaleTemporaries(settings.path, SayStaleTemporaryRemoved, nullptr);
     PrintOutput *out = new (std::nothrow) PrintOutput();
     if (!out) {
         *code = Report(EXIT_TOO_LARGE, "not enough memory to write the picture");

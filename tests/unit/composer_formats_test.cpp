@@ -31,7 +31,7 @@ TEST(OutputFormats, TheHelpListsTheFormatsInItsOldWords)
 {
     const std::string help = PrintedHelp();
     EXPECT_NE(help.find("writes it to OUT in the format its extension\n"
-                        "names: .bmp, .jpg, .gif, .png or .tif.  Values not given are the composer's defaults.\n"),
+                        "names: .bmp, .jpg, .gif, .png or .tif.  Either way at most 256 pictures."),
               std::string::npos);
     EXPECT_EQ(help.find('{'), std::string::npos);
     // Everything else is the text itself.
