@@ -232,6 +232,8 @@ namespace {
 int WritePitchTest(const ComposeJob &job, int threads)
 {
     const ComposeSettings &s = job.settings;
+    char warnings[4][160];
+    for (int i = 0, n = ComposeWarnings(job, warnings, 4); i < n; ++i) std::fprintf(stderr, "%s\n", warnings[i]);
     int maxRows = 0;
     for (int band = 0; band < job.bands; ++band) {
         const int rows = PitchTestBandTop(job, band + 1) - PitchTestBandTop(job, band);
