@@ -39,23 +39,27 @@ void CompleteMap(DisparityMap *map, const StereoPicture &guide, int threads)
 {
     std::vector<uint8_t> filled(map->values.size());
     for (size_t i = 0; i < filled.size(); ++i) filled[i] = std::isnan(map->values[i]);
-    FillFromBackground(map);
+    FillFromBackground(map, threads);
     WeightedMedian(map, guide, &filled, MEDIAN_RADIUS, threads);
 }
 
 // Share of pixels with some local contrast.
-float TexturedShare(const StereoPicture &p)
+float TexturedShare(const StereoPicture &p, int threads)
 {
     std::vector<uint8_t> grey;
-    GreyOf(p, &grey);
+    GreyOf(p, &grey, threads);
     const int w = p.width, h = p.height;
-    size_t textured = 0;
-    for (int y = 0; y + 1 < h; ++y)
-        for (int x = 0; x + 1 < w; ++x) {
-            const uint8_t *g = grey.data() + (size_t)y * w + x;
-            textured += std::abs(g[0] - g[1]) + std::abs(g[0] - g[w]) >= 3;
-        }
-    return (float)textured / (float)((size_t)(w - 1) * (h - 1));
+    std::vector<size_t> textured(h, 0);
+    ForEachPiece(threads, h - 1, 16, [&](int from, int to) {
+        for (int y = from; y < to; ++y)
+            for (int x = 0; x + 1 < w; ++x) {
+                const uint8_t *g = grey.data() + (size_t)y * w + x;
+                textured[y] += std::abs(g[0] - g[1]) + std::abs(g[0] - g[w]) >= 3;
+            }
+    });
+    size_t all = 0;
+    for (size_t n : textured) all += n;
+    return (float)all / (float)((size_t)(w - 1) * (h - 1));
 }
 
 struct Plan {
@@ -114,7 +118,7 @@ int Estimate(const StereoPicture &left, const StereoPicture &right, const Dispar
         Say(message, size, "the disparity range %d:%d is empty", options.minDisparity, options.maxDisparity);
         return DISPARITY_BAD_INPUT;
     }
-    if (TexturedShare(left) < MIN_TEXTURED_SHARE || TexturedShare(right) < MIN_TEXTURED_SHARE) {
+    if (TexturedShare(left, threads) < MIN_TEXTURED_SHARE || TexturedShare(right, threads) < MIN_TEXTURED_SHARE) {
         Say(message, size, "nothing to match: the pictures are flat");
         return DISPARITY_FLAT;
     }
@@ -162,7 +166,7 @@ int Estimate(const StereoPicture &left, const StereoPicture &right, const Dispar
     DisparityMap l, r;
     MatchPair(workLeft, workRight, minWork, maxWork - minWork + 1, threads, &l, &r);
     if (stages) stages->raw = l;
-    const float matched = CheckMaps(&l, &r);
+    const float matched = CheckMaps(&l, &r, threads);
     if (stages) stages->checked = l;
     if (matched < MinMatchedShare()) {
         Say(message, size, "the pictures do not match (%.0f %% of the pixels found in the other picture)",
@@ -171,7 +175,7 @@ int Estimate(const StereoPicture &left, const StereoPicture &right, const Dispar
     }
     if (stages) {
         stages->filled = l;
-        FillFromBackground(&stages->filled);
+        FillFromBackground(&stages->filled, threads);
     }
     CompleteMap(&l, workLeft, threads);
     if (leftMap && scaled) UpsampleGuided(l, workLeft, left, (float)(1 / f), leftMap, threads);

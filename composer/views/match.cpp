@@ -2,6 +2,7 @@
 // finds its disparity range and whether its rows correspond.
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 #include "composer/views/disparity.h"
 #include "composer/views/matching.h"
@@ -22,7 +23,7 @@ void MakeMap(int width, int height, DisparityMap *map)
 
 void CensusOf(const StereoPicture &p, std::vector<uint8_t> *grey, std::vector<uint64_t> *codes, int threads)
 {
-    GreyOf(p, grey);
+    GreyOf(p, grey, threads);
     codes->resize(grey->size());
     CensusCodes(grey->data(), p.width, p.height, codes->data(), threads);
 }
@@ -38,21 +39,23 @@ void MatchPair(const StereoPicture &l, const StereoPicture &r, int minDisparity,
     std::vector<uint64_t> codesLeft, codesRight;
     CensusOf(l, &greyLeft, &codesLeft, threads);
     CensusOf(r, &greyRight, &codesRight, threads);
-    std::vector<uint16_t> sums(n * count);
+    // The volumes are written in full before they are read: left
+    // uninitialised, they cost no pass of their own.
+    std::unique_ptr<uint16_t[]> sums(new uint16_t[n * count]);
     {
-        std::vector<uint8_t> costs(n * count);
-        MatchingCosts(codesLeft.data(), codesRight.data(), w, h, minDisparity, count, costs.data(), threads);
-        AggregateCosts(costs.data(), greyLeft.data(), w, h, count, DefaultPenalties(), sums.data(), threads);
+        std::unique_ptr<uint8_t[]> costs(new uint8_t[n * count]);
+        MatchingCosts(codesLeft.data(), codesRight.data(), w, h, minDisparity, count, costs.get(), threads);
+        AggregateCosts(costs.get(), greyLeft.data(), w, h, count, DefaultPenalties(), sums.get(), threads);
     }
     MakeMap(w, h, left);
     MakeMap(w, h, right);
-    BestLeftDisparities(sums.data(), w, h, minDisparity, count, left->values.data(), threads);
-    BestRightDisparities(sums.data(), w, h, minDisparity, count, right->values.data(), threads);
+    BestLeftDisparities(sums.get(), w, h, minDisparity, count, left->values.data(), threads);
+    BestRightDisparities(sums.get(), w, h, minDisparity, count, right->values.data(), threads);
 }
 
-float CheckMaps(DisparityMap *left, DisparityMap *right)
+float CheckMaps(DisparityMap *left, DisparityMap *right, int threads)
 {
-    CheckLeftRight(left, right, CHECK_TOLERANCE);
+    CheckLeftRight(left, right, CHECK_TOLERANCE, threads);
     const int speckle = std::max(20, (int)((double)left->width * left->height * SPECKLE_PIXELS_PER_MP / 1e6));
     RemoveSpeckles(left, 1.0f, speckle);
     RemoveSpeckles(right, 1.0f, speckle);
@@ -153,7 +156,7 @@ RangeSurvey SurveyRange(const StereoPicture &left, const StereoPicture &right, i
     const int reach = std::max(2, small.width / 3);
     DisparityMap l, r;
     MatchPair(small.Left(), small.Right(), -reach, 2 * reach + 1, threads, &l, &r);
-    s.matched = CheckMaps(&l, &r);
+    s.matched = CheckMaps(&l, &r, threads);
     std::vector<float> found;
     for (float v : l.values)
         if (!std::isnan(v)) found.push_back(v);

@@ -20,7 +20,7 @@
 void ForEachPiece(int threads, int count, int piece, const std::function<void(int, int)> &work);
 
 // Luma 0..255 of 0x00RRGGBB words.
-void GreyOf(const StereoPicture &picture, std::vector<uint8_t> *grey);
+void GreyOf(const StereoPicture &picture, std::vector<uint8_t> *grey, int threads);
 
 // Bits set in v, in shifts and adds only (no population-count instruction
 // on every processor the programs run on).
@@ -41,9 +41,11 @@ void CensusCodes(const uint8_t *grey, int width, int height, uint64_t *codes, in
 
 // Hamming distances of the codes, left pixel x against right pixel x - d;
 // pairs that fall outside the right picture cost MATCH_OUTSIDE_COST.
+// plain: count the bits in shifts and adds even where the processor could
+// (the test of the faster way).
 enum { MATCH_OUTSIDE_COST = 24, MATCH_MAX_COST = 62 };
 void MatchingCosts(const uint64_t *left, const uint64_t *right, int width, int height, int minDisparity, int count,
-                   uint8_t *costs, int threads);
+                   uint8_t *costs, int threads, bool plain = false);
 
 // Penalties of the aggregation: small for a step of one disparity, large
 // for a jump, the jump cheaper across a strong edge of the left picture.
@@ -60,7 +62,7 @@ void AggregateCosts(const uint8_t *costs, const uint8_t *grey, int width, int he
                     const SmoothnessPenalties &penalties, uint16_t *sums, int threads);
 
 // Best disparity of every left pixel, and of every right pixel (right x
-// against left x + d), with a parabola's sub-pixel offset.  Pixels whose
+// against left x + d), with a sub-pixel offset.  Pixels whose
 // best is not clearly below the second best (beside it) are NAN.
 void BestLeftDisparities(const uint16_t *sums, int width, int height, int minDisparity, int count, float *out,
                          int threads);
@@ -69,7 +71,7 @@ void BestRightDisparities(const uint16_t *sums, int width, int height, int minDi
 
 // NAN where a left value and the right value it points to differ by more
 // than tolerance (both maps are checked, each against the other).
-void CheckLeftRight(DisparityMap *left, DisparityMap *right, float tolerance);
+void CheckLeftRight(DisparityMap *left, DisparityMap *right, float tolerance, int threads);
 
 // Small islands of similar disparity (under minPixels) set to NAN: they are
 // mostly mismatches.
@@ -77,10 +79,11 @@ void RemoveSpeckles(DisparityMap *map, float step, int minPixels);
 
 // Every NAN set from the background side: the farther (smaller) of the
 // nearest values found along the row on either side.
-void FillFromBackground(DisparityMap *map);
+void FillFromBackground(DisparityMap *map, int threads);
 
-// A median of the neighbourhood weighted by colour likeness to the centre,
-// over the pixels where `where` is nonzero (all when null).
+// A median of the neighbourhood (every other pixel of a square of
+// 2 radius + 1) weighted by colour likeness to the centre, over the pixels
+// where `where` is nonzero (all when null).
 void WeightedMedian(DisparityMap *map, const StereoPicture &guide, const std::vector<uint8_t> *where, int radius,
                     int threads);
 
@@ -100,7 +103,7 @@ void MatchPair(const StereoPicture &l, const StereoPicture &r, int minDisparity,
 
 // The left-right check and speckle removal on both maps; returns the share
 // of the left picture's pixels that passed.
-float CheckMaps(DisparityMap *left, DisparityMap *right);
+float CheckMaps(DisparityMap *left, DisparityMap *right, int threads);
 
 // Below this share of checked pixels the pictures do not match.
 float MinMatchedShare();

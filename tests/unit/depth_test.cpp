@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "composer/views/disparity.h"
+#include "composer/views/matching.h"
 #include "tests/unit/stereo_fixtures.h"
 
 namespace {
@@ -201,6 +202,31 @@ TEST(Depth, SameMapsForAnyNumberOfThreads)
             << threads << " threads";
         EXPECT_EQ(std::memcmp(one.right.values.data(), many.right.values.data(), one.right.values.size() * 4), 0)
             << threads << " threads";
+    }
+}
+
+TEST(Depth, CostsTheSameWithTheProcessorsBitCount)
+{
+    const int width = 97, height = 3;
+    std::vector<uint64_t> left((size_t)width * height), right(left.size());
+    uint64_t h = 0x9e3779b97f4a7c15ull;
+    for (size_t i = 0; i < left.size(); ++i) {
+        h ^= h << 13, h ^= h >> 7, h ^= h << 17;
+        left[i] = h;
+        h ^= h << 13, h ^= h >> 7, h ^= h << 17;
+        right[i] = i % 5 ? h : 0;   // some codes with no bit set
+    }
+    left[0] = ~0ull;
+    for (int minDisparity : {-20, 0, 7}) {
+        const int count = 40;
+        std::vector<uint8_t> plain(left.size() * count), counted(plain.size());
+        MatchingCosts(left.data(), right.data(), width, height, minDisparity, count, plain.data(), 1, true);
+        MatchingCosts(left.data(), right.data(), width, height, minDisparity, count, counted.data(), 2);
+        EXPECT_EQ(plain, counted) << minDisparity;
+        // Left pixel 0 at the first disparity meets right pixel -minDisparity,
+        // which lies outside unless minDisparity <= 0.
+        const int expected = minDisparity <= 0 ? __builtin_popcountll(~right[-minDisparity]) : MATCH_OUTSIDE_COST;
+        EXPECT_EQ(plain[0], expected) << minDisparity;
     }
 }
 
