@@ -127,7 +127,7 @@ int Estimate(const StereoPicture &left, const StereoPicture &right, const Dispar
         plan.minDisparity = options.minDisparity;
         plan.maxDisparity = options.maxDisparity;
     } else {
-        const RangeSurvey survey = SurveyRange(left, right, threads);
+        const RangeSurvey survey = SurveyRange(left, right, threads, options.workspace);
         if (survey.status == DISPARITY_NOT_RECTIFIED) {
             Say(message, size, "the pair is not rectified: its rows are about %d pixels apart", survey.rowOffset);
             return survey.status;
@@ -164,7 +164,7 @@ int Estimate(const StereoPicture &left, const StereoPicture &right, const Dispar
     const double f = (double)w / width;
     const int minWork = (int)std::floor(plan.minDisparity * f), maxWork = (int)std::ceil(plan.maxDisparity * f);
     DisparityMap l, r;
-    MatchPair(workLeft, workRight, minWork, maxWork - minWork + 1, threads, &l, &r);
+    MatchPair(workLeft, workRight, minWork, maxWork - minWork + 1, threads, options.workspace, &l, &r);
     if (stages) stages->raw = l;
     const float matched = CheckMaps(&l, &r, threads);
     if (stages) stages->checked = l;

@@ -14,6 +14,9 @@
 #ifndef ZUL_VIEWS_DISPARITY_H
 #define ZUL_VIEWS_DISPARITY_H
 
+#include <cstdint>
+#include <vector>
+
 #include "composer/views/stereo.h"
 
 enum {
@@ -32,6 +35,14 @@ enum {
     DISPARITY_NO_MEMORY = 5,
 };
 
+// The matching volumes kept from one estimation to the next: estimations
+// made one after another with the same workspace spare the allocation and
+// first touch of up to 3 bytes per pixel and disparity.  One per thread.
+struct DisparityWorkspace {
+    std::vector<uint8_t> costs;
+    std::vector<uint16_t> sums;
+};
+
 struct DisparityOptions {
     // The range searched, in full-size pixels, when rangeGiven; otherwise
     // found from the pair.
@@ -42,6 +53,7 @@ struct DisparityOptions {
     // Pictures above this many pixels are matched at a working scale
     // (tests use it to match a small pair at half size).
     int fullSizePixels = DISPARITY_FULL_SIZE_PIXELS;
+    DisparityWorkspace *workspace = nullptr;   // null: allocated for the call
 };
 
 // What an estimation did: the range searched (full-size pixels, after any

@@ -31,7 +31,7 @@ void CensusOf(const StereoPicture &p, std::vector<uint8_t> *grey, std::vector<ui
 } // namespace
 
 void MatchPair(const StereoPicture &l, const StereoPicture &r, int minDisparity, int count, int threads,
-               DisparityMap *left, DisparityMap *right)
+               DisparityWorkspace *workspace, DisparityMap *left, DisparityMap *right)
 {
     const int w = l.width, h = l.height;
     const size_t n = (size_t)w * h;
@@ -39,18 +39,37 @@ void MatchPair(const StereoPicture &l, const StereoPicture &r, int minDisparity,
     std::vector<uint64_t> codesLeft, codesRight;
     CensusOf(l, &greyLeft, &codesLeft, threads);
     CensusOf(r, &greyRight, &codesRight, threads);
-    // The volumes are written in full before they are read: left
-    // uninitialised, they cost no pass of their own.
-    std::unique_ptr<uint16_t[]> sums(new uint16_t[n * count]);
-    {
-        std::unique_ptr<uint8_t[]> costs(new uint8_t[n * count]);
-        MatchingCosts(codesLeft.data(), codesRight.data(), w, h, minDisparity, count, costs.get(), threads);
-        AggregateCosts(costs.get(), greyLeft.data(), w, h, count, DefaultPenalties(), sums.get(), threads);
+    // The volumes are written in full before they are read: new ones are
+    // left uninitialised so that they cost no pass of their own.
+    std::unique_ptr<uint8_t[]> newCosts;
+    std::unique_ptr<uint16_t[]> newSums;
+    uint8_t *costs;
+    uint16_t *sums;
+    if (workspace) {
+        // Grown without keeping the old contents (never two volumes at once).
+        if (workspace->costs.size() < n * count) {
+            std::vector<uint8_t>().swap(workspace->costs);
+            workspace->costs.resize(n * count);
+        }
+        if (workspace->sums.size() < n * count) {
+            std::vector<uint16_t>().swap(workspace->sums);
+            workspace->sums.resize(n * count);
+        }
+        costs = workspace->costs.data();
+        sums = workspace->sums.data();
+    } else {
+        newCosts.reset(new uint8_t[n * count]);
+        newSums.reset(new uint16_t[n * count]);
+        costs = newCosts.get();
+        sums = newSums.get();
     }
+    MatchingCosts(codesLeft.data(), codesRight.data(), w, h, minDisparity, count, costs, threads);
+    AggregateCosts(costs, greyLeft.data(), w, h, count, DefaultPenalties(), sums, threads);
+    newCosts.reset();
     MakeMap(w, h, left);
     MakeMap(w, h, right);
-    BestLeftDisparities(sums.get(), w, h, minDisparity, count, left->values.data(), threads);
-    BestRightDisparities(sums.get(), w, h, minDisparity, count, right->values.data(), threads);
+    BestLeftDisparities(sums, w, h, minDisparity, count, left->values.data(), threads);
+    BestRightDisparities(sums, w, h, minDisparity, count, right->values.data(), threads);
 }
 
 float CheckMaps(DisparityMap *left, DisparityMap *right, int threads)
@@ -148,14 +167,15 @@ const float MIN_MATCHED_SHARE = 0.25f;
 
 float MinMatchedShare() { return MIN_MATCHED_SHARE; }
 
-RangeSurvey SurveyRange(const StereoPicture &left, const StereoPicture &right, int threads)
+RangeSurvey SurveyRange(const StereoPicture &left, const StereoPicture &right, int threads,
+                        DisparityWorkspace *workspace)
 {
     RangeSurvey s = {};
     ShrunkPair small;
     ShrinkPair(left, right, SURVEY_WIDTH, threads, &small);
     const int reach = std::max(2, small.width / 3);
     DisparityMap l, r;
-    MatchPair(small.Left(), small.Right(), -reach, 2 * reach + 1, threads, &l, &r);
+    MatchPair(small.Left(), small.Right(), -reach, 2 * reach + 1, threads, workspace, &l, &r);
     s.matched = CheckMaps(&l, &r, threads);
     std::vector<float> found;
     for (float v : l.values)

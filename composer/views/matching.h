@@ -98,8 +98,10 @@ void UpsampleGuided(const DisparityMap &small, const StereoPicture &smallGuide, 
 
 // Raw maps (NAN where no match is distinct) of a pair at its own size over
 // disparities minDisparity .. minDisparity + count - 1.
+// workspace may be null.
+struct DisparityWorkspace;
 void MatchPair(const StereoPicture &l, const StereoPicture &r, int minDisparity, int count, int threads,
-               DisparityMap *left, DisparityMap *right);
+               DisparityWorkspace *workspace, DisparityMap *left, DisparityMap *right);
 
 // The left-right check and speckle removal on both maps; returns the share
 // of the left picture's pixels that passed.
@@ -118,6 +120,7 @@ struct RangeSurvey {
     float matched;
     int rowOffset;
 };
-RangeSurvey SurveyRange(const StereoPicture &left, const StereoPicture &right, int threads);
+RangeSurvey SurveyRange(const StereoPicture &left, const StereoPicture &right, int threads,
+                        DisparityWorkspace *workspace);
 
 #endif
