@@ -104,6 +104,42 @@ void PrintComposition(benchmark::State &state)
     FreePrintPlan(&plan);
 }
 
+// Arguments: the slant (0: 1, today's; 1: 1/3; 2: 0.183; 3: -0.25; 4: 0;
+// 5: 2.5), bgr; default mode on one core, the 100-megapixel print.
+void SlantedComposition(benchmark::State &state)
+{
+    const double slants[] = {1.0, 1.0 / 3, 0.183, -0.25, 0.0, 2.5};
+    const int sw = 2 * kPictureWidth, sh = kPictureHeight;
+    const std::vector<unsigned> source = MakePair();
+    std::vector<unsigned> out((size_t)kOutWidth * kOutHeight, 1u);
+    ComposeSettings s = {17.33, kOutWidth, kOutHeight, 2, 2, 0, 0, 0, 0, 0};
+    s.slant = slants[state.range(0)];
+    s.bgr = (int)state.range(1);
+    PrintPlan plan;
+    if (PreparePrint(source.data(), sw, sh, s, 1, &plan) != 0) {
+        state.SkipWithError("composition refused");
+        return;
+    }
+    const int band = PrintBandRows(kOutWidth, 1);
+    auto start = BenchClock::now();
+    for (auto _ : state) {
+        for (int y = 0; y < kOutHeight; y += band)
+            ComposePrintRows(plan, y, kOutHeight - y < band ? kOutHeight - y : band, out.data() + (size_t)y * kOutWidth,
+                             kOutWidth);
+        benchmark::DoNotOptimize(out.data());
+        benchmark::ClobberMemory();
+    }
+    ReportPixelWork(state, (long long)kOutWidth * kOutHeight, (long long)kOutWidth * kOutHeight * 4, start);
+    state.counters["slant"] = s.slant;
+    FreePrintPlan(&plan);
+}
+
+BENCHMARK(SlantedComposition)
+    ->ArgsProduct({{0, 1, 2, 3, 4, 5}, {0, 1}})
+    ->ArgNames({"slant", "bgr"})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(3);
 BENCHMARK(StreamedComposition)->Arg(0)->Arg(1)->ArgName("aa")->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(PrintComposition)
     ->ArgsProduct({{0, 1}, {1, 8, 0}, {0, 1}})

@@ -82,5 +82,64 @@ int StreamSettingsUsable(const ComposeSettings &s)
 {
     return s.width >= 1 && s.width <= COMPOSER_STREAM_MAX_WIDTH && s.height >= 1 &&
            s.height <= COMPOSER_STREAM_MAX_HEIGHT && s.picNum >= 1 && s.viewNum >= 1 && std::isfinite(s.pitch) && s.pitch > 0.0 &&
-           s.gap >= 0;
+           s.gap >= 0 && std::fabs(s.slant) <= COMPOSER_MAX_SLANT && std::fabs(s.printSlant) <= COMPOSER_MAX_SLANT &&
+           (s.bgr == 0 || s.bgr == 1);
+}
+
+namespace {
+
+// A millionth of a column: slants written in decimals land on their whole
+// columns (see RowViewShift).
+const double kSlantTolerance = 1e-6;
+
+const unsigned kChannelMasks[3] = {0xFF0000u, 0x00FF00u, 0x0000FFu};
+
+} // namespace
+
+long long RowViewShift(double slant, int rows, int r)
+{
+    if (!(slant != 0.0)) return 0;
+    const long long anchor = slant > 0 ? rows : -1;
+    return (long long)std::floor(slant * (double)(anchor - r) + kSlantTolerance);
+}
+
+long long MaxRowViewShift(double slant, int rows)
+{
+    if (rows < 1) return 0;
+    return RowViewShift(slant, rows, slant > 0 ? 0 : rows - 1);
+}
+
+RowGroupLayout DefaultRowGroupLayout()
+{
+    RowGroupLayout layout = {{0, 1, 2}, {kChannelMasks[0], kChannelMasks[1], kChannelMasks[2]}, 1, 0};
+    return layout;
+}
+
+RowGroupLayout RowGroupLayoutOf(const ComposeSettings &s, int groups, int j)
+{
+    RowGroupLayout layout;
+    const int rows = 3 * groups;
+    const long long top = RowViewShift(s.slant, rows, 3 * j);
+    int most = 0, least = 0;
+    for (int r = 0; r < 3; ++r) {
+        const int shift = (int)(top - RowViewShift(s.slant, rows, 3 * j + r));
+        layout.shift[r] = shift;
+        most = shift > most ? shift : most;
+        least = shift < least ? shift : least;
+        layout.mask[r] = kChannelMasks[s.bgr ? 2 - r : r];
+    }
+    // A row moved right by t reads planes from -ceil(t / 3) on; one moved
+    // left by t reads up to floor((2 + t) / 3) entries past the row.
+    layout.left = (most + 2) / 3;
+    layout.right = (2 - least) / 3;
+    return layout;
+}
+
+long long RowGroupSampleWords(const ComposeSettings &s)
+{
+    // Rows of a group are at most two rows apart: |shift| <= 2 |slant| + 1.
+    const double most = COMPOSER_MAX_SLANT, slant = std::fabs(s.slant) <= most ? std::fabs(s.slant) : most;
+    const long long reach = (long long)std::floor(2 * slant + kSlantTolerance) + 1;
+    const long long guard = (reach + 2) / 3;
+    return 3 * ((long long)s.width + 2 * guard);
 }

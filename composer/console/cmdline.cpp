@@ -30,6 +30,11 @@ const char ComposeHelpText[] =
     "  --pitch X      lens pitch in sub-pixel columns, or pixels with --print (17.33)\n"
     "  --print        print mode: vertical lenses over whole pixels, column by column,\n"
     "                 every picture resampled to the output size\n"
+    "  --slant S      lean of the lens in sub-pixel columns per row, to the right; negative\n"
+    "                 leans left, 0 is a vertical lens; a number or a fraction such as 1/3\n"
+    "                 (1; with --print in pixels per row, 0); -100 to 100\n"
+    "  --subpixels rgb|bgr  the panel's sub-pixels from left to right (rgb); with bgr blue\n"
+    "                 is the left one\n"
     "  --reverse      read the views in reverse order\n"
     "  --pos N        shift the lens pattern by N columns (0)\n"
     "  --gap N        black guard band of N columns at the start of each view (0)\n"
@@ -128,6 +133,46 @@ int DecimalsOf(double x)
         ++p;
     }
     return p;
+}
+
+// A slant: a number, or a fraction A/B of two ("1/3"), any sign, at most
+// COMPOSER_MAX_SLANT either way; 0 or the exit code with its message.
+int TakeSlant(const wchar_t *option, const wchar_t *value, double *slant, char *message, size_t size)
+{
+    double v = 0, below = 1;
+    const wchar_t *slash = value ? std::wcschr(value, L'/') : nullptr;
+    int read = NUMBER_BAD;
+    if (slash && slash - value < 60) {
+        wchar_t above[64];
+        std::wcsncpy(above, value, (size_t)(slash - value));
+        above[slash - value] = 0;
+        read = ReadWholeDouble(above, &v);
+        const int second = ReadWholeDouble(slash + 1, &below);
+        if (read == NUMBER_READ) read = second;
+        if (read == NUMBER_READ && below == 0) read = NUMBER_BAD;
+    } else if (!slash) {
+        read = ReadWholeDouble(value, &v);
+    }
+    if (read == NUMBER_BAD) return FailValue(message, size, option, value, "is not a number or a fraction");
+    v /= below;
+    if (read == NUMBER_OUT_OF_RANGE || !(std::fabs(v) <= COMPOSER_MAX_SLANT)) {
+        char range[64];
+        std::snprintf(range, sizeof range, "is out of range (%d to %d)", -COMPOSER_MAX_SLANT, COMPOSER_MAX_SLANT);
+        return FailValue(message, size, option, value, range);
+    }
+    *slant = v;
+    return 0;
+}
+
+// The sub-pixel order: "rgb" 0, "bgr" 1, any case.
+int TakeSubpixels(const wchar_t *option, const wchar_t *value, int *bgr, char *message, size_t size)
+{
+    wchar_t lower[8] = {};
+    for (size_t n = 0; value && value[n] && n < 7; ++n) lower[n] = (wchar_t)std::towlower(value[n]);
+    if (value && std::wcslen(value) == 3 && std::wcscmp(lower, L"rgb") == 0) *bgr = 0;
+    else if (value && std::wcslen(value) == 3 && std::wcscmp(lower, L"bgr") == 0) *bgr = 1;
+    else return FailValue(message, size, option, value, "is not rgb or bgr");
+    return 0;
 }
 
 // What the command line gave, for the checks after it is read.
@@ -386,6 +431,16 @@ int ParseComposeCommandLine(int argc, const wchar_t *const *argv, ComposeJob *jo
             if (flag->target == &j.compress) seen.compress = 1;
             continue;
         }
+        const int isSlant = std::wcscmp(name, L"--slant") == 0;
+        if (isSlant || std::wcscmp(name, L"--subpixels") == 0) {
+            if (!value || !*value) return Fail(message, size, "zulcompose: %s needs a value", name);
+            const int taken = isSlant ? TakeSlant(name, value, &j.slant, message, size)
+                                      : TakeSubpixels(name, value, &j.settings.bgr, message, size);
+            if (taken) return taken;
+            j.slantGiven |= isSlant;
+            i += step;
+            continue;
+        }
         if (std::wcscmp(name, L"--pitch-test") == 0) {
             if (j.kind == JOB_PITCH_TEST) return Fail(message, size, "zulcompose: %s given twice", name);
             if (!value) return Fail(message, size, "zulcompose: %s needs the output file", name);
@@ -420,6 +475,10 @@ int ParseComposeCommandLine(int argc, const wchar_t *const *argv, ComposeJob *jo
         positional[positionals++] = a;
     }
 
+    // The slant's unit follows the mode: sub-pixels per row (1 unless
+    // given), or pixels per row with --print (0 unless given).
+    if (j.settings.print) j.settings.printSlant = j.slantGiven ? j.slant : 0.0;
+    else j.settings.slant = j.slantGiven ? j.slant : 1.0;
     const int finished = j.kind == JOB_PITCH_TEST ? FinishPitchTest(j, seen, positionals, positional[0], message, size)
                                                    : FinishComposition(j, seen, positional, positionals, message, size);
     if (finished) return finished;

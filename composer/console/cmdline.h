@@ -41,6 +41,8 @@ struct ComposeJob {
     // picture's aspect ratio (KeepAspectRatio once the picture is read).
     int widthGiven, heightGiven;
     double dpi, lpi;              // 0 when not given; dpi is recorded in OUT
+    double slant;                 // --slant as given (settings.slant or printSlant by the mode)
+    int slantGiven;
     int threads;                  // 0: the machine's cores
     int quality;                  // JPEG quality 0..100
     int compress;                 // TIFF rows deflated

@@ -21,22 +21,22 @@ const int kRowCopyLimit = 1 << 22;
 
 // Source pixel (sx, sy), 0 outside.
 struct SourceReader {
-    const unsigned *source;
+    const unsigned *const *rows;
     long long width, height;
     unsigned operator()(long long sx, long long sy) const
     {
-        return sx >= 0 && sy >= 0 && sx < width && sy < height ? source[(size_t)sx + (size_t)sy * (size_t)width] : 0u;
+        return sx >= 0 && sy >= 0 && sx < width && sy < height ? rows[sy][sx] : 0u;
     }
 };
 
-SourceReader ReaderOf(const PrintPlan &plan) { return {plan.source, plan.sourceWidth, plan.sourceHeight}; }
+SourceReader ReaderOf(const PrintPlan &plan) { return {plan.rows, plan.sourceWidth, plan.sourceHeight}; }
 
 // Source row sy copied into the thread's buffer with a black pixel after
 // it: the column tables name that pixel for black, so that sampling is one
 // load without a test.
 const unsigned *BlackEndedRow(const PrintPlan &plan, long long sy, unsigned *buffer)
 {
-    std::memcpy(buffer, plan.source + (size_t)sy * (size_t)plan.sourceWidth, sizeof(unsigned) * (size_t)plan.sourceWidth);
+    std::memcpy(buffer, plan.rows[sy], sizeof(unsigned) * (size_t)plan.sourceWidth);
     buffer[plan.sourceWidth] = 0;
     return buffer;
 }
@@ -47,7 +47,8 @@ void ComposeGroup(const PrintPlan &plan, int j, unsigned *samples, unsigned *row
 {
     const ComposeSettings &s = plan.settings;
     const int k = 3 * j;
-    const int *views = plan.views + 3 * (plan.groups - j);
+    const int *views = plan.views + RowViewShift(s.slant, 3 * plan.groups, k);
+    const RowGroupLayout layout = RowGroupLayoutOf(s, plan.groups, j);
     const long long shown = 3LL * s.width * plan.planes;   // work columns of the views that show a picture
     if (s.aa) {
         // Values, not references: the samples' stores could alias them.
@@ -57,20 +58,20 @@ void ComposeGroup(const PrintPlan &plan, int j, unsigned *samples, unsigned *row
         auto work = [=](long long c) -> unsigned {
             return c < shown ? AreaAveragePixel(read, c, k, subImageWidth, sourceHeight, unitX, unitY) : 0u;
         };
-        ComposeRowGroup(work, views, s.width, samples, row0, row1, row2);
+        ComposeRowGroupLaid(work, views, s.width, layout, samples, row0, row1, row2);
         return;
     }
     const int sy = SourceRowOf(k, (double)plan.sourceHeight / s.height);
-    const unsigned *row = plan.source + (size_t)sy * (size_t)plan.sourceWidth;
-    if ((unsigned)sy >= (unsigned)plan.sourceHeight) {
+    const unsigned *row = (unsigned)sy < (unsigned)plan.sourceHeight ? plan.rows[sy] : nullptr;
+    if (!row) {
         auto black = [](long long) -> unsigned { return 0u; };
-        ComposeRowGroup(black, views, s.width, samples, row0, row1, row2);
+        ComposeRowGroupLaid(black, views, s.width, layout, samples, row0, row1, row2);
     } else if (plan.columnCount > 0) {
         // Every work column a view can name has its entry.
-        const unsigned *ended = BlackEndedRow(plan, sy, samples + SAMPLES_OFFSET + 3 * (size_t)s.width);
+        const unsigned *ended = BlackEndedRow(plan, sy, samples + plan.sampleWords);
         const int *columns = plan.sourceColumns;
         auto work = [=](long long c) -> unsigned { return ended[columns[c]]; };
-        ComposeRowGroup(work, views, s.width, samples, row0, row1, row2);
+        ComposeRowGroupLaid(work, views, s.width, layout, samples, row0, row1, row2);
     } else {
         const double horizontalRatio = plan.subImageWidth / (3.0 * s.width);
         const double sourceWidth = plan.sourceWidth;
@@ -79,30 +80,45 @@ void ComposeGroup(const PrintPlan &plan, int j, unsigned *samples, unsigned *row
             const double sx = std::trunc((double)c * horizontalRatio);
             return sx >= 0.0 && sx < sourceWidth ? row[(size_t)sx] : 0u;
         };
-        ComposeRowGroup(work, views, s.width, samples, row0, row1, row2);
+        ComposeRowGroupLaid(work, views, s.width, layout, samples, row0, row1, row2);
     }
 }
 
 // Source row of output row y in the print mode.
 long long PrintSourceRow(const PrintPlan &plan, int y) { return (long long)y * plan.sourceHeight / plan.settings.height; }
 
-// Row y of the print mode: pixel x is pixel (x, y) of picture views[x]
-// resampled to Width x Height (black where the view is not a picture).
+// Entries further on in the views that print row y reads.
+long long PrintRowShift(const PrintPlan &plan, int y) { return RowViewShift(plan.settings.printSlant, plan.settings.height, y); }
+
+// Row y of the print mode: pixel x is pixel (x, y) of picture views[x +
+// shift] resampled to Width x Height (black where the view is not a
+// picture).  Unslanted rows read the column tables made for shift 0.
 void ComposePrintRow(const PrintPlan &plan, int y, unsigned *out)
 {
     const ComposeSettings &s = plan.settings;
     const int width = s.width;
+    const long long shift = PrintRowShift(plan, y);
     if (s.aa) {
+        const int *views = plan.views + shift;
         const SourceReader read = ReaderOf(plan);
         for (int x = 0; x < width; ++x) {
-            const int v = plan.views[x];
+            const int v = views[x];
             out[x] = v < plan.planes ? AreaAveragePixel(read, x + (long long)width * v, y, plan.subImageWidth,
                                                        plan.sourceHeight, width, s.height)
                                     : 0u;
         }
         return;
     }
-    const unsigned *row = plan.source + (size_t)PrintSourceRow(plan, y) * (size_t)plan.sourceWidth;
+    const unsigned *row = plan.rows[PrintSourceRow(plan, y)];
+    if (shift != 0) {
+        const int *views = plan.views + shift, *within = plan.pictureColumns;
+        const int planes = plan.planes, subImageWidth = plan.subImageWidth;
+        for (int x = 0; x < width; ++x) {
+            const int v = views[x];
+            out[x] = v < planes ? row[(size_t)v * subImageWidth + within[x]] : 0u;
+        }
+        return;
+    }
     const int *columns = plan.sourceColumns;
     for (int x = 0; x < width; ++x) out[x] = row[columns[x]];
     for (int i = 0; i < plan.blackCount; ++i) out[plan.blackColumns[i]] = 0;
@@ -117,8 +133,10 @@ void ComposeUnits(const PrintPlan *plan, int thread, int from, int to, int first
         if (s.print) {
             unsigned *row = out + (size_t)(u - first) * stride;
             // A row that samples the same source row as the one above it
-            // (a print taller than its pictures) is that row again.
-            if (u > from && !s.aa && PrintSourceRow(*plan, u) == PrintSourceRow(*plan, u - 1))
+            // (a print taller than its pictures) under the same lens
+            // positions is that row again.
+            if (u > from && !s.aa && PrintSourceRow(*plan, u) == PrintSourceRow(*plan, u - 1) &&
+                PrintRowShift(*plan, u) == PrintRowShift(*plan, u - 1))
                 std::memcpy(row, row - stride, sizeof(unsigned) * (size_t)s.width);
             else
                 ComposePrintRow(*plan, u, row);
@@ -214,10 +232,18 @@ void StopWorkers(PrintPlan *plan)
 int PreparePrint(const unsigned *source, int sourceWidth, int sourceHeight, const ComposeSettings &s, int threads,
                  PrintPlan *plan)
 {
+    if (!source || PrepareBandedPrint(sourceWidth, sourceHeight, s, threads, plan) != 0) return 1;
+    for (int y = 0; y < sourceHeight; ++y) plan->rows[y] = source + (size_t)y * (size_t)sourceWidth;
+    return 0;
+}
+
+int PrepareBandedPrint(int sourceWidth, int sourceHeight, const ComposeSettings &s, int threads, PrintPlan *plan)
+{
     *plan = PrintPlan();
-    if (!source || sourceWidth < 1 || sourceHeight < 1 || !StreamSettingsUsable(s) || threads < 1) return 1;
+    if (sourceWidth < 1 || sourceHeight < 1 || !StreamSettingsUsable(s) || threads < 1) return 1;
     plan->settings = s;
-    plan->source = source;
+    plan->rows = static_cast<const unsigned **>(std::calloc((size_t)sourceHeight, sizeof(unsigned *)));
+    if (!plan->rows) return 1;
     plan->sourceWidth = sourceWidth;
     plan->sourceHeight = sourceHeight;
     plan->subImageWidth = sourceWidth / s.picNum;
@@ -225,7 +251,14 @@ int PreparePrint(const unsigned *source, int sourceWidth, int sourceHeight, cons
     plan->groups = s.print ? 0 : s.height / 3;
     // Views that show a picture: below both counts; the rest are black.
     plan->planes = s.picNum < s.viewNum ? s.picNum : s.viewNum;
-    const int entries = s.print ? s.width : 3 * s.width + 3 * plan->groups;
+    // Every row reads Width (3 x Width) entries from its shift on.
+    const long long shifts = s.print ? MaxRowViewShift(s.printSlant, s.height) : MaxRowViewShift(s.slant, 3 * plan->groups);
+    const long long entriesWanted = (s.print ? s.width : 3LL * s.width) + shifts;
+    if (entriesWanted > 0x7FFFFFFFLL) {
+        FreePrintPlan(plan);
+        return 1;
+    }
+    const int entries = (int)entriesWanted;
     plan->views = static_cast<int *>(std::malloc(sizeof(int) * (size_t)entries));
     plan->buffers = static_cast<unsigned **>(std::calloc((size_t)plan->threads, sizeof(unsigned *)));
     int failed = !plan->views || !plan->buffers;
@@ -237,7 +270,8 @@ int PreparePrint(const unsigned *source, int sourceWidth, int sourceHeight, cons
     // Each thread's buffer (default mode): the samples of a row group and
     // a source row with its black pixel.
     const int copyRows = !s.aa && sourceWidth <= kRowCopyLimit;
-    const size_t bufferWords = (size_t)SAMPLES_OFFSET + 3 * (size_t)s.width + (copyRows ? (size_t)sourceWidth + 1 : 0);
+    plan->sampleWords = (size_t)RowGroupSampleWords(s);
+    const size_t bufferWords = plan->sampleWords + (copyRows ? (size_t)sourceWidth + 1 : 0);
     for (int t = 0; t < plan->threads && !failed && !s.print; ++t) {
         plan->buffers[t] = static_cast<unsigned *>(std::malloc(sizeof(unsigned) * bufferWords));
         failed = !plan->buffers[t];
@@ -253,11 +287,14 @@ int PreparePrint(const unsigned *source, int sourceWidth, int sourceHeight, cons
         plan->columnCount = s.width;
         plan->sourceColumns = static_cast<int *>(std::malloc(sizeof(int) * (size_t)s.width));
         plan->blackColumns = static_cast<int *>(std::malloc(sizeof(int) * (size_t)s.width));
-        failed = !plan->sourceColumns || !plan->blackColumns;
+        plan->pictureColumns = static_cast<int *>(std::malloc(sizeof(int) * (size_t)s.width));
+        failed = !plan->sourceColumns || !plan->blackColumns || !plan->pictureColumns;
+        for (int x = 0; !failed && x < s.width; ++x)
+            plan->pictureColumns[x] = (int)((long long)x * plan->subImageWidth / s.width);
         for (int x = 0; !failed && x < s.width; ++x) {
             const int v = plan->views[x];
             plan->sourceColumns[x] =
-                v < plan->planes ? v * plan->subImageWidth + (int)((long long)x * plan->subImageWidth / s.width) : 0;
+                v < plan->planes ? v * plan->subImageWidth + plan->pictureColumns[x] : 0;
             if (v >= plan->planes) plan->blackColumns[plan->blackCount++] = x;
         }
     } else {
@@ -294,6 +331,8 @@ void FreePrintPlan(PrintPlan *plan)
     std::free(plan->views);
     std::free(plan->sourceColumns);
     std::free(plan->blackColumns);
+    std::free(plan->rows);
+    std::free(plan->pictureColumns);
     *plan = PrintPlan();
 }
 
@@ -332,6 +371,36 @@ void ComposePrintRows(const PrintPlan &plan, int first, int rows, unsigned *out,
     if (shares > 1) {
         std::unique_lock<std::mutex> hold(w->lock);
         w->done.wait(hold, [w] { return w->busy == 0; });
+    }
+}
+
+// Source rows [first, last] that output row (or work row) y reads.
+static void SourceRowsOfRow(const PrintPlan &plan, long long y, long long *first, long long *last)
+{
+    const ComposeSettings &s = plan.settings;
+    const long long h = plan.sourceHeight;
+    if (s.aa) {
+        // The area average's rows: those that meet [y h / Height, (y + 1) h / Height).
+        *first = y * h / s.height;
+        *last = ((y + 1) * h + s.height - 1) / s.height - 1;
+    } else {
+        *first = *last = s.print ? PrintSourceRow(plan, (int)y) : SourceRowOf((int)y, (double)h / s.height);
+    }
+    if (*last < *first) *last = *first;
+}
+
+void MarkPrintSourceRows(const PrintPlan &plan, int first, int rows, unsigned char *needed)
+{
+    const ComposeSettings &s = plan.settings;
+    std::memset(needed, 0, (size_t)plan.sourceHeight);
+    // Units as ComposePrintRows takes them: rows, or the first row of each
+    // whole row group.
+    const long long from = s.print ? first : first / 3, end = first + rows;
+    const long long to = s.print ? end : (end < 3LL * plan.groups ? end : 3LL * plan.groups) / 3;
+    for (long long u = from; u < to; ++u) {
+        long long lo, hi;
+        SourceRowsOfRow(plan, s.print ? u : 3 * u, &lo, &hi);
+        for (long long sy = lo < 0 ? 0 : lo; sy <= hi && sy < plan.sourceHeight; ++sy) needed[sy] = 1;
     }
 }
 

@@ -19,18 +19,21 @@ struct PrintWorkers;
 // are composed.
 struct PrintPlan {
     ComposeSettings settings;
-    const unsigned *source;
+    const unsigned **rows;  // source row y at rows[y]: set for the rows a band reads before it is composed
     int sourceWidth, sourceHeight;
     int subImageWidth;
     int groups;             // default mode: Height / 3 row groups
     int planes;             // views that show a picture (min(pic_num, view_num)); planes stands for black
-    int *views;             // default mode 3 x (Width + groups) entries, print mode Width
+    int *views;             // default mode 3 x Width, print mode Width entries, and the largest
+                            // row shift (RowViewShift) after them
     int *sourceColumns;     // default mode: source column of each work column of views 0 .. planes
                             // (black: sourceWidth, the pixel after the row copied); print mode: of
                             // each pixel column
     long long columnCount;  // its entries (0: none, worked out per sample)
     int *blackColumns;      // print mode: the pixel columns of black views
     int blackCount;
+    int *pictureColumns;    // print mode: the column within its picture of each pixel column
+    size_t sampleWords;     // default mode: words of a row group's samples
     int threads;
     PrintWorkers *workers;  // the threads besides the caller's (none for one thread)
     unsigned **buffers;     // default mode, per thread: a row group's samples, then a source row and a black pixel
@@ -40,6 +43,14 @@ struct PrintPlan {
 int PreparePrint(const unsigned *source, int sourceWidth, int sourceHeight, const ComposeSettings &s, int threads,
                  PrintPlan *plan);
 void FreePrintPlan(PrintPlan *plan);
+
+// A plan whose source rows the caller hands over band by band: before
+// ComposePrintRows(first, rows) it sets plan.rows[y] for every y that
+// MarkPrintSourceRows(first, rows) marks (needed: sourceHeight bytes, 1 for
+// a row the band reads, 0 for the others).  0 done, 1 bad settings or no
+// memory.
+int PrepareBandedPrint(int sourceWidth, int sourceHeight, const ComposeSettings &s, int threads, PrintPlan *plan);
+void MarkPrintSourceRows(const PrintPlan &plan, int first, int rows, unsigned char *needed);
 
 // Rows first .. first + rows - 1 of the output into out (rows x Width words,
 // strideWords apart), on the plan's threads.  In the default mode first and

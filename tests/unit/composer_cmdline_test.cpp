@@ -323,4 +323,50 @@ TEST(ComposeCommandLine, APitchTestWithDpiLabelsEachBandWithItsLinesPerInch)
     EXPECT_STREQ(label, "6") << "no lpi without --dpi";
 }
 
+// The slant in its mode's unit, as a number or a fraction, either sign; the
+// sub-pixel order by name; each bad value refused with its message.
+TEST(ComposeCommandLine, SlantAndSubPixelOrder)
+{
+    Parsed d = Parse({L"a.bmp", L"b.png"});
+    ASSERT_EQ(d.result, 0) << d.message;
+    EXPECT_EQ(d.job.settings.slant, 1.0);
+    EXPECT_EQ(d.job.settings.printSlant, 0.0);
+    EXPECT_EQ(d.job.settings.bgr, 0);
+    struct Good { std::vector<const wchar_t *> args; double slant, printSlant; int bgr; } good[] = {
+        {{L"a.bmp", L"b.png", L"--slant", L"0.183"}, 0.183, 0, 0},
+        {{L"a.bmp", L"b.png", L"--slant=-1/4", L"--subpixels", L"BGR"}, -0.25, 0, 1},
+        {{L"a.bmp", L"b.png", L"--slant", L"1/3"}, 1.0 / 3, 0, 0},
+        {{L"a.bmp", L"b.png", L"--slant", L"0", L"--subpixels=rgb"}, 0, 0, 0},
+        {{L"a.bmp", L"b.png", L"--slant", L"-100"}, -100, 0, 0},
+        {{L"a.bmp", L"b.png", L"--print"}, 1, 0, 0},
+        {{L"a.bmp", L"b.png", L"--print", L"--slant", L"2.5"}, 1, 2.5, 0},
+        {{L"--pitch-test", L"t.png", L"--from", L"1", L"--to", L"2", L"--step", L"1", L"--slant", L"1/6"}, 1.0 / 6, 0,
+         0},
+    };
+    for (const Good &g : good) {
+        Parsed p = Parse(g.args);
+        ASSERT_EQ(p.result, 0) << p.message;
+        EXPECT_EQ(p.job.settings.slant, g.slant);
+        EXPECT_EQ(p.job.settings.printSlant, g.printSlant);
+        EXPECT_EQ(p.job.settings.bgr, g.bgr);
+    }
+    struct Bad { const wchar_t *option, *value; const char *message; } bad[] = {
+        {L"--slant", L"abc", "zulcompose: --slant: abc is not a number or a fraction"},
+        {L"--slant", L"1/0", "zulcompose: --slant: 1/0 is not a number or a fraction"},
+        {L"--slant", L"1/", "zulcompose: --slant: 1/ is not a number or a fraction"},
+        {L"--slant", L"1/3/4", "zulcompose: --slant: 1/3/4 is not a number or a fraction"},
+        {L"--slant", L"nan", "zulcompose: --slant: nan is not a number or a fraction"},
+        {L"--slant", L"100.5", "zulcompose: --slant: 100.5 is out of range (-100 to 100)"},
+        {L"--slant", L"-1e300/1e-300", "zulcompose: --slant: -1e300/1e-300 is out of range (-100 to 100)"},
+        {L"--slant", L"", "zulcompose: --slant needs a value"},
+        {L"--subpixels", L"rgbx", "zulcompose: --subpixels: rgbx is not rgb or bgr"},
+        {L"--subpixels", L"grb", "zulcompose: --subpixels: grb is not rgb or bgr"},
+    };
+    for (const Bad &b : bad) {
+        Parsed p = Parse({L"a.bmp", L"b.png", b.option, b.value});
+        EXPECT_EQ(p.result, EXIT_BAD_COMMAND_LINE) << b.message;
+        EXPECT_EQ(p.message, b.message);
+    }
+}
+
 } // namespace
