@@ -141,7 +141,7 @@ void SweepBlock(const LineSweep &s, int from, int to, int down, std::vector<int1
 
 } // namespace
 
-SmoothnessPenalties DefaultPenalties() { return {8, 96, 24}; }
+SmoothnessPenalties DefaultPenalties() { return {12, 96, 8}; }
 
 void AggregateCosts(const uint8_t *costs, const uint8_t *grey, int width, int height, int count,
                     const SmoothnessPenalties &penalties, uint16_t *sums, int threads)

@@ -10,7 +10,8 @@
 namespace {
 
 const float CHECK_TOLERANCE = 1.0f;
-const int SPECKLE_PIXELS_PER_MP = 400;
+const int SPECKLE_PIXELS_PER_MP = 400;   // islands smaller are removed, but
+const int SPECKLE_LEAST_PIXELS = 100;    // never fewer than this
 const int SURVEY_WIDTH = 192;        // the range is surveyed at about this width
 const int ROWS_WIDTH = 480;          // rows are compared at about this width
 
@@ -75,7 +76,8 @@ void MatchPair(const StereoPicture &l, const StereoPicture &r, int minDisparity,
 float CheckMaps(DisparityMap *left, DisparityMap *right, int threads)
 {
     CheckLeftRight(left, right, CHECK_TOLERANCE, threads);
-    const int speckle = std::max(20, (int)((double)left->width * left->height * SPECKLE_PIXELS_PER_MP / 1e6));
+    const double pixels = (double)left->width * left->height;
+    const int speckle = std::max(SPECKLE_LEAST_PIXELS, (int)(pixels * SPECKLE_PIXELS_PER_MP / 1e6));
     RemoveSpeckles(left, 1.0f, speckle);
     RemoveSpeckles(right, 1.0f, speckle);
     size_t matched = 0;

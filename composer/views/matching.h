@@ -43,7 +43,7 @@ void CensusCodes(const uint8_t *grey, int width, int height, uint64_t *codes, in
 // pairs that fall outside the right picture cost MATCH_OUTSIDE_COST.
 // plain: count the bits in shifts and adds even where the processor could
 // (the test of the faster way).
-enum { MATCH_OUTSIDE_COST = 24, MATCH_MAX_COST = 62 };
+enum { MATCH_OUTSIDE_COST = 40, MATCH_MAX_COST = 62 };
 void MatchingCosts(const uint64_t *left, const uint64_t *right, int width, int height, int minDisparity, int count,
                    uint8_t *costs, int threads, bool plain = false);
 
