@@ -7,9 +7,11 @@ zul_sources(COMPOSER
   pngwriter.cpp
   print.cpp
   rowwriter.cpp
+  sourcefeed.cpp
   tiffwriter.cpp
 WIN
   output_win.cpp
   report_win.cpp
+  streamed_win.cpp
   zulcompose_win.cpp
 )

@@ -20,6 +20,7 @@
 #include "composer/console/output.h"
 #include "composer/console/print.h"
 #include "composer/console/report.h"
+#include "composer/console/streamed.h"
 #include "composer/console/zulcompose.h"
 
 namespace {
@@ -70,8 +71,9 @@ int ReportRefusedSource(const wchar_t *path, const CodecLoadOutcome &outcome)
 }
 
 // A source file decoded by the codec; nullptr after its message (*code the
-// exit code then).
-CodecImage OpenSource(const wchar_t *path, int *width, int *height, int *code)
+// exit code then: a reader's reason when one of ours left the file to the
+// codec, `declined`).
+CodecImage OpenSource(const wchar_t *path, const ReaderOutcome *declined, int *width, int *height, int *code)
 {
     CodecLoadOutcome outcome = {};
     CodecImage image = CodecLoadFileLimited(path, kMaxSourceBytes, kMaxSourcePixels, &outcome);
@@ -80,7 +82,7 @@ CodecImage OpenSource(const wchar_t *path, int *width, int *height, int *code)
     if (!image || *width <= 0 || *height <= 0) {
         CodecRelease(image);
         if (image) outcome.reason = CODEC_LOAD_NOT_AN_IMAGE;
-        *code = ReportRefusedSource(path, outcome);
+        *code = declined ? ReportReaderRefusal(path, *declined) : ReportRefusedSource(path, outcome);
         return nullptr;
     }
     return image;
@@ -124,14 +126,14 @@ int LoadBandRows(int width)
 // Reads the pictures: one strip, or the picture files side by side in view
 // order, each drawn into its place band by band as it is decoded (one
 // decoded file at a time).  0, or the exit code after its message.
-int LoadPictures(const ComposeJob &job, Picture *out)
+int LoadPictures(const ComposeJob &job, const StreamedSource &streamed, const ReaderOutcome &declined, Picture *out)
 {
     *out = Picture();
     int frameWidth = 0, frameHeight = 0;
     for (int i = 0; i < job.inputCount; ++i) {
         const wchar_t *path = job.inputs[i];
         int width, height, code = 0;
-        CodecImage image = OpenSource(path, &width, &height, &code);
+        CodecImage image = OpenSource(path, i == streamed.declinedIndex ? &declined : nullptr, &width, &height, &code);
         if (!image) {
             ReleasePicture(out);
             return code;
@@ -247,15 +249,50 @@ int WritePitchTest(const ComposeJob &job, int threads)
     return out ? FinishPrintOutput(out) : code;
 }
 
+// The source: through the readers of our own, band by band, when they
+// take every picture, otherwise decoded whole by the codec.
+struct Source {
+    StreamedSource streamed;
+    Picture picture;
+    int fromCodec;
+    int width, height;
+};
+
+// 0, or the exit code after the message.
+int OpenSources(const ComposeJob &job, Source *source)
+{
+    ReaderOutcome declined;
+    source->picture = Picture();
+    int code = OpenStreamedSource(job, &source->streamed, &declined);
+    source->fromCodec = code == STREAMED_TO_CODEC;
+    if (source->fromCodec) code = LoadPictures(job, source->streamed, declined, &source->picture);
+    source->width = source->fromCodec ? source->picture.width : source->streamed.width;
+    source->height = source->fromCodec ? source->picture.height : source->streamed.height;
+    return code;
+}
+
+void CloseSources(Source *source)
+{
+    ReleasePicture(&source->picture);
+    CloseStreamedSource(&source->streamed);
+}
+
+int PrepareSourcePlan(Source *source, const ComposeSettings &s, int threads, PrintPlan *plan)
+{
+    if (source->fromCodec) return PreparePrint(source->picture.pixels, source->width, source->height, s, threads, plan);
+    if (StartSourceFeed(&source->streamed) != 0) return 1;
+    return PrepareBandedPrint(source->width, source->height, s, threads, plan);
+}
+
 int ComposeFile(ComposeJob &job, int threads)
 {
-    Picture source;
-    int code = LoadPictures(job, &source);
+    Source source;
+    int code = OpenSources(job, &source);
     if (code != 0) return code;
     char message[400];
     code = KeepAspectRatio(&job, source.width / job.settings.picNum, source.height, message, sizeof message);
     if (code != 0) {
-        ReleasePicture(&source);
+        CloseSources(&source);
         std::fprintf(stderr, "%s\n", message);
         return code;
     }
@@ -266,23 +303,32 @@ int ComposeFile(ComposeJob &job, int threads)
     PrintPlan plan;
     const int bandRows = PrintBandRows(s.width, threads);
     unsigned *band = nullptr;
-    if (PreparePrint(source.pixels, source.width, source.height, s, threads, &plan) != 0 ||
+    if (PrepareSourcePlan(&source, s, threads, &plan) != 0 ||
         !(band = AllocateBand(s.width, bandRows < s.height ? bandRows : s.height))) {
         FreePrintPlan(&plan);
-        ReleasePicture(&source);
+        CloseSources(&source);
         return Report(EXIT_TOO_LARGE, "not enough memory to compose %d x %d", s.width, s.height);
     }
     PrintOutput *out = OpenPrintOutput(OutputSettingsOf(job, threads), &code);
     Progress progress = StartProgress(job);
-    for (int y = 0; out && y < s.height; y += bandRows) {
-        const int rows = s.height - y < bandRows ? s.height - y : bandRows;
+    for (int y = 0, rows = 0; out && y < s.height; y += rows) {
+        rows = s.height - y < bandRows ? s.height - y : bandRows;
+        ReaderOutcome failure;
+        if (!source.fromCodec && FeedBand(&source.streamed.feed, &plan, y, &rows, &failure) != 0) {
+            AbandonPrintOutput(out);
+            out = nullptr;
+            EndProgress(progress);
+            progress.shown = 0;
+            code = ReportReaderRefusal(job.inputs[source.streamed.feed.failedPicture], failure);
+            break;
+        }
         ComposePrintRows(plan, y, rows, band, (size_t)s.width);
         if ((code = WriteRows(out, band, rows, s.width, &progress, y, s.height)) != 0) out = nullptr;
     }
     EndProgress(progress);
     std::free(band);
     FreePrintPlan(&plan);
-    ReleasePicture(&source);
+    CloseSources(&source);
     return out ? FinishPrintOutput(out) : code;
 }
 
