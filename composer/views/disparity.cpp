@@ -68,30 +68,37 @@ struct Plan {
     bool bounded;
 };
 
+// How far the matching of plan's range at its working size goes beyond the
+// disparities a pass may search and the volume (a smaller one for large
+// pictures, whose callers hold large pictures and maps besides): 1 or less
+// when within.
+double OverBudget(int width, int height, const DisparityOptions &o, const Plan &plan)
+{
+    const double f = (double)plan.workWidth / width;
+    const double count = std::ceil(plan.maxDisparity * f) - std::floor(plan.minDisparity * f) + 1;
+    const double large = (double)width * height > o.fullSizePixels;
+    const double volume = large ? DISPARITY_MAX_SCALED_VOLUME : DISPARITY_MAX_VOLUME;
+    return std::max(count / DISPARITY_MAX_RANGE, (double)plan.workWidth * plan.workHeight * count / volume);
+}
+
 // The working size for a range: within the pixel budget, the volume and the
 // disparities a pass may search.
 void ChooseWorkSize(int width, int height, const DisparityOptions &o, Plan *plan)
 {
     double s = std::min(1.0, std::sqrt((double)std::max(1, o.fullSizePixels) / ((double)width * height)));
     for (int round = 0; round < 8; ++round) {
-        const int w = std::max(1, (int)std::lround(width * s)), h = std::max(1, (int)std::lround(height * s));
-        const double f = (double)w / width;
-        const double count = std::ceil(plan->maxDisparity * f) - std::floor(plan->minDisparity * f) + 1;
-        const double over = std::max(count / DISPARITY_MAX_RANGE, (double)w * h * count / DISPARITY_MAX_VOLUME);
-        plan->workWidth = w;
-        plan->workHeight = h;
-        if (over <= 1 || w <= MIN_WORK_WIDTH) break;
-        s *= std::max(std::min(0.97, 1 / std::cbrt(over)), (double)MIN_WORK_WIDTH / w);
+        plan->workWidth = std::max(1, (int)std::lround(width * s));
+        plan->workHeight = std::max(1, (int)std::lround(height * s));
+        const double over = OverBudget(width, height, o, *plan);
+        if (over <= 1 || plan->workWidth <= MIN_WORK_WIDTH) break;
+        s *= std::max(std::min(0.97, 1 / std::cbrt(over)), (double)MIN_WORK_WIDTH / plan->workWidth);
     }
 }
 
 // A range wider than the working scale can search is cut about its middle.
-void BoundRange(int width, Plan *plan)
+void BoundRange(int width, int height, const DisparityOptions &o, Plan *plan)
 {
-    const double f = (double)plan->workWidth / width;
-    const double count = std::ceil(plan->maxDisparity * f) - std::floor(plan->minDisparity * f) + 1;
-    const double volume = (double)plan->workWidth * plan->workHeight * count;
-    const double over = std::max(count / DISPARITY_MAX_RANGE, volume / DISPARITY_MAX_VOLUME);
+    const double over = OverBudget(width, height, o, *plan);
     if (over <= 1) return;
     const int span = (int)((plan->maxDisparity - plan->minDisparity) / over) - 2;
     const int middle = plan->minDisparity + (plan->maxDisparity - plan->minDisparity) / 2;
@@ -146,7 +153,7 @@ int Estimate(const StereoPicture &left, const StereoPicture &right, const Dispar
     plan.maxDisparity = std::min(plan.maxDisparity, width - 1);
     plan.bounded = plan.minDisparity != requestedMin || plan.maxDisparity != requestedMax;
     ChooseWorkSize(width, height, options, &plan);
-    BoundRange(width, &plan);
+    BoundRange(width, height, options, &plan);
     if (plan.bounded)
         Say(message, size, "the disparity range %d:%d is bounded to %d:%d", requestedMin, requestedMax,
             plan.minDisparity, plan.maxDisparity);

@@ -8,7 +8,8 @@
 // size; larger ones (or ranges too wide for the memory bound) at a working
 // scale, and the maps are brought back to full size guided by the
 // pictures' edges.  Memory stays bounded whatever the picture size: the
-// matching volume never passes DISPARITY_MAX_VOLUME entries (3 bytes each).
+// matching volume never passes DISPARITY_MAX_VOLUME entries (3 bytes each),
+// DISPARITY_MAX_SCALED_VOLUME for pictures larger than full size.
 //
 // The output is the same for any number of threads.  Platform-free.
 #ifndef ZUL_VIEWS_DISPARITY_H
@@ -22,6 +23,7 @@
 enum {
     DISPARITY_FULL_SIZE_PIXELS = 2000000,
     DISPARITY_MAX_VOLUME = 128 << 20,  // pixels x disparities at the working scale
+    DISPARITY_MAX_SCALED_VOLUME = 64 << 20,
     DISPARITY_MAX_RANGE = 256,         // disparities searched at the working scale
     DISPARITY_MAX_THREADS = 64,
 };
