@@ -169,31 +169,51 @@ const float MIN_MATCHED_SHARE = 0.25f;
 
 float MinMatchedShare() { return MIN_MATCHED_SHARE; }
 
+namespace {
+
+// The disparities found at the survey size, their 1st and 99th percentiles
+// (the whole reach when nothing matched), and the share matched.
+struct SurveyMatch {
+    ShrunkPair small;
+    int low, high;
+    float matched;
+};
+
+void SurveyAt(const StereoPicture &left, const StereoPicture &right, int width, int threads,
+              DisparityWorkspace *workspace, SurveyMatch *m)
+{
+    ShrinkPair(left, right, width, threads, &m->small);
+    const int reach = std::max(2, m->small.width / 3);
+    DisparityMap l, r;
+    MatchPair(m->small.Left(), m->small.Right(), -reach, 2 * reach + 1, threads, workspace, &l, &r);
+    m->matched = CheckMaps(&l, &r, threads);
+    std::vector<float> found;
+    for (float v : l.values)
+        if (!std::isnan(v)) found.push_back(v);
+    m->low = -reach;
+    m->high = reach;
+    if (!found.empty()) {
+        std::sort(found.begin(), found.end());
+        m->low = (int)std::floor(found[found.size() / 100]);
+        m->high = (int)std::ceil(found[found.size() - 1 - found.size() / 100]);
+    }
+}
+
+} // namespace
+
 RangeSurvey SurveyRange(const StereoPicture &left, const StereoPicture &right, int threads,
                         DisparityWorkspace *workspace)
 {
     RangeSurvey s = {};
-    ShrunkPair small;
-    ShrinkPair(left, right, SURVEY_WIDTH, threads, &small);
-    const int reach = std::max(2, small.width / 3);
-    DisparityMap l, r;
-    MatchPair(small.Left(), small.Right(), -reach, 2 * reach + 1, threads, workspace, &l, &r);
-    s.matched = CheckMaps(&l, &r, threads);
-    std::vector<float> found;
-    for (float v : l.values)
-        if (!std::isnan(v)) found.push_back(v);
-    const double back = (double)left.width / small.width;
-    int low = -reach, high = reach;
-    if (!found.empty()) {
-        std::sort(found.begin(), found.end());
-        low = (int)std::floor(found[found.size() / 100]);
-        high = (int)std::ceil(found[found.size() - 1 - found.size() / 100]);
-    }
+    SurveyMatch m;
+    SurveyAt(left, right, SURVEY_WIDTH, threads, workspace, &m);
+    s.matched = m.matched;
     // Rows are compared over the range found (or all of it when little matched).
     ShrunkPair rows;
     ShrinkPair(left, right, ROWS_WIDTH, threads, &rows);
-    const double f = (double)rows.width / small.width;
-    const float offset = RowOffset(rows, (int)std::floor((low - 1) * f), (int)std::ceil((high + 1) * f), threads);
+    const double f = (double)rows.width / m.small.width;
+    const float offset =
+        RowOffset(rows, (int)std::floor((m.low - 1) * f), (int)std::ceil((m.high + 1) * f), threads);
     if (!std::isnan(offset) && std::fabs(offset) >= 2) {
         s.status = DISPARITY_NOT_RECTIFIED;
         s.rowOffset = (int)std::lround(std::fabs(offset) * left.height / rows.height);
@@ -203,8 +223,9 @@ RangeSurvey SurveyRange(const StereoPicture &left, const StereoPicture &right, i
         s.status = DISPARITY_NO_MATCH;
         return s;
     }
+    const double back = (double)left.width / m.small.width;
     const int margin = (int)std::ceil(2 * back);
-    s.minDisparity = (int)std::floor(low * back) - margin;
-    s.maxDisparity = (int)std::ceil(high * back) + margin;
+    s.minDisparity = (int)std::floor(m.low * back) - margin;
+    s.maxDisparity = (int)std::ceil(m.high * back) + margin;
     return s;
 }

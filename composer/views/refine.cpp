@@ -222,11 +222,17 @@ struct MedianBins {
     std::vector<int> used;
     float Take(float total)
     {
-        std::sort(used.begin(), used.end());
-        float run = 0, result = 0;
+        // The bins between the lowest and the highest used, in order (the
+        // unused ones weigh nothing).
+        int low = used[0], high = used[0];
         for (int b : used) {
+            low = std::min(low, b);
+            high = std::max(high, b);
+        }
+        float run = 0, result = 0;
+        for (int b = low; b <= high; ++b) {
             run += weight[b];
-            if (run >= total / 2) {
+            if (weight[b] > 0 && run >= total / 2) {
                 result = weighted[b] / weight[b];
                 break;
             }
