@@ -7,6 +7,7 @@
 #include <cstddef>
 
 #include "composer/compose.h"
+#include "composer/console/viewoptions.h"
 #include "zulkan.h"
 
 // Exit codes of zulcompose.
@@ -51,6 +52,8 @@ struct ComposeJob {
     // Pitch test: pitches from, from + step, ... up to to.
     double from, to, step;
     int bands;
+    // --synthesize and its options: the views made before they are composed.
+    SynthesisJob synthesis;
 };
 
 // Reads the arguments after the program name.  0 with the job filled, or
@@ -80,6 +83,12 @@ int FormatOfFileName(const wchar_t *name);
 // in lines per inch ("17.33 103.9 lpi").
 double PitchTestPitch(const ComposeJob &job, int band);
 void PitchTestLabel(const ComposeJob &job, int band, char *text, size_t size);
+
+// An argument as messages show it: ASCII kept, anything else as '?', at
+// most 60 characters.
+void ShownArgument(const wchar_t *text, char *out, size_t size);
+// "zulcompose: OPTION: VALUE detail" into message; EXIT_BAD_COMMAND_LINE.
+int RefuseOptionValue(char *message, size_t size, const wchar_t *option, const wchar_t *value, const char *detail);
 
 // The help text, several lines, and the version line.
 extern const char ComposeHelpText[];

@@ -3,15 +3,20 @@
 zul_sources(COMPOSER
   bmpwriter.cpp
   cmdline.cpp
+  cores.cpp
+  depthpng.cpp
   pitchtest.cpp
   pngwriter.cpp
   print.cpp
   rowwriter.cpp
   sourcefeed.cpp
   tiffwriter.cpp
+  viewoptions.cpp
 WIN
+  cores_win.cpp
   output_win.cpp
   report_win.cpp
   streamed_win.cpp
+  synthesize_win.cpp
   zulcompose_win.cpp
 )
