@@ -12,9 +12,8 @@
 #include <sys/resource.h>
 #include <sys/wait.h>
 
-#include <thread>
-
 #include "bench/bandwidth.h"
+#include "bench/cores.h"
 #include "composer/views/disparity.h"
 #include "tests/unit/stereo_fixtures.h"
 
@@ -88,7 +87,7 @@ void EstimateBoth(benchmark::State &state, const TruthPair &pair, bool rangeGive
         return;
     }
     DisparityOptions o;
-    o.threads = state.range(0) ? (int)state.range(0) : (int)std::thread::hardware_concurrency();
+    o.threads = BenchThreads(state.range(0));
     o.rangeGiven = rangeGiven;
     o.minDisparity = 0;
     o.maxDisparity = 63;
@@ -123,7 +122,7 @@ void BM_DepthLarge(benchmark::State &state)
 {
     static const TruthPair pair = RenderPlanes(6000, 4000);
     DisparityOptions o;
-    o.threads = state.range(0) ? (int)state.range(0) : (int)std::thread::hardware_concurrency();
+    o.threads = BenchThreads(state.range(0));
     DisparityReport report;
     char message[200];
     const auto start = BenchClock::now();
@@ -147,7 +146,8 @@ void BM_DepthLarge(benchmark::State &state)
 } // namespace
 
 BENCHMARK(BM_DepthLarge)->ArgName("threads")->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
-BENCHMARK(BM_DepthMotorcycle)->ArgName("threads")->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_DepthMotorcycle)
+    ->ArgName("threads")->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_DepthMotorcycleCold)->ArgName("threads")->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_DepthPlanes)->ArgName("threads")->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_DepthRangeFound)->ArgName("threads")->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();

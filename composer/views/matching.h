@@ -7,7 +7,9 @@
 #ifndef ZUL_VIEWS_MATCHING_H
 #define ZUL_VIEWS_MATCHING_H
 
+#include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <functional>
 #include <vector>
 
@@ -18,6 +20,22 @@
 // number of threads, so work that writes only its own piece's results gives
 // the same output for any thread count.
 void ForEachPiece(int threads, int count, int piece, const std::function<void(int, int)> &work);
+
+// The sum of the channels' differences of two 0x00RRGGBB words, 0..765.
+inline int ColourDistance(uint32_t a, uint32_t b)
+{
+    return std::abs((int)((a >> 16) & 255) - (int)((b >> 16) & 255)) +
+           std::abs((int)((a >> 8) & 255) - (int)((b >> 8) & 255)) + std::abs((int)(a & 255) - (int)(b & 255));
+}
+
+// Colour likeness weights, exp(-distance / sigma), by ColourDistance.
+struct LikenessTable {
+    float weight[766];
+    explicit LikenessTable(float sigma)
+    {
+        for (int d = 0; d < 766; ++d) weight[d] = std::exp(-d / sigma);
+    }
+};
 
 // Luma 0..255 of 0x00RRGGBB words.
 void GreyOf(const StereoPicture &picture, std::vector<uint8_t> *grey, int threads);

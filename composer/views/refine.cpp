@@ -199,21 +199,6 @@ void FillFromBackground(DisparityMap *map, int threads)
 
 namespace {
 
-// Colour likeness weights by the sum of the channels' differences.
-struct LikenessTable {
-    float weight[766];
-    explicit LikenessTable(float sigma)
-    {
-        for (int d = 0; d < 766; ++d) weight[d] = std::exp(-d / sigma);
-    }
-};
-
-inline int ColourDistance(uint32_t a, uint32_t b)
-{
-    return std::abs((int)((a >> 16) & 255) - (int)((b >> 16) & 255)) +
-           std::abs((int)((a >> 8) & 255) - (int)((b >> 8) & 255)) + std::abs((int)(a & 255) - (int)(b & 255));
-}
-
 // The weighted median of (value, weight) pairs in whole-pixel bins from
 // `low`: the bin where the weights pass half, then the weighted mean of the
 // values in that bin.

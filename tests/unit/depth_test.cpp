@@ -154,6 +154,7 @@ TEST(Depth, RenderedPlanesUnderExposureChanges)
         s.Render(c.gain, c.offset);
         const Estimate e = Match(s.Left(), s.Right(), DisparityOptions());
         ASSERT_EQ(e.status, 0) << c.name << ": " << e.message;
+        PrintFigures(c.name, MeasureErrors(e.left.values, s.truth));
         EXPECT_LE(e.report.minDisparity, s.far) << c.name;
         EXPECT_GE(e.report.maxDisparity, s.near) << c.name;
         EXPECT_GE(ShareWithin1(e.left.values, s.truth), 97.0) << c.name;
@@ -249,6 +250,7 @@ TEST(Depth, LargePictureMatchedAtAWorkingScale)
     EXPECT_EQ(e.report.workWidth, s.width / 2);
     ASSERT_EQ(e.left.width, s.width);
     ASSERT_EQ(e.right.height, s.height);
+    PrintFigures("planes at half size, brought back", MeasureErrors(e.left.values, s.truth));
     EXPECT_GE(ShareWithin1(e.left.values, s.truth), 95.0);
     // The rectangle's edge stays on the picture's edge.
     const int y = (s.y0 + s.y1) / 2;
