@@ -40,7 +40,7 @@ struct Views {
     ViewSet set = {};
 };
 
-// The whole of a file up to kMax bytes; 0, 1 cannot read, 2 too large.
+// The whole of a file of at most `most` bytes; 0, 1 cannot read, 2 too large.
 int ReadWholeFile(const wchar_t *path, long long most, std::vector<unsigned char> *bytes)
 {
     HANDLE file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
