@@ -21,13 +21,14 @@ const char ComposeHelpText[] =
     "Composes a lenticular image from PAIR, a stereo pair (or a strip of N pictures side by\n"
     "side), or from pictures given as separate files in view order (all of one size; their\n"
     "number is the number of pictures), and writes it to OUT in the format its extension\n"
-    "names: .bmp, .jpg, .gif, .png or .tif.  Values not given are the composer's defaults.\n"
+    "names: .bmp, .jpg, .gif, .png or .tif.  Either way at most 256 pictures.  Values not\n"
+    "given are the composer's defaults.\n"
     "Options take their value as --option value or --option=value.\n"
     "\n"
     "  --width N      output width in pixels (800)\n"
     "  --height N     output height in pixels (480); either alone keeps the picture's\n"
     "                 aspect ratio, the other rounded\n"
-    "  --pictures N   pictures side by side in PAIR (2)\n"
+    "  --pictures N   pictures side by side in PAIR (2; 1 to 256)\n"
     "  --views N      views under one lens pitch (2)\n"
     "  --pitch X      lens pitch in sub-pixel columns, or pixels with --print (17.33)\n"
     "  --print        print mode: vertical lenses over whole pixels, column by column,\n"
@@ -83,7 +84,8 @@ const char ComposeHelpText[] =
     "Sizes are not bound by the screen: the composition goes band by band to OUT (BMP, TIFF\n"
     "and PNG are written as the rows come; JPEG and GIF are held whole).  A summary line\n"
     "goes to standard output; warnings (views left black, pictures not shown, a gap that\n"
-    "blanks whole views) to standard error, with exit code 0.\n"
+    "leaves view runs of one column, a pitch below one column per view, which the sheet\n"
+    "cannot have) to standard error, with exit code 0.\n"
     "Exit codes: 0 done, 1 bad command line, 2 PAIR cannot be read, 3 OUT cannot be\n"
     "written, 4 too large for this process.  On failure OUT is left as it was.\n";
 
@@ -335,6 +337,11 @@ int FinishComposition(ComposeJob &j, const Seen &seen, const wchar_t *const *pos
         }
         j.settings.picNum = j.inputCount;
     }
+    if (j.settings.picNum > MAX_PICTURES) {
+        std::snprintf(message, size, "zulcompose: more than the %d pictures a composition may have (--pictures %d)",
+                      MAX_PICTURES, j.settings.picNum);
+        return EXIT_BAD_COMMAND_LINE;
+    }
     if (seen.lpi && !seen.dpi) {
         std::snprintf(message, size, "zulcompose: --lpi and --dpi go together");
         return EXIT_BAD_COMMAND_LINE;
@@ -404,7 +411,7 @@ int ParseComposeCommandLine(int argc, const wchar_t *const *argv, ComposeJob *jo
     j.quality = 100;
     j.synthesis.baseline = 1.0;
     Seen seen = {};
-    const wchar_t *positional[MAX_FRAME_FILES + 1] = {};
+    const wchar_t *positional[MAX_PICTURES + 1] = {};
     int positionals = 0;
     message[0] = 0;
 
@@ -509,8 +516,9 @@ int ParseComposeCommandLine(int argc, const wchar_t *const *argv, ComposeJob *jo
             continue;
         }
         if (a[0] == L'-' && a[1] != 0) return Fail(message, size, "zulcompose: unknown option %s (see --help)", a);
-        if (positionals == MAX_FRAME_FILES + 1) {
-            std::snprintf(message, size, "zulcompose: more than %d picture files", MAX_FRAME_FILES);
+        if (positionals == MAX_PICTURES + 1) {
+            std::snprintf(message, size, "zulcompose: %d or more picture files: more than the %d pictures a "
+                          "composition may have", MAX_PICTURES + 1, MAX_PICTURES);
             return EXIT_BAD_COMMAND_LINE;
         }
         positional[positionals++] = a;
@@ -570,13 +578,25 @@ int ComposeWarnings(const ComposeJob &job, char (*lines)[160], int capacity)
         std::snprintf(lines[n++], 160, "zulcompose: warning: %d pictures under %d views: %s not shown", s.picNum,
                       s.viewNum, which);
     }
-    // A run of a view is floor(dt) or more columns; the gap leaves each run
-    // its last column, so from floor(dt) - 1 on the shorter runs show nothing
-    // else.
+    // A run of a view is floor(dt) or more columns (one when dt < 1); the gap
+    // blanks all but at least the run's last column, so from floor(dt) - 1 on
+    // the shortest runs keep that column alone.  In doubles: no gap overflows.
     const double dt = s.pitch / s.viewNum;
-    if (s.gap > 0 && s.gap + 1 >= std::floor(dt) && n < capacity)
-        std::snprintf(lines[n++], 160, "zulcompose: warning: a gap of %d blanks whole views (%.10g columns each)",
+    if (s.gap > 0 && (double)s.gap + 1 >= std::floor(dt) && n < capacity)
+        std::snprintf(lines[n++], 160,
+                      "zulcompose: warning: a gap of %d leaves view runs of 1 column (a view is %.10g columns wide)",
                       s.gap, dt);
+    const double period = PrintedPeriod(s);
+    if (period != s.pitch && n < capacity) {
+        const char *unit = s.print ? "pixels" : "sub-pixels";
+        char lpi[80] = "";
+        if (job.dpi > 0)
+            std::snprintf(lpi, sizeof lpi, " (%.10g lpi at %.10g dpi)", LinesPerInch(job, period), job.dpi);
+        std::snprintf(lines[n++], 160,
+                      "zulcompose: warning: pitch %.10g %s, below one column per view (%d views): the sheet's "
+                      "period is %.10g %s%s",
+                      s.pitch, unit, s.viewNum, period, unit, lpi);
+    }
     return n;
 }
 
@@ -596,4 +616,13 @@ void SummaryLine(const ComposeJob &job, double seconds, char *text, size_t size)
     SynthesisSummary(job, views, sizeof views);
     std::snprintf(text, size, "zulcompose: %d x %d, %s%s%s, %.2f s", s.width, s.height, pitch, resolution, views,
                   seconds);
+}
+
+double PrintedPeriod(const ComposeSettings &s) { return s.pitch < s.viewNum ? (double)s.viewNum : s.pitch; }
+
+void SizeBeyondLimit(unsigned long long bytes, unsigned long long limit, char *text, size_t size)
+{
+    const unsigned long long mb = (bytes + (1ULL << 19)) >> 20, limitMb = (limit + (1ULL << 19)) >> 20;
+    if (mb != limitMb) std::snprintf(text, size, "%llu MB, more than the %llu MB", mb, limitMb);
+    else std::snprintf(text, size, "%llu bytes, more than the %llu bytes", bytes, limit);
 }
