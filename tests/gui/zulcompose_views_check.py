@@ -120,6 +120,7 @@ def check_synthesised_print_is_the_saved_views_composed(emulator, exe, work, sou
         (["--width", "133", "--aa", "--pitch", "11.5"], "tif"),
         (["--print", "--width", "140", "--height", "45", "--pitch", "7.25", "--reverse", "--pos", "2"], "png"),
         (["--print", "--width", "90", "--aa", "--views", str(count + 1)], "tif"),
+        (["--print", "--width", "97", "--pitch", "5.5", "--gap", "1"], "bmp"),
         (["--width", "120", "--threads", "3"], "jpg"),
         (["--print", "--width", "100", "--threads", "2"], "gif"),
     ]
