@@ -342,12 +342,13 @@ int ZUL_ImageFileSize(const char *path, int *width, int *height);
  * image window of the file's size in slot image, at zoom 100 (or the largest
  * that fits the screen) where the system places it, named "%03d %s" from
  * the slot and the file's name ("004 photo.png"), the file drawn into it and
- * shown.  The new image becomes the current image.  0 opened, 1 the file
- * cannot be read as an image or the slot is in use (the slot's used flag
- * tells which), 2 cannot be fitted to the screen, 3 no memory, 4 image out of
- * range: the codes of ZUL_CreateImage (ZUL_OPEN_UNREADABLE for 1, as a
- * file that cannot be read is the likelier cause).  On failure nothing has
- * changed. */
+ * shown.  The file is drawn over the new, black image: its transparency is
+ * dropped onto black.  The new image becomes the current image.  ZUL_OK
+ * opened; 1 the file cannot be read as an image or the slot is in use (the
+ * slot's used flag tells which), 2 cannot be fitted to the screen, 3 no
+ * memory, 4 image out of range: the codes of ZUL_CreateImage
+ * (ZUL_OPEN_UNREADABLE for 1, as a file that cannot be read is the likelier
+ * cause).  On failure nothing has changed. */
 enum { ZUL_OPEN_UNREADABLE = 1 };
 int ZUL_OpenImageFile(int image, const char *path);
 /* ZUL_OpenImageFile with the window's corner at screen position (x, y);

@@ -3,6 +3,10 @@
 // refusals, and the image window's Copy and Ctrl+V from a program.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <string>
+#include <vector>
+
 #include "composer_support.h"
 #include "files_support.h"
 #include "image_support.h"
@@ -94,6 +98,90 @@ TEST(ApiFiles, OpenImageFileMakesTheWindowADropMakes)
         EXPECT_EQ(ZUL_ImageSlots[20].width, 16);
         EXPECT_STREQ(ZUL_ImageSlots[20].name, "020 quads16.jpg");
         EXPECT_EQ(Colors(20)[0] & 0xF0F0F0, 0xF00000u) << "red block, near enough for JPEG";
+    });
+}
+
+// An 8-bit RGBA PNG of width x height pixels (bytes R, G, B, A each), its
+// data in stored deflate blocks: a file with transparency that no codec
+// option of ours could have made.
+unsigned long Crc32(const unsigned char *bytes, size_t size, unsigned long crc = 0)
+{
+    crc = ~crc & 0xFFFFFFFFul;
+    for (size_t i = 0; i < size; ++i) {
+        crc ^= bytes[i];
+        for (int k = 0; k < 8; ++k) crc = crc & 1 ? 0xEDB88320ul ^ (crc >> 1) : crc >> 1;
+    }
+    return ~crc & 0xFFFFFFFFul;
+}
+
+void PutBig32(std::string *out, unsigned long v)
+{
+    for (int shift = 24; shift >= 0; shift -= 8) out->push_back(static_cast<char>((v >> shift) & 0xFF));
+}
+
+void PutChunk(std::string *out, const char *type, const std::string &data)
+{
+    PutBig32(out, data.size());
+    std::string typed = std::string(type, 4) + data;
+    out->append(typed);
+    PutBig32(out, Crc32(reinterpret_cast<const unsigned char *>(typed.data()), typed.size()));
+}
+
+std::string RgbaPng(int width, int height, const std::vector<unsigned char> &rgba)
+{
+    std::string raw;
+    for (int y = 0; y < height; ++y) {
+        raw.push_back(0);  // no filter
+        raw.append(reinterpret_cast<const char *>(rgba.data()) + static_cast<size_t>(y) * width * 4, width * 4);
+    }
+    std::string z = "\x78\x01";
+    z.push_back(1);  // one final stored block (the rows are a few bytes)
+    z.push_back(static_cast<char>(raw.size() & 0xFF));
+    z.push_back(static_cast<char>(raw.size() >> 8));
+    z.push_back(static_cast<char>(~raw.size() & 0xFF));
+    z.push_back(static_cast<char>((~raw.size() >> 8) & 0xFF));
+    z += raw;
+    unsigned long a = 1, b = 0;
+    for (unsigned char c : raw) {
+        a = (a + c) % 65521;
+        b = (b + a) % 65521;
+    }
+    PutBig32(&z, b << 16 | a);
+    std::string ihdr;
+    PutBig32(&ihdr, width);
+    PutBig32(&ihdr, height);
+    ihdr += std::string("\x08\x06\x00\x00\x00", 5);
+    std::string png = "\x89PNG\r\n\x1a\n";
+    PutChunk(&png, "IHDR", ihdr);
+    PutChunk(&png, "IDAT", z);
+    PutChunk(&png, "IEND", "");
+    return png;
+}
+
+// A file's transparency is dropped onto black when it opens in a new image:
+// the file is drawn over the new image, which is black.
+TEST(ApiFiles, TransparentPixelsOpenAsBlack)
+{
+    gui::RunFramework(nullptr, nullptr, [&] {
+        // Opaque red, transparent white, half-transparent white, opaque blue.
+        const std::vector<unsigned char> rgba = {255, 0, 0, 255, 255, 255, 255, 0, 255, 255, 255, 128, 0, 0, 255, 255};
+        const std::string path = gui::CurrentDirectory() + "\\api_alpha_rgba.png";
+        const std::string png = RgbaPng(4, 1, rgba);
+        FILE *f = std::fopen(path.c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        std::fwrite(png.data(), 1, png.size(), f);
+        std::fclose(f);
+        ASSERT_EQ(OnWorkerResult([&] { return ZUL_OpenImageFile(5, path.c_str()); }), ZUL_OK);
+        const std::vector<unsigned> colors = Colors(5);
+        ASSERT_EQ(colors.size(), 4u);
+        EXPECT_EQ(colors[0], 0xFF0000u);
+        EXPECT_EQ(colors[1], 0x000000u);
+        for (int shift : {0, 8, 16}) {
+            const int channel = (colors[2] >> shift) & 0xFF;
+            EXPECT_NEAR(channel, 128, 2) << "half of white over black";
+        }
+        EXPECT_EQ(colors[3], 0x0000FFu);
+        std::remove(path.c_str());
     });
 }
 
