@@ -4,7 +4,7 @@
 #include <cwchar>
 #include <cwctype>
 
-#include "base/check.h"
+#include "composer/console/internal.h"
 #include "composer/console/rowformats.h"
 #include "zulkan.h"
 

@@ -2,7 +2,7 @@
 #include "composer/console/print.h"
 #include "composer/resample.h"
 
-#include "base/check.h"
+#include "composer/console/internal.h"
 #include "composer/console/workpool.h"
 
 #include <cstdlib>

@@ -10,7 +10,7 @@
 #include <new>
 #include <zlib.h>
 
-#include "base/check.h"
+#include "composer/console/internal.h"
 #include "composer/console/formats.h"
 #include "composer/console/rowformats.h"
 #include "zulkan.h"

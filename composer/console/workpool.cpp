@@ -6,7 +6,7 @@
 #include <new>
 #include <thread>
 
-#include "base/check.h"
+#include "composer/console/internal.h"
 
 namespace {
 enum { MAX_POOL_THREADS = 64 };
