@@ -14,7 +14,7 @@ namespace {
 
 const int MIN_SIZE = 16;             // pictures narrower or lower cannot be matched
 const int MIN_WORK_WIDTH = 160;      // a working scale never goes below this width
-const int MEDIAN_RADIUS = 7;
+const int MEDIAN_RADIUS = 5;
 
 const float MIN_TEXTURED_SHARE = 0.01f;  // below: nothing to match
 
