@@ -103,14 +103,13 @@ void ShrinkPair(const StereoPicture &l, const StereoPicture &r, int atMostWidth,
     ShrinkPicture(r, out->width, out->height, &out->right, threads);
 }
 
-// Census distance of two 13 x 11 neighbourhoods, sampled every other pixel.
+// Census distance of two 15 x 13 neighbourhoods: the codes of 3 x 3 pixels
+// 3 apart (each code holds its own 9 x 7 window).
 unsigned PatchDistance(const uint64_t *a, const uint64_t *b, int width)
 {
     unsigned sum = 0;
-    for (int j = -4; j <= 4; j += 2)
-        for (int i = -4; i <= 4; i += 2) {
-            sum += BitsSet(a[j * width + i] ^ b[j * width + i]);
-        }
+    for (int j = -3; j <= 3; j += 3)
+        for (int i = -3; i <= 3; i += 3) sum += BitsSet(a[j * width + i] ^ b[j * width + i]);
     return sum;
 }
 
@@ -124,7 +123,7 @@ float RowOffset(const ShrunkPair &p, int minDisparity, int maxDisparity, int thr
     std::vector<uint64_t> left, right;
     CensusOf(p.Left(), &grey, &left, threads);
     CensusOf(p.Right(), &grey, &right, threads);
-    const int margin = 4, step = std::max(8, std::min(w, h) / 16);
+    const int margin = 4, step = std::max(8, std::min(w, h) / 10);
     std::vector<int> rowsOfPoint;
     const int pointsPerRow = std::max(0, (w - 2 * margin) / step + 1);
     std::vector<int> found((size_t)std::max(0, (h - 2 * margin) / step + 1) * pointsPerRow, -1000);

@@ -191,18 +191,23 @@ TEST(Depth, SameMapsForAnyNumberOfThreads)
     PlanesScene s;
     s.width = 203;
     s.Render(0.8, 10);
-    DisparityOptions o;
-    o.threads = 1;
-    const Estimate one = Match(s.Left(), s.Right(), o);
-    ASSERT_EQ(one.status, 0) << one.message;
-    for (int threads : {2, 3, 8}) {
-        o.threads = threads;
-        const Estimate many = Match(s.Left(), s.Right(), o);
-        ASSERT_EQ(many.status, 0) << many.message;
-        EXPECT_EQ(std::memcmp(one.left.values.data(), many.left.values.data(), one.left.values.size() * 4), 0)
-            << threads << " threads";
-        EXPECT_EQ(std::memcmp(one.right.values.data(), many.right.values.data(), one.right.values.size() * 4), 0)
-            << threads << " threads";
+    // At full size and at a working scale (the maps brought back up).
+    for (int fullSizePixels : {(int)DISPARITY_FULL_SIZE_PIXELS, 203 * 120 / 3}) {
+        DisparityOptions o;
+        o.fullSizePixels = fullSizePixels;
+        o.threads = 1;
+        const Estimate one = Match(s.Left(), s.Right(), o);
+        ASSERT_EQ(one.status, 0) << one.message;
+        for (int threads : {2, 3, 8}) {
+            o.threads = threads;
+            const Estimate many = Match(s.Left(), s.Right(), o);
+            ASSERT_EQ(many.status, 0) << many.message;
+            EXPECT_EQ(many.report.workWidth, one.report.workWidth);
+            EXPECT_EQ(std::memcmp(one.left.values.data(), many.left.values.data(), one.left.values.size() * 4), 0)
+                << threads << " threads, work width " << one.report.workWidth;
+            EXPECT_EQ(std::memcmp(one.right.values.data(), many.right.values.data(), one.right.values.size() * 4), 0)
+                << threads << " threads, work width " << one.report.workWidth;
+        }
     }
 }
 
