@@ -293,6 +293,14 @@ TEST(Depth, PairsThatCannotBeMatched)
         EXPECT_EQ(e.status, c.status) << c.name << ": " << e.message;
         EXPECT_NE(e.message, "") << c.name;
     }
+    // With the range given the rows are compared all the same.
+    DisparityOptions given;
+    given.rangeGiven = true;
+    given.minDisparity = 0;
+    given.maxDisparity = 20;
+    const Estimate offset = Match(s.Left(), {s.width, s.height, shifted.data()}, given);
+    EXPECT_EQ(offset.status, DISPARITY_NOT_RECTIFIED) << offset.message;
+    EXPECT_NE(offset.message.find("6 pixels apart"), std::string::npos) << offset.message;
     DisparityOptions empty;
     empty.rangeGiven = true;
     empty.minDisparity = 5;
