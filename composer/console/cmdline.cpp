@@ -561,7 +561,21 @@ int KeepAspectRatio(ComposeJob *job, int pictureWidth, int pictureHeight, char *
 int ComposeWarnings(const ComposeJob &job, char (*lines)[160], int capacity)
 {
     const ComposeSettings &s = job.settings;
+    const char *unit = s.print ? "pixels" : "sub-pixels";
+    const char *views = s.viewNum == 1 ? "view" : "views";
     int n = 0;
+    if (job.kind == JOB_PITCH_TEST) {
+        // The bands below one column per view print with the period of the
+        // view count, not the pitch of their label.
+        int below = 0;
+        while (below < job.bands && PrintedPeriod(s, PitchTestPitch(job, below)) != PitchTestPitch(job, below)) ++below;
+        if (below > 0 && n < capacity)
+            std::snprintf(lines[n++], 160,
+                          "zulcompose: warning: %d of %d bands are below one column per view (%d %s): they print "
+                          "with a period of %d %s",
+                          below, job.bands, s.viewNum, views, s.viewNum, unit);
+        return n;
+    }
     if (job.kind != JOB_COMPOSE) return 0;
     auto range = [](const char *what, int first, int last, char *text, size_t size) {
         if (first == last) std::snprintf(text, size, "%s %d", what, first);
@@ -586,16 +600,15 @@ int ComposeWarnings(const ComposeJob &job, char (*lines)[160], int capacity)
         std::snprintf(lines[n++], 160,
                       "zulcompose: warning: a gap of %d leaves view runs of 1 column (a view is %.10g columns wide)",
                       s.gap, dt);
-    const double period = PrintedPeriod(s);
+    const double period = PrintedPeriod(s, s.pitch);
     if (period != s.pitch && n < capacity) {
-        const char *unit = s.print ? "pixels" : "sub-pixels";
         char lpi[80] = "";
         if (job.dpi > 0)
             std::snprintf(lpi, sizeof lpi, " (%.10g lpi at %.10g dpi)", LinesPerInch(job, period), job.dpi);
         std::snprintf(lines[n++], 160,
-                      "zulcompose: warning: pitch %.10g %s, below one column per view (%d views): the sheet's "
+                      "zulcompose: warning: pitch %.10g %s, below one column per view (%d %s): the sheet's "
                       "period is %.10g %s%s",
-                      s.pitch, unit, s.viewNum, period, unit, lpi);
+                      s.pitch, unit, s.viewNum, views, period, unit, lpi);
     }
     return n;
 }
@@ -618,7 +631,7 @@ void SummaryLine(const ComposeJob &job, double seconds, char *text, size_t size)
                   seconds);
 }
 
-double PrintedPeriod(const ComposeSettings &s) { return s.pitch < s.viewNum ? (double)s.viewNum : s.pitch; }
+double PrintedPeriod(const ComposeSettings &s, double pitch) { return pitch < s.viewNum ? (double)s.viewNum : pitch; }
 
 void SizeBeyondLimit(unsigned long long bytes, unsigned long long limit, char *text, size_t size)
 {
