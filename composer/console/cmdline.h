@@ -5,6 +5,7 @@
 #define ZUL_CMDLINE_H
 
 #include <cstddef>
+#include <cstdio>
 
 #include "composer/compose.h"
 #include "composer/console/viewoptions.h"
@@ -103,7 +104,10 @@ void ShownArgument(const wchar_t *text, char *out, size_t size);
 int RefuseOptionValue(char *message, size_t size, const wchar_t *option, const wchar_t *value, const char *detail);
 
 // The help text, several lines, and the version line.
+// The help text; "{formats}" in it stands for the output formats' list,
+// which PrintComposeHelp fills in from the format table.
 extern const char ComposeHelpText[];
+void PrintComposeHelp(FILE *out);
 extern const char ComposeVersionText[];
 
 #endif

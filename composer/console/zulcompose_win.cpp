@@ -363,7 +363,10 @@ int RunZulcompose(int argc, const wchar_t *const *argv)
         return parsed;
     }
     if (job.kind == JOB_HELP || job.kind == JOB_VERSION) {
-        std::fputs(job.kind == JOB_HELP ? ComposeHelpText : ComposeVersionText, stdout);
+        if (job.kind == JOB_HELP)
+            PrintComposeHelp(stdout);
+        else
+            std::fputs(ComposeVersionText, stdout);
         return EXIT_DONE;
     }
     const Clock::time_point start = Clock::now();
