@@ -1,5 +1,6 @@
 // The console composer's command line.
 #include "composer/console/cmdline.h"
+#include "composer/console/profile.h"
 
 #include <cerrno>
 #include <climits>
@@ -35,6 +36,10 @@ const char ComposeHelpText[] =
     "                 (1; with --print in pixels per row, 0); -100 to 100\n"
     "  --subpixels rgb|bgr  the panel's sub-pixels from left to right (rgb); with bgr blue\n"
     "                 is the left one\n"
+    "  --profile FILE   the settings of a display profile: lines of key = value with the\n"
+    "                 keys pitch, slant, pos, subpixels, views, width, height, dpi and\n"
+    "                 print (0 or 1); options given replace them\n"
+    "  --save-profile FILE  writes the settings in use as a profile (alone: nothing else)\n"
     "  --reverse      read the views in reverse order\n"
     "  --pos N        shift the lens pattern by N columns (0)\n"
     "  --gap N        black guard band of N columns at the start of each view (0)\n"
@@ -297,13 +302,15 @@ int FinishComposition(ComposeJob &j, const Seen &seen, const wchar_t *const *pos
         std::snprintf(message, size, "zulcompose: --from, --to and --step go with --pitch-test");
         return EXIT_BAD_COMMAND_LINE;
     }
-    if (positionals < 2) {
+    // --save-profile alone: only the profile is written.
+    if (positionals == 0 && j.saveProfile) j.kind = JOB_SAVE_PROFILE;
+    else if (positionals < 2) {
         std::snprintf(message, size, "zulcompose: needs PAIR and OUT (see --help)");
         return EXIT_BAD_COMMAND_LINE;
     }
-    j.inputCount = positionals - 1;
+    j.inputCount = positionals > 0 ? positionals - 1 : 0;
     for (int i = 0; i < j.inputCount; ++i) j.inputs[i] = positional[i];
-    j.output = positional[positionals - 1];
+    if (positionals > 0) j.output = positional[positionals - 1];
     if (j.inputCount > 1) {
         if (seen.pictures) {
             std::snprintf(message, size, "zulcompose: --pictures goes with one strip, not with %d picture files",
@@ -330,6 +337,76 @@ int FinishComposition(ComposeJob &j, const Seen &seen, const wchar_t *const *pos
 
 // Lines per inch of a lens of `pitch` columns at `dpi` dots per inch.
 double LinesPerInch(const ComposeJob &job, double pitch) { return (job.settings.print ? 1.0 : 3.0) * job.dpi / pitch; }
+
+// The options that take a value, for the command line and a profile alike.
+struct ValueOptions {
+    const IntOption *ints;
+    size_t intCount;
+    const DoubleOption *doubles;
+    size_t doubleCount;
+};
+
+// Takes value for the option `name` (one of the tables, --slant or
+// --subpixels): -1 when name is none of them, 0 taken, or the exit code with
+// its message.  A profile's values are defaults the command line may
+// replace: they name no option the pitch test refuses, and a profile's pitch
+// gives way to --lpi and --dpi.
+int TakeValueOption(const ValueOptions &options, const wchar_t *name, const wchar_t *value, int fromProfile,
+                    ComposeJob &j, Seen &seen, char *message, size_t size)
+{
+    const int isSlant = std::wcscmp(name, L"--slant") == 0;
+    const IntOption *intOption = nullptr;
+    for (size_t i = 0; i < options.intCount; ++i)
+        if (std::wcscmp(name, options.ints[i].name) == 0) intOption = &options.ints[i];
+    const DoubleOption *doubleOption = nullptr;
+    for (size_t i = 0; i < options.doubleCount; ++i)
+        if (std::wcscmp(name, options.doubles[i].name) == 0) doubleOption = &options.doubles[i];
+    if (!isSlant && !intOption && !doubleOption && std::wcscmp(name, L"--subpixels") != 0) return -1;
+    if (!value || !*value) return Fail(message, size, "zulcompose: %s needs a value", name);
+    if (!intOption && !doubleOption) {
+        const int taken = isSlant ? TakeSlant(name, value, &j.slant, message, size)
+                                  : TakeSubpixels(name, value, &j.settings.bgr, message, size);
+        j.slantGiven |= isSlant && !taken;
+        return taken;
+    }
+    const int taken = intOption ? TakeInt(*intOption, value, message, size)
+                                : TakeDouble(*doubleOption, value, message, size);
+    if (taken) return taken;
+    int *given = intOption ? intOption->seen : doubleOption->seen;
+    if (given && !(fromProfile && given == &seen.pitch)) *given = 1;
+    if (!fromProfile && (intOption ? intOption->composeOnly : doubleOption->composeOnly))
+        seen.composeOnly = intOption ? intOption->name : doubleOption->name;
+    return 0;
+}
+
+// A profile's entries, before the command line: each key is the option of
+// its name ("print" takes 0 or 1).  0, or the exit code with the message
+// naming the file, the line and the key.
+int ApplyProfile(const ProfileEntry *entries, int count, const char *profileName, const ValueOptions &options,
+                 ComposeJob &j, Seen &seen, char *message, size_t size)
+{
+    for (int e = 0; e < count; ++e) {
+        const ProfileEntry &entry = entries[e];
+        wchar_t name[24] = L"--", value[64];
+        for (size_t n = 0; n <= std::strlen(entry.key); ++n) name[2 + n] = (unsigned char)entry.key[n];
+        for (size_t n = 0; n <= std::strlen(entry.value); ++n) value[n] = (unsigned char)entry.value[n];
+        char detail[300];
+        int taken = 0;
+        if (std::strcmp(entry.key, "print") == 0) {
+            const int on = std::strcmp(entry.value, "1") == 0;
+            if (on || std::strcmp(entry.value, "0") == 0) j.settings.print = on;
+            else taken = FailValue(detail, sizeof detail, name, value, "is not 0 or 1");
+        } else {
+            taken = TakeValueOption(options, name, value, 1, j, seen, detail, sizeof detail);
+        }
+        if (taken) {
+            // "zulcompose: --key: ..." becomes "zulcompose: FILE line N: key: ...".
+            std::snprintf(message, size, "zulcompose: %s line %d: %s", profileName, entry.line, detail + 14);
+            return taken;
+        }
+    }
+    return 0;
+}
 
 } // namespace
 
@@ -366,6 +443,22 @@ void PitchTestLabel(const ComposeJob &job, int band, char *text, size_t size)
 
 int ParseComposeCommandLine(int argc, const wchar_t *const *argv, ComposeJob *job, char *message, size_t size)
 {
+    return ParseComposeCommandLineWithProfile(argc, argv, nullptr, 0, nullptr, job, message, size);
+}
+
+const wchar_t *ProfilePathOf(int argc, const wchar_t *const *argv)
+{
+    const wchar_t *path = nullptr;
+    for (int i = 0; i < argc; ++i) {
+        if (std::wcsncmp(argv[i], L"--profile=", 10) == 0) path = argv[i] + 10;
+        else if (std::wcscmp(argv[i], L"--profile") == 0 && i + 1 < argc) path = argv[++i];
+    }
+    return path;
+}
+
+int ParseComposeCommandLineWithProfile(int argc, const wchar_t *const *argv, const ProfileEntry *entries, int count,
+                                       const char *profileName, ComposeJob *job, char *message, size_t size)
+{
     ComposeJob j = ComposeJob();
     j.kind = JOB_COMPOSE;
     j.format = -1;
@@ -395,6 +488,9 @@ int ParseComposeCommandLine(int argc, const wchar_t *const *argv, ComposeJob *jo
         {L"--reverse", &j.settings.reverse, 1}, {L"--aa", &j.settings.aa, 1}, {L"--print", &j.settings.print, 0},
         {L"--compress", &j.compress, 0},        {L"--quiet", &j.quiet, 0},    {L"--progress", &j.progress, 0},
     };
+    const ValueOptions options = {ints, sizeof ints / sizeof ints[0], doubles, sizeof doubles / sizeof doubles[0]};
+    const int profiled = ApplyProfile(entries, count, profileName, options, j, seen, message, size);
+    if (profiled) return profiled;
 
     for (int i = 0; i < argc; ++i) {
         const wchar_t *a = argv[i];
@@ -431,13 +527,10 @@ int ParseComposeCommandLine(int argc, const wchar_t *const *argv, ComposeJob *jo
             if (flag->target == &j.compress) seen.compress = 1;
             continue;
         }
-        const int isSlant = std::wcscmp(name, L"--slant") == 0;
-        if (isSlant || std::wcscmp(name, L"--subpixels") == 0) {
-            if (!value || !*value) return Fail(message, size, "zulcompose: %s needs a value", name);
-            const int taken = isSlant ? TakeSlant(name, value, &j.slant, message, size)
-                                      : TakeSubpixels(name, value, &j.settings.bgr, message, size);
-            if (taken) return taken;
-            j.slantGiven |= isSlant;
+        const int isProfile = std::wcscmp(name, L"--profile") == 0;
+        if (isProfile || std::wcscmp(name, L"--save-profile") == 0) {
+            if (!value || !*value) return Fail(message, size, "zulcompose: %s needs a file", name);
+            (isProfile ? j.profile : j.saveProfile) = value;
             i += step;
             continue;
         }
@@ -449,21 +542,9 @@ int ParseComposeCommandLine(int argc, const wchar_t *const *argv, ComposeJob *jo
             i += step;
             continue;
         }
-        const IntOption *intOption = nullptr;
-        for (const IntOption &o : ints)
-            if (std::wcscmp(name, o.name) == 0) intOption = &o;
-        const DoubleOption *doubleOption = nullptr;
-        for (const DoubleOption &o : doubles)
-            if (std::wcscmp(name, o.name) == 0) doubleOption = &o;
-        if (intOption || doubleOption) {
-            if (!value || !*value) return Fail(message, size, "zulcompose: %s needs a value", name);
-            int taken = intOption ? TakeInt(*intOption, value, message, size)
-                                  : TakeDouble(*doubleOption, value, message, size);
-            if (taken) return taken;
-            int *given = intOption ? intOption->seen : doubleOption->seen;
-            if (given) *given = 1;
-            if (intOption ? intOption->composeOnly : doubleOption->composeOnly)
-                seen.composeOnly = intOption ? intOption->name : doubleOption->name;
+        const int taken = TakeValueOption(options, name, value, 0, j, seen, message, size);
+        if (taken > 0) return taken;
+        if (taken == 0) {
             i += step;
             continue;
         }
@@ -482,6 +563,10 @@ int ParseComposeCommandLine(int argc, const wchar_t *const *argv, ComposeJob *jo
     const int finished = j.kind == JOB_PITCH_TEST ? FinishPitchTest(j, seen, positionals, positional[0], message, size)
                                                    : FinishComposition(j, seen, positional, positionals, message, size);
     if (finished) return finished;
+    if (j.kind == JOB_SAVE_PROFILE) {
+        *job = j;
+        return 0;
+    }
     j.format = FormatOfFileName(j.output);
     if (j.format < 0)
         return Fail(message, size, "zulcompose: %s must end in .bmp, .jpg, .gif, .png or .tif", j.output);

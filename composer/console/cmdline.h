@@ -18,7 +18,9 @@ enum {
     EXIT_TOO_LARGE = 4,
 };
 
-enum { JOB_COMPOSE = 0, JOB_PITCH_TEST = 1, JOB_HELP = 2, JOB_VERSION = 3 };
+enum { JOB_COMPOSE = 0, JOB_PITCH_TEST = 1, JOB_HELP = 2, JOB_VERSION = 3, JOB_SAVE_PROFILE = 4 };
+
+struct ProfileEntry;
 
 // Most bands a pitch test makes, and the rows each needs at least (the
 // 14-row label with a row of margin above and below).
@@ -43,6 +45,8 @@ struct ComposeJob {
     double dpi, lpi;              // 0 when not given; dpi is recorded in OUT
     double slant;                 // --slant as given (settings.slant or printSlant by the mode)
     int slantGiven;
+    const wchar_t *profile;       // --profile FILE: read before the options (ProfilePathOf)
+    const wchar_t *saveProfile;   // --save-profile FILE: the settings written there
     int threads;                  // 0: the machine's cores
     int quality;                  // JPEG quality 0..100
     int compress;                 // TIFF rows deflated
@@ -57,6 +61,15 @@ struct ComposeJob {
 // EXIT_BAD_COMMAND_LINE (EXIT_TOO_LARGE for a size beyond the composer's
 // limits) with a one-line message (no trailing new line) in message.
 int ParseComposeCommandLine(int argc, const wchar_t *const *argv, ComposeJob *job, char *message, size_t size);
+
+// The same with a profile's entries (profile.h) taken first, as defaults
+// that the options given replace; a bad value names profileName, its line
+// and its key.  --save-profile without PAIR and OUT is JOB_SAVE_PROFILE.
+int ParseComposeCommandLineWithProfile(int argc, const wchar_t *const *argv, const ProfileEntry *entries, int count,
+                                       const char *profileName, ComposeJob *job, char *message, size_t size);
+
+// The file the last --profile among the arguments names, or nullptr.
+const wchar_t *ProfilePathOf(int argc, const wchar_t *const *argv);
 
 // The size not given from the picture's aspect ratio, rounded to nearest:
 // Height = Width x pictureHeight / pictureWidth, or the other way round.

@@ -6,10 +6,12 @@ zul_sources(COMPOSER
   pitchtest.cpp
   pngwriter.cpp
   print.cpp
+  profile.cpp
   rowwriter.cpp
   tiffwriter.cpp
 WIN
   output_win.cpp
+  profile_win.cpp
   report_win.cpp
   zulcompose_win.cpp
 )

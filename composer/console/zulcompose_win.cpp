@@ -19,6 +19,7 @@
 #include "composer/console/internal.h"
 #include "composer/console/output.h"
 #include "composer/console/print.h"
+#include "composer/console/profile.h"
 #include "composer/console/report.h"
 #include "composer/console/zulcompose.h"
 
@@ -300,7 +301,17 @@ int RunZulcompose(int argc, const wchar_t *const *argv)
 {
     ComposeJob job;
     char message[400];
-    int parsed = ParseComposeCommandLine(argc, argv, &job, message, sizeof message);
+    // A profile's settings come first; the options given replace them.
+    const wchar_t *profile = ProfilePathOf(argc, argv);
+    ProfileEntry entries[PROFILE_MAX_ENTRIES];
+    int count = 0;
+    if (profile) {
+        const int read = ReadProfileFile(profile, entries, &count);
+        if (read != 0) return read;
+    }
+    const std::string profileName = profile ? ShownName(profile) : std::string();
+    int parsed = ParseComposeCommandLineWithProfile(argc, argv, entries, count, profileName.c_str(), &job, message,
+                                                    sizeof message);
     if (parsed != 0) {
         std::fprintf(stderr, "%s\n", message);
         return parsed;
@@ -308,6 +319,10 @@ int RunZulcompose(int argc, const wchar_t *const *argv)
     if (job.kind == JOB_HELP || job.kind == JOB_VERSION) {
         std::fputs(job.kind == JOB_HELP ? ComposeHelpText : ComposeVersionText, stdout);
         return EXIT_DONE;
+    }
+    if (job.saveProfile) {
+        const int saved = SaveProfileFile(job);
+        if (saved != 0 || job.kind == JOB_SAVE_PROFILE) return saved;
     }
     const Clock::time_point start = Clock::now();
     const int threads = ThreadsOf(job);

@@ -2,7 +2,8 @@
 """Runs zulcompose.exe through the emulator for the options that fit it to a
 lens sheet and a panel: slanted lenses and the sub-pixel order against a
 model written here from their meaning, read back by an independent decoder
-(ImageMagick); their help and their bad values.
+(ImageMagick); display profiles saved, read and refused; their help and
+their bad values.
 
 Usage: zulcompose_lens_check.py EMULATOR ZULCOMPOSE_EXE WORK_FOLDER
 Exits 0 when every check holds, 1 otherwise."""
@@ -109,6 +110,66 @@ def check_slants(emulator, exe, work, src, sw, sh):
             fail(f"{args}: exit {code}, stderr {err}")
 
 
+def check_profiles(emulator, exe, work):
+    """A saved profile gives what its options give; options replace its
+    values; a missing file, a folder, an unknown key and a bad value are
+    refused naming the file, the line and the key, and leave OUT unmade."""
+    code, err, out = run(emulator, exe, ["--help"], work)
+    for word in ["--profile FILE", "--save-profile FILE", "key = value"]:
+        if word not in out:
+            fail(f"--help does not name {word}")
+    tuned = ["--pitch", "9.7", "--slant", "1/3", "--pos", "2", "--subpixels", "bgr", "--views", "3", "--width", "50",
+             "--height", "21", "--dpi", "163.2"]
+    code, err, out = run(emulator, exe, ["--save-profile", "sheet.txt"] + tuned, work)
+    path = os.path.join(work, "sheet.txt")
+    if code != 0 or err or out or not os.path.exists(path):
+        fail(f"--save-profile alone: exit {code}, stderr {err}, stdout {out!r}")
+        return
+    with open(path) as f:
+        lines = [line.strip() for line in f if line.strip() and not line.startswith("#")]
+    want = ["pitch = 9.7", "slant = 0.3333333333333333", "pos = 2", "subpixels = bgr", "views = 3", "print = 0",
+            "width = 50", "height = 21", "dpi = 163.2"]
+    if lines != want:
+        fail(f"saved profile: {lines}")
+    run(emulator, exe, ["pair.bmp", "by_options.bmp", "--quiet"] + tuned, work)
+    run(emulator, exe, ["pair.bmp", "by_profile.bmp", "--quiet", "--profile", "sheet.txt"], work)
+    run(emulator, exe, ["pair.bmp", "replaced.bmp", "--quiet", "--profile=sheet.txt", "--slant", "0"], work)
+    run(emulator, exe, ["pair.bmp", "replaced_want.bmp", "--quiet", "--slant", "0"] + tuned[:2] + tuned[4:], work)
+    files = {}
+    for name in ["by_options.bmp", "by_profile.bmp", "replaced.bmp", "replaced_want.bmp"]:
+        with open(os.path.join(work, name), "rb") as f:
+            files[name] = f.read()
+    if files["by_options.bmp"] != files["by_profile.bmp"]:
+        fail("the composition with --profile differs from the one with its options")
+    if files["replaced.bmp"] != files["replaced_want.bmp"] or files["replaced.bmp"] == files["by_profile.bmp"]:
+        fail("--slant after --profile does not replace the profile's slant")
+    # A composition that also saves its settings, over an older profile.
+    code, err, _ = run(emulator, exe, ["pair.bmp", "saved.bmp", "--quiet", "--profile", "sheet.txt", "--pos", "5",
+                                       "--save-profile", "sheet.txt"], work)
+    with open(path) as f:
+        if code != 0 or "pos = 5\n" not in f.read() or not os.path.exists(os.path.join(work, "saved.bmp")):
+            fail(f"--save-profile with a composition: exit {code}, stderr {err}")
+    os.makedirs(os.path.join(work, "folder.txt"), exist_ok=True)
+    bad = [("colour.txt", "pitch = 17\n\ncolour = red\n", "zulcompose: colour.txt line 3: unknown key colour"),
+           ("value.txt", "# mine\nviews = 2\nslant = steep\n",
+            "zulcompose: value.txt line 3: slant: steep is not a number or a fraction"),
+           ("width.txt", "width = -3\n", "zulcompose: width.txt line 1: width must be positive, not -3"),
+           ("twice.txt", "pos = 1\npos = 2\n", "zulcompose: twice.txt line 2: given twice (first on line 1): pos")]
+    for name, text, message in bad:
+        with open(os.path.join(work, name), "w") as f:
+            f.write(text)
+    cases = [(name, message) for name, _, message in bad] + [
+        ("missing.txt", "zulcompose: cannot read the profile missing.txt: no such file"),
+        ("folder.txt", "zulcompose: cannot read the profile folder.txt: it is a folder")]
+    for name, message in cases:
+        code, err, out = run(emulator, exe, ["pair.bmp", "refused.png", "--profile", name], work)
+        if code != 1 or err != [message] or os.path.exists(os.path.join(work, "refused.png")):
+            fail(f"profile {name}: exit {code}, stderr {err}")
+    code, err, _ = run(emulator, exe, ["--save-profile", "folder.txt"], work)
+    if code != 3 or err != ["zulcompose: cannot write the profile folder.txt"]:
+        fail(f"--save-profile onto a folder: exit {code}, stderr {err}")
+
+
 def main():
     emulator, exe, work = sys.argv[1:4]
     shutil.rmtree(work, ignore_errors=True)
@@ -117,6 +178,7 @@ def main():
     write_bmp(os.path.join(work, "pair.bmp"), sw, sh, lambda x, y: pair_color(x, y, sw))
     src = [pair_color(x, y, sw) for y in range(sh) for x in range(sw)]
     check_slants(emulator, exe, work, src, sw, sh)
+    check_profiles(emulator, exe, work)
     print(f"{len(FAILURES)} failures")
     return 1 if FAILURES else 0
 
