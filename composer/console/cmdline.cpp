@@ -40,6 +40,9 @@ const char ComposeHelpText[] =
     "                 keys pitch, slant, pos, subpixels, views, width, height, dpi and\n"
     "                 print (0 or 1); options given replace them\n"
     "  --save-profile FILE  writes the settings in use as a profile (alone: nothing else)\n"
+    "  --quilt COLSxROWS  PAIR is a quilt: COLS x ROWS views in a grid of equal tiles, left\n"
+    "                 to right, from the bottom row up; read as a strip of its views\n"
+    "  --quilt-order top|bottom  the quilt's first row of views (bottom)\n"
     "  --reverse      read the views in reverse order\n"
     "  --pos N        shift the lens pattern by N columns (0)\n"
     "  --gap N        black guard band of N columns at the start of each view (0)\n"
@@ -180,9 +183,27 @@ int TakeSubpixels(const wchar_t *option, const wchar_t *value, int *bgr, char *m
     return 0;
 }
 
+// --quilt COLSxROWS, each 1 to MAX_QUILT_SIDE; 0 or the exit code.
+int TakeQuilt(const wchar_t *option, const wchar_t *value, ComposeJob &j, char *message, size_t size)
+{
+    int cols = 0, rows = 0;
+    const wchar_t *x = value ? std::wcspbrk(value, L"xX") : nullptr;
+    wchar_t first[16] = {};
+    if (x && x - value < 15) std::wcsncpy(first, value, (size_t)(x - value));
+    if (!x || x - value >= 15 || ReadWholeInt(first, &cols) != NUMBER_READ || ReadWholeInt(x + 1, &rows) != NUMBER_READ ||
+        cols < 1 || rows < 1 || cols > MAX_QUILT_SIDE || rows > MAX_QUILT_SIDE) {
+        char detail[80];
+        std::snprintf(detail, sizeof detail, "is not COLSxROWS of 1 to %d each", (int)MAX_QUILT_SIDE);
+        return FailValue(message, size, option, value, detail);
+    }
+    j.quiltCols = cols;
+    j.quiltRows = rows;
+    return 0;
+}
+
 // What the command line gave, for the checks after it is read.
 struct Seen {
-    int pictures, pitch, lpi, dpi, from, to, step, compress;
+    int pictures, pitch, lpi, dpi, from, to, step, compress, quiltOrder;
     const wchar_t *composeOnly;   // an option the pitch test does not take
 };
 
@@ -318,6 +339,17 @@ int FinishComposition(ComposeJob &j, const Seen &seen, const wchar_t *const *pos
             return EXIT_BAD_COMMAND_LINE;
         }
         j.settings.picNum = j.inputCount;
+    }
+    if (seen.quiltOrder && !j.quiltCols) {
+        std::snprintf(message, size, "zulcompose: --quilt-order goes with --quilt");
+        return EXIT_BAD_COMMAND_LINE;
+    }
+    if (j.quiltCols) {
+        if (j.inputCount > 1 || seen.pictures) {
+            std::snprintf(message, size, "zulcompose: --quilt goes with one picture, without --pictures");
+            return EXIT_BAD_COMMAND_LINE;
+        }
+        j.settings.picNum = j.quiltCols * j.quiltRows;
     }
     if (seen.lpi && !seen.dpi) {
         std::snprintf(message, size, "zulcompose: --lpi and --dpi go together");
@@ -525,6 +557,20 @@ int ParseComposeCommandLineWithProfile(int argc, const wchar_t *const *argv, con
             *flag->target = 1;
             if (flag->composeOnly) seen.composeOnly = flag->name;
             if (flag->target == &j.compress) seen.compress = 1;
+            continue;
+        }
+        const int isQuilt = std::wcscmp(name, L"--quilt") == 0;
+        if (isQuilt || std::wcscmp(name, L"--quilt-order") == 0) {
+            if (!value || !*value) return Fail(message, size, "zulcompose: %s needs a value", name);
+            const int top = std::wcscmp(value, L"top") == 0;
+            if (!isQuilt && !top && std::wcscmp(value, L"bottom") != 0)
+                return FailValue(message, size, name, value, "is not top or bottom");
+            const int taken = isQuilt ? TakeQuilt(name, value, j, message, size) : 0;
+            if (taken) return taken;
+            if (!isQuilt) j.quiltTop = top;
+            seen.quiltOrder |= !isQuilt;
+            seen.composeOnly = isQuilt ? L"--quilt" : L"--quilt-order";
+            i += step;
             continue;
         }
         const int isProfile = std::wcscmp(name, L"--profile") == 0;

@@ -28,7 +28,7 @@ enum { PITCH_TEST_MAX_BANDS = 1000, PITCH_TEST_BAND_ROWS = 16 };
 
 // Most pictures given as separate files, most threads, and the resolutions
 // a print may record.
-enum { MAX_FRAME_FILES = 256, MAX_THREADS = 64, MIN_DPI = 1, MAX_DPI = 100000 };
+enum { MAX_FRAME_FILES = 256, MAX_THREADS = 64, MIN_DPI = 1, MAX_DPI = 100000, MAX_QUILT_SIDE = 256 };
 
 struct ComposeJob {
     int kind;                     // JOB_*
@@ -45,6 +45,8 @@ struct ComposeJob {
     double dpi, lpi;              // 0 when not given; dpi is recorded in OUT
     double slant;                 // --slant as given (settings.slant or printSlant by the mode)
     int slantGiven;
+    int quiltCols, quiltRows;     // --quilt: PAIR holds COLS x ROWS views (0: a strip)
+    int quiltTop;                 // --quilt-order top: the top row of views first
     const wchar_t *profile;       // --profile FILE: read before the options (ProfilePathOf)
     const wchar_t *saveProfile;   // --save-profile FILE: the settings written there
     int threads;                  // 0: the machine's cores

@@ -7,6 +7,7 @@ zul_sources(COMPOSER
   pngwriter.cpp
   print.cpp
   profile.cpp
+  quilt.cpp
   rowwriter.cpp
   tiffwriter.cpp
 WIN

@@ -20,6 +20,7 @@
 #include "composer/console/output.h"
 #include "composer/console/print.h"
 #include "composer/console/profile.h"
+#include "composer/console/quilt.h"
 #include "composer/console/report.h"
 #include "composer/console/zulcompose.h"
 
@@ -158,6 +159,25 @@ int LoadPictures(const ComposeJob &job, Picture *out)
     return 0;
 }
 
+// A quilt's views as a strip in place of the quilt; 0, or the exit code
+// after its message (the quilt is then released).
+int StripOfQuilt(const ComposeJob &job, Picture *picture)
+{
+    const int cols = job.quiltCols, rows = job.quiltRows;
+    if (picture->width < cols || picture->height < rows) {
+        const int code = Report(EXIT_BAD_INPUT, "%s is %d x %d pixels: too small for %d x %d tiles",
+                                ShownName(job.inputs[0]).c_str(), picture->width, picture->height, cols, rows);
+        ReleasePicture(picture);
+        return code;
+    }
+    Picture strip = Picture();
+    const int code = CreateStrip(job.inputs[0], cols * rows, picture->width / cols, picture->height / rows, &strip);
+    if (code == 0) QuiltToStrip(picture->pixels, picture->width, picture->height, cols, rows, job.quiltTop, strip.pixels);
+    ReleasePicture(picture);
+    *picture = strip;
+    return code;
+}
+
 // The progress line on standard error: on a terminal once the print has
 // taken a second, always with --progress.
 struct Progress {
@@ -252,6 +272,7 @@ int ComposeFile(ComposeJob &job, int threads)
 {
     Picture source;
     int code = LoadPictures(job, &source);
+    if (code == 0 && job.quiltCols) code = StripOfQuilt(job, &source);
     if (code != 0) return code;
     char message[400];
     code = KeepAspectRatio(&job, source.width / job.settings.picNum, source.height, message, sizeof message);

@@ -2,7 +2,8 @@
 """Runs zulcompose.exe through the emulator for the options that fit it to a
 lens sheet and a panel: slanted lenses and the sub-pixel order against a
 model written here from their meaning, read back by an independent decoder
-(ImageMagick); display profiles saved, read and refused; their help and
+(ImageMagick); display profiles saved, read and refused; quilts against
+the strips of their views; their help and
 their bad values.
 
 Usage: zulcompose_lens_check.py EMULATOR ZULCOMPOSE_EXE WORK_FOLDER
@@ -170,6 +171,40 @@ def check_profiles(emulator, exe, work):
         fail(f"--save-profile onto a folder: exit {code}, stderr {err}")
 
 
+def check_quilts(emulator, exe, work):
+    """A quilt gives what the strip of its views gives, in either order and
+    with a column and a row left over; a quilt too small for its grid is
+    refused."""
+    cols, rows, tw, th = 3, 2, 30, 20
+    def view_color(v, x, y):
+        return ((x * 23 + v * 40) & 255, (y * 31 + v * 70) & 255, (x * y + v * 101) & 255)
+    write_bmp(os.path.join(work, "views.bmp"), cols * rows * tw, th,
+              lambda x, y: view_color(x // tw, x % tw, y))
+    for order, spare in (("bottom", 1), ("top", 0), ("top", 1)):
+        def quilt_color(x, y, order=order, spare=spare):
+            # The row left over is at the top when the bottom row comes first.
+            grid_y = y - spare if order == "bottom" else y
+            if x >= cols * tw or grid_y < 0 or grid_y >= rows * th:
+                return (255, 0, 255)
+            row = grid_y // th
+            v = x // tw + cols * (rows - 1 - row if order == "bottom" else row)
+            return view_color(v, x % tw, grid_y % th)
+        name = f"quilt_{order}_{spare}.bmp"
+        write_bmp(os.path.join(work, name), cols * tw + spare, rows * th + spare, quilt_color)
+        options = ["--views", "6", "--pitch", "13.1", "--width", "57", "--height", "30", "--quiet"]
+        order_option = ["--quilt-order", order] if order == "top" else []
+        code_a, err_a, _ = run(emulator, exe, ["views.bmp", "from_strip.bmp", "--pictures", "6"] + options, work)
+        code_b, err_b, _ = run(emulator, exe, [name, "from_quilt.bmp", "--quilt", f"{cols}x{rows}"] + order_option +
+                               options, work)
+        with open(os.path.join(work, "from_strip.bmp"), "rb") as a, open(os.path.join(work, "from_quilt.bmp"), "rb") as b:
+            same = a.read() == b.read()
+        if code_a or code_b or err_a or err_b or not same:
+            fail(f"quilt {order} {spare}: exits {code_a} {code_b}, {err_a} {err_b}, equal {same}")
+    code, err, _ = run(emulator, exe, ["views.bmp", "small.png", "--quilt", "200x3"], work)
+    if code != 2 or err != ["zulcompose: views.bmp is 180 x 20 pixels: too small for 200 x 3 tiles"]:
+        fail(f"a quilt too small: exit {code}, stderr {err}")
+
+
 def main():
     emulator, exe, work = sys.argv[1:4]
     shutil.rmtree(work, ignore_errors=True)
@@ -179,6 +214,7 @@ def main():
     src = [pair_color(x, y, sw) for y in range(sh) for x in range(sw)]
     check_slants(emulator, exe, work, src, sw, sh)
     check_profiles(emulator, exe, work)
+    check_quilts(emulator, exe, work)
     print(f"{len(FAILURES)} failures")
     return 1 if FAILURES else 0
 
