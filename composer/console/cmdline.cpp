@@ -58,6 +58,11 @@ const char ComposeHelpText[] =
     "                 the print takes more than a second)\n"
     "  --quiet        no summary line at the end\n"
     "\n"
+    "  --calibrate OUT  writes a calibration pattern instead of composing pictures: view v\n"
+    "                 shows a colour of its own (view 0 red) with its number and a black\n"
+    "                 border, at --width x --height with every option of a composition;\n"
+    "                 shown full-screen through the sheet, tune --pitch, --slant and --pos\n"
+    "                 until one colour and one number fill it at each eye position\n"
     "  --pitch-test OUT  writes a calibration print instead: one band per pitch A, A + S, ...\n"
     "                 up to B, each a black/white target at its pitch labelled with it (and\n"
     "                 with its lines per inch when --dpi is given); print it, look through\n"
@@ -323,15 +328,24 @@ int FinishComposition(ComposeJob &j, const Seen &seen, const wchar_t *const *pos
         std::snprintf(message, size, "zulcompose: --from, --to and --step go with --pitch-test");
         return EXIT_BAD_COMMAND_LINE;
     }
-    // --save-profile alone: only the profile is written.
-    if (positionals == 0 && j.saveProfile) j.kind = JOB_SAVE_PROFILE;
-    else if (positionals < 2) {
+    // --save-profile alone: only the profile is written.  A calibration
+    // pattern makes a picture of its own for each view.
+    if (j.kind == JOB_CALIBRATE) {
+        if (positionals > 0) return Fail(message, size, "zulcompose: unexpected argument %s", positional[0]);
+        if (seen.pictures || j.quiltCols) {
+            std::snprintf(message, size, "zulcompose: --calibrate makes its own pictures: no --pictures or --quilt");
+            return EXIT_BAD_COMMAND_LINE;
+        }
+        j.settings.picNum = j.settings.viewNum;
+    } else if (positionals == 0 && j.saveProfile) {
+        j.kind = JOB_SAVE_PROFILE;
+    } else if (positionals < 2) {
         std::snprintf(message, size, "zulcompose: needs PAIR and OUT (see --help)");
         return EXIT_BAD_COMMAND_LINE;
     }
     j.inputCount = positionals > 0 ? positionals - 1 : 0;
     for (int i = 0; i < j.inputCount; ++i) j.inputs[i] = positional[i];
-    if (positionals > 0) j.output = positional[positionals - 1];
+    if (positionals > 0 && j.kind != JOB_CALIBRATE) j.output = positional[positionals - 1];
     if (j.inputCount > 1) {
         if (seen.pictures) {
             std::snprintf(message, size, "zulcompose: --pictures goes with one strip, not with %d picture files",
@@ -580,10 +594,11 @@ int ParseComposeCommandLineWithProfile(int argc, const wchar_t *const *argv, con
             i += step;
             continue;
         }
-        if (std::wcscmp(name, L"--pitch-test") == 0) {
-            if (j.kind == JOB_PITCH_TEST) return Fail(message, size, "zulcompose: %s given twice", name);
+        const int isCalibration = std::wcscmp(name, L"--calibrate") == 0;
+        if (isCalibration || std::wcscmp(name, L"--pitch-test") == 0) {
+            if (j.kind != JOB_COMPOSE) return Fail(message, size, "zulcompose: %s given twice, or with the other", name);
             if (!value) return Fail(message, size, "zulcompose: %s needs the output file", name);
-            j.kind = JOB_PITCH_TEST;
+            j.kind = isCalibration ? JOB_CALIBRATE : JOB_PITCH_TEST;
             j.output = value;
             i += step;
             continue;

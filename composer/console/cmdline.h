@@ -18,7 +18,7 @@ enum {
     EXIT_TOO_LARGE = 4,
 };
 
-enum { JOB_COMPOSE = 0, JOB_PITCH_TEST = 1, JOB_HELP = 2, JOB_VERSION = 3, JOB_SAVE_PROFILE = 4 };
+enum { JOB_COMPOSE = 0, JOB_PITCH_TEST = 1, JOB_HELP = 2, JOB_VERSION = 3, JOB_SAVE_PROFILE = 4, JOB_CALIBRATE = 5 };
 
 struct ProfileEntry;
 

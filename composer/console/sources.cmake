@@ -2,7 +2,9 @@
 # zulcompose.cpp, is listed only with its executable.
 zul_sources(COMPOSER
   bmpwriter.cpp
+  calibrate.cpp
   cmdline.cpp
+  lettering.cpp
   pitchtest.cpp
   pngwriter.cpp
   print.cpp

@@ -15,6 +15,7 @@
 #include <string>
 #include <thread>
 
+#include "composer/console/calibrate.h"
 #include "composer/console/cmdline.h"
 #include "composer/console/internal.h"
 #include "composer/console/output.h"
@@ -268,6 +269,33 @@ int WritePitchTest(const ComposeJob &job, int threads)
     return out ? FinishPrintOutput(out) : code;
 }
 
+// The pictures (width x height words, side by side) composed band by band
+// into OUT; 0, or the exit code after its message.
+int ComposePictures(const ComposeJob &job, int threads, const unsigned *pixels, int width, int height)
+{
+    const ComposeSettings &s = job.settings;
+    PrintPlan plan;
+    const int bandRows = PrintBandRows(s.width, threads);
+    unsigned *band = nullptr;
+    int code = 0;
+    if (PreparePrint(pixels, width, height, s, threads, &plan) != 0 ||
+        !(band = AllocateBand(s.width, bandRows < s.height ? bandRows : s.height))) {
+        FreePrintPlan(&plan);
+        return Report(EXIT_TOO_LARGE, "not enough memory to compose %d x %d", s.width, s.height);
+    }
+    PrintOutput *out = OpenPrintOutput(OutputSettingsOf(job, threads), &code);
+    Progress progress = StartProgress(job);
+    for (int y = 0; out && y < s.height; y += bandRows) {
+        const int rows = s.height - y < bandRows ? s.height - y : bandRows;
+        ComposePrintRows(plan, y, rows, band, (size_t)s.width);
+        if ((code = WriteRows(out, band, rows, s.width, &progress, y, s.height)) != 0) out = nullptr;
+    }
+    EndProgress(progress);
+    std::free(band);
+    FreePrintPlan(&plan);
+    return out ? FinishPrintOutput(out) : code;
+}
+
 int ComposeFile(ComposeJob &job, int threads)
 {
     Picture source;
@@ -283,29 +311,26 @@ int ComposeFile(ComposeJob &job, int threads)
     }
     char warnings[4][160];
     for (int i = 0, n = ComposeWarnings(job, warnings, 4); i < n; ++i) std::fprintf(stderr, "%s\n", warnings[i]);
-
-    const ComposeSettings &s = job.settings;
-    PrintPlan plan;
-    const int bandRows = PrintBandRows(s.width, threads);
-    unsigned *band = nullptr;
-    if (PreparePrint(source.pixels, source.width, source.height, s, threads, &plan) != 0 ||
-        !(band = AllocateBand(s.width, bandRows < s.height ? bandRows : s.height))) {
-        FreePrintPlan(&plan);
-        ReleasePicture(&source);
-        return Report(EXIT_TOO_LARGE, "not enough memory to compose %d x %d", s.width, s.height);
-    }
-    PrintOutput *out = OpenPrintOutput(OutputSettingsOf(job, threads), &code);
-    Progress progress = StartProgress(job);
-    for (int y = 0; out && y < s.height; y += bandRows) {
-        const int rows = s.height - y < bandRows ? s.height - y : bandRows;
-        ComposePrintRows(plan, y, rows, band, (size_t)s.width);
-        if ((code = WriteRows(out, band, rows, s.width, &progress, y, s.height)) != 0) out = nullptr;
-    }
-    EndProgress(progress);
-    std::free(band);
-    FreePrintPlan(&plan);
+    code = ComposePictures(job, threads, source.pixels, source.width, source.height);
     ReleasePicture(&source);
-    return out ? FinishPrintOutput(out) : code;
+    return code;
+}
+
+// The calibration pattern: each view's picture made, then composed.
+int WriteCalibration(const ComposeJob &job, int threads)
+{
+    const int views = job.settings.viewNum;
+    int width, height;
+    CalibrationPictureSize(views, job.settings.width, job.settings.height, &width, &height);
+    const unsigned long long pixels = (unsigned long long)views * width * height;
+    unsigned *strip = pixels * 4 <= (unsigned long long)SIZE_MAX / 2 ? static_cast<unsigned *>(std::malloc((size_t)pixels * 4))
+                                                                     : nullptr;
+    if (!strip) return Report(EXIT_TOO_LARGE, "not enough memory for %d pictures of %d x %d", views, width, height);
+    for (int v = 0; v < views; ++v)
+        CalibrationPicture(v, views, width, height, strip + (size_t)v * width, (size_t)views * width);
+    const int code = ComposePictures(job, threads, strip, views * width, height);
+    std::free(strip);
+    return code;
 }
 
 // --threads, or the machine's cores.
@@ -348,7 +373,9 @@ int RunZulcompose(int argc, const wchar_t *const *argv)
     const Clock::time_point start = Clock::now();
     const int threads = ThreadsOf(job);
     CodecStartup();
-    int result = job.kind == JOB_PITCH_TEST ? WritePitchTest(job, threads) : ComposeFile(job, threads);
+    int result = job.kind == JOB_PITCH_TEST  ? WritePitchTest(job, threads)
+                 : job.kind == JOB_CALIBRATE ? WriteCalibration(job, threads)
+                                             : ComposeFile(job, threads);
     CodecShutdown();
     if (result == 0 && !job.quiet) {
         SummaryLine(job, std::chrono::duration<double>(Clock::now() - start).count(), message, sizeof message);

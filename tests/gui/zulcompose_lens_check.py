@@ -3,7 +3,7 @@
 lens sheet and a panel: slanted lenses and the sub-pixel order against a
 model written here from their meaning, read back by an independent decoder
 (ImageMagick); display profiles saved, read and refused; quilts against
-the strips of their views; their help and
+the strips of their views; the calibration pattern view by view; their help and
 their bad values.
 
 Usage: zulcompose_lens_check.py EMULATOR ZULCOMPOSE_EXE WORK_FOLDER
@@ -205,6 +205,63 @@ def check_quilts(emulator, exe, work):
         fail(f"a quilt too small: exit {code}, stderr {err}")
 
 
+def check_calibration(emulator, exe, work):
+    """Each view of the calibration pattern, shown alone (a print-mode lens
+    wider than the output, phased onto the view): a black border, a colour
+    of its own (view 0 red-ish), its number large in the middle; and the
+    pattern composed under a slanted lens holds every view's colour."""
+    views, width, height = 4, 300, 160
+    colours, numbers = [], []
+    for v in range(views):
+        name = f"view{v}.png"
+        pos = v * width + 1 if v else 0
+        code, err, _ = run(emulator, exe, ["--calibrate", name, "--print", "--views", str(views), "--pitch",
+                                           str(views * width), "--pos", str(pos), "--width", str(width), "--height",
+                                           str(height), "--quiet"], work)
+        got = decode(os.path.join(work, name)) if code == 0 else None
+        if code != 0 or err or not got or got[:2] != (width, height):
+            fail(f"calibration view {v}: exit {code}, stderr {err}")
+            return
+        pixels = got[2]
+        at = lambda x, y: pixels[y * width + x]
+        border = 0
+        while border < height // 2 and at(width // 2, border) == (0, 0, 0):
+            border += 1
+        ring = [at(x, y) for y in range(height) for x in range(width)
+                if min(x, y, width - 1 - x, height - 1 - y) < border]
+        if border < 1 or any(p != (0, 0, 0) for p in ring):
+            fail(f"calibration view {v}: border of {border} rows, not black all round")
+            return
+        inside = [(x, y) for y in range(border, height - border) for x in range(border, width - border)]
+        colour = max(set(at(x, y) for x, y in inside), key=lambda c: sum(1 for x, y in inside if at(x, y) == c))
+        digit = [(x, y) for x, y in inside if at(x, y) != colour]
+        if not digit:
+            fail(f"calibration view {v}: no number")
+            return
+        top, bottom = min(y for _, y in digit), max(y for _, y in digit)
+        left, right = min(x for x, _ in digit), max(x for x, _ in digit)
+        if bottom - top + 1 < height // 4 or abs((left + right) / 2 - width / 2) > width / 10:
+            fail(f"calibration view {v}: number {right - left + 1} x {bottom - top + 1} at {left},{top}")
+        colours.append(colour)
+        numbers.append(frozenset((x - left, y - top) for x, y in digit))
+    r, g, b = colours[0]
+    if not (r >= 200 and g <= 80 and b <= 80):
+        fail(f"calibration view 0 is {colours[0]}, not red")
+    if len(set(colours)) != views or len(set(numbers)) != views:
+        fail(f"calibration views: colours {colours}, {len(set(numbers))} different numbers")
+    code, err, _ = run(emulator, exe, ["--calibrate", "pattern.bmp", "--views", str(views), "--pitch", "40", "--slant",
+                                       "-1/3", "--subpixels", "bgr", "--width", "400", "--height", "200", "--quiet"],
+                       work)
+    got = decode(os.path.join(work, "pattern.bmp")) if code == 0 else None
+    if code != 0 or err or not got or got[:2] != (400, 200):
+        fail(f"calibration pattern: exit {code}, stderr {err}")
+    elif any(c not in set(got[2]) for c in colours):
+        fail("calibration pattern: a view's colour is missing")
+    code, err, _ = run(emulator, exe, ["--calibrate", "x.png", "--pictures", "3"], work)
+    if code != 1 or err != ["zulcompose: --calibrate makes its own pictures: no --pictures or --quilt"]:
+        fail(f"--calibrate with --pictures: exit {code}, stderr {err}")
+
+
 def main():
     emulator, exe, work = sys.argv[1:4]
     shutil.rmtree(work, ignore_errors=True)
@@ -215,6 +272,7 @@ def main():
     check_slants(emulator, exe, work, src, sw, sh)
     check_profiles(emulator, exe, work)
     check_quilts(emulator, exe, work)
+    check_calibration(emulator, exe, work)
     print(f"{len(FAILURES)} failures")
     return 1 if FAILURES else 0
 
