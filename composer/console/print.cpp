@@ -21,22 +21,22 @@ const int kRowCopyLimit = 1 << 22;
 
 // Source pixel (sx, sy), 0 outside.
 struct SourceReader {
-    const unsigned *source;
+    const unsigned *const *rows;
     long long width, height;
     unsigned operator()(long long sx, long long sy) const
     {
-        return sx >= 0 && sy >= 0 && sx < width && sy < height ? source[(size_t)sx + (size_t)sy * (size_t)width] : 0u;
+        return sx >= 0 && sy >= 0 && sx < width && sy < height ? rows[sy][sx] : 0u;
     }
 };
 
-SourceReader ReaderOf(const PrintPlan &plan) { return {plan.source, plan.sourceWidth, plan.sourceHeight}; }
+SourceReader ReaderOf(const PrintPlan &plan) { return {plan.rows, plan.sourceWidth, plan.sourceHeight}; }
 
 // Source row sy copied into the thread's buffer with a black pixel after
 // it: the column tables name that pixel for black, so that sampling is one
 // load without a test.
 const unsigned *BlackEndedRow(const PrintPlan &plan, long long sy, unsigned *buffer)
 {
-    std::memcpy(buffer, plan.source + (size_t)sy * (size_t)plan.sourceWidth, sizeof(unsigned) * (size_t)plan.sourceWidth);
+    std::memcpy(buffer, plan.rows[sy], sizeof(unsigned) * (size_t)plan.sourceWidth);
     buffer[plan.sourceWidth] = 0;
     return buffer;
 }
@@ -62,8 +62,8 @@ void ComposeGroup(const PrintPlan &plan, int j, unsigned *samples, unsigned *row
         return;
     }
     const int sy = SourceRowOf(k, (double)plan.sourceHeight / s.height);
-    const unsigned *row = plan.source + (size_t)sy * (size_t)plan.sourceWidth;
-    if ((unsigned)sy >= (unsigned)plan.sourceHeight) {
+    const unsigned *row = (unsigned)sy < (unsigned)plan.sourceHeight ? plan.rows[sy] : nullptr;
+    if (!row) {
         auto black = [](long long) -> unsigned { return 0u; };
         ComposeRowGroupLaid(black, views, s.width, layout, samples, row0, row1, row2);
     } else if (plan.columnCount > 0) {
@@ -109,7 +109,7 @@ void ComposePrintRow(const PrintPlan &plan, int y, unsigned *out)
         }
         return;
     }
-    const unsigned *row = plan.source + (size_t)PrintSourceRow(plan, y) * (size_t)plan.sourceWidth;
+    const unsigned *row = plan.rows[PrintSourceRow(plan, y)];
     if (shift != 0) {
         const int *views = plan.views + shift, *within = plan.pictureColumns;
         const int planes = plan.planes, subImageWidth = plan.subImageWidth;
@@ -232,10 +232,18 @@ void StopWorkers(PrintPlan *plan)
 int PreparePrint(const unsigned *source, int sourceWidth, int sourceHeight, const ComposeSettings &s, int threads,
                  PrintPlan *plan)
 {
+    if (!source || PrepareBandedPrint(sourceWidth, sourceHeight, s, threads, plan) != 0) return 1;
+    for (int y = 0; y < sourceHeight; ++y) plan->rows[y] = source + (size_t)y * (size_t)sourceWidth;
+    return 0;
+}
+
+int PrepareBandedPrint(int sourceWidth, int sourceHeight, const ComposeSettings &s, int threads, PrintPlan *plan)
+{
     *plan = PrintPlan();
-    if (!source || sourceWidth < 1 || sourceHeight < 1 || !StreamSettingsUsable(s) || threads < 1) return 1;
+    if (sourceWidth < 1 || sourceHeight < 1 || !StreamSettingsUsable(s) || threads < 1) return 1;
     plan->settings = s;
-    plan->source = source;
+    plan->rows = static_cast<const unsigned **>(std::calloc((size_t)sourceHeight, sizeof(unsigned *)));
+    if (!plan->rows) return 1;
     plan->sourceWidth = sourceWidth;
     plan->sourceHeight = sourceHeight;
     plan->subImageWidth = sourceWidth / s.picNum;
@@ -323,6 +331,7 @@ void FreePrintPlan(PrintPlan *plan)
     std::free(plan->views);
     std::free(plan->sourceColumns);
     std::free(plan->blackColumns);
+    std::free(plan->rows);
     std::free(plan->pictureColumns);
     *plan = PrintPlan();
 }
@@ -362,6 +371,36 @@ void ComposePrintRows(const PrintPlan &plan, int first, int rows, unsigned *out,
     if (shares > 1) {
         std::unique_lock<std::mutex> hold(w->lock);
         w->done.wait(hold, [w] { return w->busy == 0; });
+    }
+}
+
+// Source rows [first, last] that output row (or work row) y reads.
+static void SourceRowsOfRow(const PrintPlan &plan, long long y, long long *first, long long *last)
+{
+    const ComposeSettings &s = plan.settings;
+    const long long h = plan.sourceHeight;
+    if (s.aa) {
+        // The area average's rows: those that meet [y h / Height, (y + 1) h / Height).
+        *first = y * h / s.height;
+        *last = ((y + 1) * h + s.height - 1) / s.height - 1;
+    } else {
+        *first = *last = s.print ? PrintSourceRow(plan, (int)y) : SourceRowOf((int)y, (double)h / s.height);
+    }
+    if (*last < *first) *last = *first;
+}
+
+void MarkPrintSourceRows(const PrintPlan &plan, int first, int rows, unsigned char *needed)
+{
+    const ComposeSettings &s = plan.settings;
+    std::memset(needed, 0, (size_t)plan.sourceHeight);
+    // Units as ComposePrintRows takes them: rows, or the first row of each
+    // whole row group.
+    const long long from = s.print ? first : first / 3, end = first + rows;
+    const long long to = s.print ? end : (end < 3LL * plan.groups ? end : 3LL * plan.groups) / 3;
+    for (long long u = from; u < to; ++u) {
+        long long lo, hi;
+        SourceRowsOfRow(plan, s.print ? u : 3 * u, &lo, &hi);
+        for (long long sy = lo < 0 ? 0 : lo; sy <= hi && sy < plan.sourceHeight; ++sy) needed[sy] = 1;
     }
 }
 

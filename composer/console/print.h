@@ -19,7 +19,7 @@ struct PrintWorkers;
 // are composed.
 struct PrintPlan {
     ComposeSettings settings;
-    const unsigned *source;
+    const unsigned **rows;  // source row y at rows[y]: set for the rows a band reads before it is composed
     int sourceWidth, sourceHeight;
     int subImageWidth;
     int groups;             // default mode: Height / 3 row groups
@@ -43,6 +43,14 @@ struct PrintPlan {
 int PreparePrint(const unsigned *source, int sourceWidth, int sourceHeight, const ComposeSettings &s, int threads,
                  PrintPlan *plan);
 void FreePrintPlan(PrintPlan *plan);
+
+// A plan whose source rows the caller hands over band by band: before
+// ComposePrintRows(first, rows) it sets plan.rows[y] for every y that
+// MarkPrintSourceRows(first, rows) marks (needed: sourceHeight bytes, 1 for
+// a row the band reads, 0 for the others).  0 done, 1 bad settings or no
+// memory.
+int PrepareBandedPrint(int sourceWidth, int sourceHeight, const ComposeSettings &s, int threads, PrintPlan *plan);
+void MarkPrintSourceRows(const PrintPlan &plan, int first, int rows, unsigned char *needed);
 
 // Rows first .. first + rows - 1 of the output into out (rows x Width words,
 // strideWords apart), on the plan's threads.  In the default mode first and

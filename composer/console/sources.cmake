@@ -11,10 +11,12 @@ zul_sources(COMPOSER
   profile.cpp
   quilt.cpp
   rowwriter.cpp
+  sourcefeed.cpp
   tiffwriter.cpp
 WIN
   output_win.cpp
   profile_win.cpp
   report_win.cpp
+  streamed_win.cpp
   zulcompose_win.cpp
 )

@@ -23,6 +23,7 @@
 #include "composer/console/profile.h"
 #include "composer/console/quilt.h"
 #include "composer/console/report.h"
+#include "composer/console/streamed.h"
 #include "composer/console/zulcompose.h"
 
 namespace {
@@ -73,8 +74,9 @@ int ReportRefusedSource(const wchar_t *path, const CodecLoadOutcome &outcome)
 }
 
 // A source file decoded by the codec; nullptr after its message (*code the
-// exit code then).
-CodecImage OpenSource(const wchar_t *path, int *width, int *height, int *code)
+// exit code then: a reader's reason when one of ours left the file to the
+// codec, `declined`).
+CodecImage OpenSource(const wchar_t *path, const ReaderOutcome *declined, int *width, int *height, int *code)
 {
     CodecLoadOutcome outcome = {};
     CodecImage image = CodecLoadFileLimited(path, kMaxSourceBytes, kMaxSourcePixels, &outcome);
@@ -83,7 +85,7 @@ CodecImage OpenSource(const wchar_t *path, int *width, int *height, int *code)
     if (!image || *width <= 0 || *height <= 0) {
         CodecRelease(image);
         if (image) outcome.reason = CODEC_LOAD_NOT_AN_IMAGE;
-        *code = ReportRefusedSource(path, outcome);
+        *code = declined ? ReportReaderRefusal(path, *declined) : ReportRefusedSource(path, outcome);
         return nullptr;
     }
     return image;
@@ -127,14 +129,14 @@ int LoadBandRows(int width)
 // Reads the pictures: one strip, or the picture files side by side in view
 // order, each drawn into its place band by band as it is decoded (one
 // decoded file at a time).  0, or the exit code after its message.
-int LoadPictures(const ComposeJob &job, Picture *out)
+int LoadPictures(const ComposeJob &job, const StreamedSource &streamed, const ReaderOutcome &declined, Picture *out)
 {
     *out = Picture();
     int frameWidth = 0, frameHeight = 0;
     for (int i = 0; i < job.inputCount; ++i) {
         const wchar_t *path = job.inputs[i];
         int width, height, code = 0;
-        CodecImage image = OpenSource(path, &width, &height, &code);
+        CodecImage image = OpenSource(path, i == streamed.declinedIndex ? &declined : nullptr, &width, &height, &code);
         if (!image) {
             ReleasePicture(out);
             return code;
@@ -176,6 +178,19 @@ int StripOfQuilt(const ComposeJob &job, Picture *picture)
     if (code == 0) QuiltToStrip(picture->pixels, picture->width, picture->height, cols, rows, job.quiltTop, strip.pixels);
     ReleasePicture(picture);
     *picture = strip;
+    return code;
+}
+
+// The calibration pattern's pictures, one per view, side by side; 0, or the
+// exit code after its message.
+int MakeCalibration(const ComposeJob &job, Picture *out)
+{
+    const int views = job.settings.viewNum;
+    int width, height;
+    CalibrationPictureSize(views, job.settings.width, job.settings.height, &width, &height);
+    const int code = CreateStrip(job.output, views, width, height, out);
+    for (int v = 0; code == 0 && v < views; ++v)
+        CalibrationPicture(v, views, width, height, out->pixels + (size_t)v * width, (size_t)out->width);
     return code;
 }
 
@@ -269,68 +284,100 @@ int WritePitchTest(const ComposeJob &job, int threads)
     return out ? FinishPrintOutput(out) : code;
 }
 
-// The pictures (width x height words, side by side) composed band by band
-// into OUT; 0, or the exit code after its message.
-int ComposePictures(const ComposeJob &job, int threads, const unsigned *pixels, int width, int height)
+// The source: through the readers of our own, band by band, when they
+// take every picture, otherwise decoded whole by the codec.
+struct Source {
+    StreamedSource streamed;
+    Picture picture;
+    int fromCodec;
+    int width, height;
+};
+
+// 0, or the exit code after the message.
+int OpenSources(const ComposeJob &job, Source *source)
 {
+    ReaderOutcome declined;
+    source->picture = Picture();
+    int code = 0;
+    if (job.kind == JOB_CALIBRATE || job.quiltCols) {
+        // Pictures of our own, and a quilt's tiles, are held whole.
+        std::memset(&source->streamed, 0, sizeof source->streamed);
+        source->streamed.declinedIndex = -1;
+        source->fromCodec = 1;
+        if (job.kind == JOB_CALIBRATE) code = MakeCalibration(job, &source->picture);
+        else code = LoadPictures(job, source->streamed, declined, &source->picture);
+        if (code == 0 && job.quiltCols) code = StripOfQuilt(job, &source->picture);
+    } else {
+        code = OpenStreamedSource(job, &source->streamed, &declined);
+        source->fromCodec = code == STREAMED_TO_CODEC;
+        if (source->fromCodec) code = LoadPictures(job, source->streamed, declined, &source->picture);
+    }
+    source->width = source->fromCodec ? source->picture.width : source->streamed.width;
+    source->height = source->fromCodec ? source->picture.height : source->streamed.height;
+    return code;
+}
+
+void CloseSources(Source *source)
+{
+    ReleasePicture(&source->picture);
+    CloseStreamedSource(&source->streamed);
+}
+
+int PrepareSourcePlan(Source *source, const ComposeSettings &s, int threads, PrintPlan *plan)
+{
+    if (source->fromCodec) return PreparePrint(source->picture.pixels, source->width, source->height, s, threads, plan);
+    if (StartSourceFeed(&source->streamed) != 0) return 1;
+    return PrepareBandedPrint(source->width, source->height, s, threads, plan);
+}
+
+int ComposeFile(ComposeJob &job, int threads)
+{
+    Source source;
+    int code = OpenSources(job, &source);
+    if (code != 0) return code;
+    char message[400];
+    // The calibration pattern is made at the output's size.
+    if (job.kind != JOB_CALIBRATE)
+        code = KeepAspectRatio(&job, source.width / job.settings.picNum, source.height, message, sizeof message);
+    if (code != 0) {
+        CloseSources(&source);
+        std::fprintf(stderr, "%s\n", message);
+        return code;
+    }
+    char warnings[4][160];
+    for (int i = 0, n = ComposeWarnings(job, warnings, 4); i < n; ++i) std::fprintf(stderr, "%s\n", warnings[i]);
+
     const ComposeSettings &s = job.settings;
     PrintPlan plan;
     const int bandRows = PrintBandRows(s.width, threads);
     unsigned *band = nullptr;
-    int code = 0;
-    if (PreparePrint(pixels, width, height, s, threads, &plan) != 0 ||
+    if (PrepareSourcePlan(&source, s, threads, &plan) != 0 ||
         !(band = AllocateBand(s.width, bandRows < s.height ? bandRows : s.height))) {
         FreePrintPlan(&plan);
+        CloseSources(&source);
         return Report(EXIT_TOO_LARGE, "not enough memory to compose %d x %d", s.width, s.height);
     }
     PrintOutput *out = OpenPrintOutput(OutputSettingsOf(job, threads), &code);
     Progress progress = StartProgress(job);
-    for (int y = 0; out && y < s.height; y += bandRows) {
-        const int rows = s.height - y < bandRows ? s.height - y : bandRows;
+    for (int y = 0, rows = 0; out && y < s.height; y += rows) {
+        rows = s.height - y < bandRows ? s.height - y : bandRows;
+        ReaderOutcome failure;
+        if (!source.fromCodec && FeedBand(&source.streamed.feed, &plan, y, &rows, &failure) != 0) {
+            AbandonPrintOutput(out);
+            out = nullptr;
+            EndProgress(progress);
+            progress.shown = 0;
+            code = ReportReaderRefusal(job.inputs[source.streamed.feed.failedPicture], failure);
+            break;
+        }
         ComposePrintRows(plan, y, rows, band, (size_t)s.width);
         if ((code = WriteRows(out, band, rows, s.width, &progress, y, s.height)) != 0) out = nullptr;
     }
     EndProgress(progress);
     std::free(band);
     FreePrintPlan(&plan);
+    CloseSources(&source);
     return out ? FinishPrintOutput(out) : code;
-}
-
-int ComposeFile(ComposeJob &job, int threads)
-{
-    Picture source;
-    int code = LoadPictures(job, &source);
-    if (code == 0 && job.quiltCols) code = StripOfQuilt(job, &source);
-    if (code != 0) return code;
-    char message[400];
-    code = KeepAspectRatio(&job, source.width / job.settings.picNum, source.height, message, sizeof message);
-    if (code != 0) {
-        ReleasePicture(&source);
-        std::fprintf(stderr, "%s\n", message);
-        return code;
-    }
-    char warnings[4][160];
-    for (int i = 0, n = ComposeWarnings(job, warnings, 4); i < n; ++i) std::fprintf(stderr, "%s\n", warnings[i]);
-    code = ComposePictures(job, threads, source.pixels, source.width, source.height);
-    ReleasePicture(&source);
-    return code;
-}
-
-// The calibration pattern: each view's picture made, then composed.
-int WriteCalibration(const ComposeJob &job, int threads)
-{
-    const int views = job.settings.viewNum;
-    int width, height;
-    CalibrationPictureSize(views, job.settings.width, job.settings.height, &width, &height);
-    const unsigned long long pixels = (unsigned long long)views * width * height;
-    unsigned *strip = pixels * 4 <= (unsigned long long)SIZE_MAX / 2 ? static_cast<unsigned *>(std::malloc((size_t)pixels * 4))
-                                                                     : nullptr;
-    if (!strip) return Report(EXIT_TOO_LARGE, "not enough memory for %d pictures of %d x %d", views, width, height);
-    for (int v = 0; v < views; ++v)
-        CalibrationPicture(v, views, width, height, strip + (size_t)v * width, (size_t)views * width);
-    const int code = ComposePictures(job, threads, strip, views * width, height);
-    std::free(strip);
-    return code;
 }
 
 // --threads, or the machine's cores.
@@ -373,9 +420,7 @@ int RunZulcompose(int argc, const wchar_t *const *argv)
     const Clock::time_point start = Clock::now();
     const int threads = ThreadsOf(job);
     CodecStartup();
-    int result = job.kind == JOB_PITCH_TEST  ? WritePitchTest(job, threads)
-                 : job.kind == JOB_CALIBRATE ? WriteCalibration(job, threads)
-                                             : ComposeFile(job, threads);
+    int result = job.kind == JOB_PITCH_TEST ? WritePitchTest(job, threads) : ComposeFile(job, threads);
     CodecShutdown();
     if (result == 0 && !job.quiet) {
         SummaryLine(job, std::chrono::duration<double>(Clock::now() - start).count(), message, sizeof message);

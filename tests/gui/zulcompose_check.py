@@ -258,9 +258,11 @@ def check_bad_inputs(emulator, exe, work):
          "zulcompose: 200001 x 10 is larger than the 200000 x 200000 the composer takes", "o13.png"),
         (["missing.bmp", "keep.png"], 2, "zulcompose: cannot read missing.bmp as an image", None),
         (["truncated.png", "o11.png"], 2,
-         "zulcompose: truncated.png is truncated: it ends before the data its header declares", "o11.png"),
-        (["huge_declared.png", "o12.png"], 4, "zulcompose: huge_declared.png is too large: 60000 x 60000 pixels, "
-         "more than the 256 megapixels a source may have", "o12.png"),
+         "zulcompose: truncated.png is truncated: it ends inside its IDAT chunk", "o11.png"),
+        # Read a row at a time, a declared size needs no memory beyond a row:
+        # the file is refused for the data it lacks.
+        (["huge_declared.png", "o12.png"], 2,
+         "zulcompose: huge_declared.png is truncated: its compressed data ends before row 0", "o12.png"),
     ]
     before = set(os.listdir(work))
     for args, code, message, absent in cases:

@@ -172,6 +172,59 @@ TEST(PrintThreads, EveryNumberOfThreadsAndEveryBandGivesTheSameOutput)
         }
 }
 
+// The output composed in bands from the source rows each band marks alone:
+// every other row reads as a poison colour, so a row read unmarked shows.
+std::vector<unsigned> FromMarkedRows(const std::vector<unsigned> &strip, int sw, int sh, const ComposeSettings &s,
+                                     int threads, int bandRows, int *mostMarked)
+{
+    PrintPlan plan;
+    EXPECT_EQ(PrepareBandedPrint(sw, sh, s, threads, &plan), 0);
+    const std::vector<unsigned> poison((size_t)sw, 0xABCDEFu);
+    std::vector<unsigned char> needed((size_t)sh);
+    std::vector<unsigned> out((size_t)s.width * s.height, 0xDEADBEEFu);
+    *mostMarked = 0;
+    for (int y = 0; y < s.height; y += bandRows) {
+        const int rows = s.height - y < bandRows ? s.height - y : bandRows;
+        MarkPrintSourceRows(plan, y, rows, needed.data());
+        int marked = 0;
+        for (int r = 0; r < sh; ++r) {
+            plan.rows[r] = needed[(size_t)r] ? strip.data() + (size_t)r * sw : poison.data();
+            marked += needed[(size_t)r];
+        }
+        if (marked > *mostMarked) *mostMarked = marked;
+        ComposePrintRows(plan, y, rows, out.data() + (size_t)y * s.width, (size_t)s.width);
+    }
+    FreePrintPlan(&plan);
+    return out;
+}
+
+TEST(PrintBands, ABandReadsOnlyTheSourceRowsItMarks)
+{
+    int sw = 0;
+    const std::vector<unsigned> strip = MakeStrip(2, 37, 41, 0, &sw);
+    // Shrunk, enlarged and near the source's height, with and without AA.
+    const Params cases[] = {
+        {9.1, 60, 12, 2, 2, 0, 0, 0, 0},  {9.1, 60, 12, 2, 2, 1, 0, 0, 0},  {17.33, 90, 100, 2, 3, 0, 1, 1, 2},
+        {17.33, 90, 100, 2, 2, 1, 0, 0, 0}, {5.5, 40, 40, 2, 2, 1, 0, 0, 0}, {5.5, 40, 43, 2, 2, 0, 0, 0, 0},
+    };
+    for (int print = 0; print <= 1; ++print)
+        for (const Params &p : cases) {
+            SCOPED_TRACE(Describe(p) + (print ? " print" : ""));
+            const ComposeSettings s = SettingsOf(p, print);
+            std::vector<unsigned> whole((size_t)p.width * p.height);
+            ASSERT_EQ(ComposeStreamed(strip.data(), sw, 41, s, whole.data()), 0);
+            for (int bandRows : {3, 6, 30}) {
+                int mostMarked = 0;
+                EXPECT_EQ(Mismatches(FromMarkedRows(strip, sw, 41, s, 3, bandRows, &mostMarked), whole), 0)
+                    << "bands of " << bandRows;
+                // Without AA a band reads at most a row for each of its rows.
+                if (!p.aa) {
+                    EXPECT_LE(mostMarked, bandRows);
+                }
+            }
+        }
+}
+
 TEST(PrintThreads, BandsAreAMultipleOfThreeRowsAndGiveEveryThreadWork)
 {
     for (int width : {1, 800, 40000, 200000})

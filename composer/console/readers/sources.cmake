@@ -1,0 +1,6 @@
+# The console composer's own readers of BMP, PNG and TIFF.
+zul_sources(COMPOSER
+  bmpreader.cpp
+  pngreader.cpp
+  reader.cpp
+)
