@@ -1,6 +1,7 @@
 // The console composer's command line.
 #include "composer/console/cmdline.h"
 #include "composer/console/profile.h"
+#include "composer/console/zulcompose.h"
 
 #include <cerrno>
 #include <climits>
@@ -67,8 +68,14 @@ const char ComposeHelpText[] =
     "                 up to B, each a black/white target at its pitch labelled with it (and\n"
     "                 with its lines per inch when --dpi is given); print it, look through\n"
     "                 the sheet and read off the band that flips evenly.  Height defaults to\n"
-    "                 40 rows per band.  Takes --width, --height, --views, --print, --dpi and\n"
-    "                 the output options.\n"
+    "                 40 rows per band.  Takes --width, --height, --views, --print, --dpi,\n"
+    "                 --slant, --subpixels, --label-mm and the output options.  With --dpi\n"
+    "                 it is laid out for print: labels\n"
+    "                 --label-mm tall (3), bands at least twice that, a header with the\n"
+    "                 settings and the command, and rulers of 10 cm (mm ticks) and 4 in\n"
+    "                 (1/16 in ticks) to check the printer's scaling; the sheet is as\n"
+    "                 wide as the rulers unless --width is given, and each lpi has the\n"
+    "                 decimals that tell neighbouring bands apart.\n"
     "\n"
     "Sizes are not bound by the screen: the composition goes band by band to OUT (BMP, TIFF\n"
     "and PNG are written as the rows come; JPEG and GIF are held whole).  A summary line\n"
@@ -208,7 +215,7 @@ int TakeQuilt(const wchar_t *option, const wchar_t *value, ComposeJob &j, char *
 
 // What the command line gave, for the checks after it is read.
 struct Seen {
-    int pictures, pitch, lpi, dpi, from, to, step, compress, quiltOrder;
+    int pictures, pitch, lpi, dpi, from, to, step, compress, quiltOrder, labelMm;
     const wchar_t *composeOnly;   // an option the pitch test does not take
 };
 
@@ -310,10 +317,21 @@ int FinishPitchTest(ComposeJob &j, const Seen &seen, int positionals, const wcha
         return EXIT_BAD_COMMAND_LINE;
     }
     j.bands = (int)count;
-    if (!j.heightGiven) j.settings.height = 40 * j.bands;
-    if (j.settings.height / j.bands < PITCH_TEST_BAND_ROWS) {
+    if (seen.labelMm && !seen.dpi) {
+        std::snprintf(message, size, "zulcompose: --label-mm goes with --dpi");
+        return EXIT_BAD_COMMAND_LINE;
+    }
+    // At print size the sheet is as wide as its rulers and each band at
+    // least twice its label's height, below the head.
+    const int label = PitchTestLabelRows(j);
+    if (seen.dpi && !j.widthGiven) j.settings.width = PitchTestSheetWidth(j);
+    const long long head = seen.dpi ? PitchTestHeadRows(j) : 0;
+    const int least = 2 * label > PITCH_TEST_BAND_ROWS ? 2 * label : PITCH_TEST_BAND_ROWS;
+    const long long height = head + (long long)j.bands * (2 * label > 40 ? 2 * label : 40);
+    if (!j.heightGiven) j.settings.height = height < INT_MAX ? (int)height : INT_MAX;
+    if ((j.settings.height - head) / j.bands < least) {
         std::snprintf(message, size, "zulcompose: a height of %d leaves fewer than %d rows for each of %d bands",
-                      j.settings.height, PITCH_TEST_BAND_ROWS, j.bands);
+                      j.settings.height, least, j.bands);
         return EXIT_BAD_COMMAND_LINE;
     }
     return 0;
@@ -477,13 +495,31 @@ int FormatOfFileName(const wchar_t *name)
 
 double PitchTestPitch(const ComposeJob &job, int band) { return job.from + band * job.step; }
 
+int LpiDecimals(const ComposeJob &job)
+{
+    // The fewest decimals (1 to 6) that tell every band from the next.
+    int decimals = 1;
+    for (; decimals < 6; ++decimals) {
+        int apart = 1;
+        char previous[64] = "", current[64];
+        for (int band = 0; band < job.bands && apart; ++band) {
+            std::snprintf(current, sizeof current, "%.*f", decimals, LinesPerInch(job, PitchTestPitch(job, band)));
+            apart = band == 0 || std::strcmp(current, previous) != 0;
+            std::memcpy(previous, current, sizeof previous);
+        }
+        if (apart) break;
+    }
+    return decimals;
+}
+
 void PitchTestLabel(const ComposeJob &job, int band, char *text, size_t size)
 {
     int decimals = DecimalsOf(job.from);
     int byStep = DecimalsOf(job.step);
     if (byStep > decimals) decimals = byStep;
     const double pitch = PitchTestPitch(job, band);
-    if (job.dpi > 0) std::snprintf(text, size, "%.*f %.1f lpi", decimals, pitch, LinesPerInch(job, pitch));
+    if (job.dpi > 0)
+        std::snprintf(text, size, "%.*f %.*f lpi", decimals, pitch, LpiDecimals(job), LinesPerInch(job, pitch));
     else std::snprintf(text, size, "%.*f", decimals, pitch);
 }
 
@@ -510,6 +546,9 @@ int ParseComposeCommandLineWithProfile(int argc, const wchar_t *const *argv, con
     j.format = -1;
     j.settings = {17.33, 800, 480, 2, 2, 0, 0, 0, 0, 0};
     j.quality = 100;
+    j.labelMm = 3;
+    j.argc = argc;
+    j.argv = argv;
     Seen seen = {};
     const wchar_t *positional[MAX_FRAME_FILES + 1] = {};
     int positionals = 0;
@@ -529,6 +568,7 @@ int ParseComposeCommandLineWithProfile(int argc, const wchar_t *const *argv, con
         {L"--pitch", &j.settings.pitch, &seen.pitch, 0, 0, 1}, {L"--lpi", &j.lpi, &seen.lpi, 0, 0, 1},
         {L"--dpi", &j.dpi, &seen.dpi, MIN_DPI, MAX_DPI, 0},    {L"--from", &j.from, &seen.from, 0, 0, 0},
         {L"--to", &j.to, &seen.to, 0, 0, 0},                   {L"--step", &j.step, &seen.step, 0, 0, 0},
+        {L"--label-mm", &j.labelMm, &seen.labelMm, 0.1, 1000, 0},
     };
     const FlagOption flags[] = {
         {L"--reverse", &j.settings.reverse, 1}, {L"--aa", &j.settings.aa, 1}, {L"--print", &j.settings.print, 0},

@@ -54,9 +54,13 @@ struct ComposeJob {
     int compress;                 // TIFF rows deflated
     int quiet;                    // no summary line
     int progress;                 // a progress line even when stderr is no terminal
-    // Pitch test: pitches from, from + step, ... up to to.
+    // Pitch test: pitches from, from + step, ... up to to; with --dpi the
+    // labels' digits labelMm tall; the arguments, for its header.
     double from, to, step;
     int bands;
+    double labelMm;
+    int argc;
+    const wchar_t *const *argv;
 };
 
 // Reads the arguments after the program name.  0 with the job filled, or
@@ -92,8 +96,11 @@ int FormatOfFileName(const wchar_t *name);
 
 // Pitch of band i of a pitch test, and its label ("17.33"): as many decimals
 // as the start and the step need (at most 6), and with --dpi the lens pitch
-// in lines per inch ("17.33 103.9 lpi").
+// in lines per inch with LpiDecimals ("17.33 103.9 lpi").
 double PitchTestPitch(const ComposeJob &job, int band);
+// The decimals of the lpi in the labels: the fewest (1 to 6) that tell
+// every band's lpi from the next one's.
+int LpiDecimals(const ComposeJob &job);
 void PitchTestLabel(const ComposeJob &job, int band, char *text, size_t size);
 
 // The help text, several lines, and the version line.

@@ -5,6 +5,7 @@ zul_sources(COMPOSER
   calibrate.cpp
   cmdline.cpp
   lettering.cpp
+  pitchsheet.cpp
   pitchtest.cpp
   pngwriter.cpp
   print.cpp

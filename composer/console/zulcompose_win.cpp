@@ -269,6 +269,18 @@ int WritePitchTest(const ComposeJob &job, int threads)
     int code = 0;
     PrintOutput *out = OpenPrintOutput(OutputSettingsOf(job, threads), &code);
     Progress progress = StartProgress(job);
+    // The head (header and rulers at print size) above the bands.
+    const int head = PitchTestHeadRows(job);
+    unsigned *headRows = head > 0 ? AllocateBand(s.width, head) : nullptr;
+    if (head > 0 && out && !headRows) {
+        AbandonPrintOutput(out);
+        out = nullptr;
+        code = EXIT_TOO_LARGE;
+    } else if (head > 0 && out) {
+        ComposePitchTestHead(job, headRows);
+        if ((code = WriteRows(out, headRows, head, s.width, &progress, 0, s.height)) != 0) out = nullptr;
+    }
+    std::free(headRows);
     for (int band = 0; out && band < job.bands; ++band) {
         const int top = PitchTestBandTop(job, band), count = PitchTestBandTop(job, band + 1) - top;
         if (ComposePitchTestBand(job, band, rows) != 0) {

@@ -3,7 +3,8 @@
 lens sheet and a panel: slanted lenses and the sub-pixel order against a
 model written here from their meaning, read back by an independent decoder
 (ImageMagick); display profiles saved, read and refused; quilts against
-the strips of their views; the calibration pattern view by view; their help and
+the strips of their views; the calibration pattern view by view;
+the pitch test at print size measured; their help and
 their bad values.
 
 Usage: zulcompose_lens_check.py EMULATOR ZULCOMPOSE_EXE WORK_FOLDER
@@ -11,6 +12,7 @@ Exits 0 when every check holds, 1 otherwise."""
 import math
 import os
 import shutil
+import subprocess
 import sys
 from fractions import Fraction
 
@@ -262,6 +264,84 @@ def check_calibration(emulator, exe, work):
         fail(f"--calibrate with --pictures: exit {code}, stderr {err}")
 
 
+def decode_gray(path):
+    """(width, height, bytes of one grey sample per pixel) by ImageMagick."""
+    size = subprocess.run(["identify", "-format", "%w %h", path], capture_output=True, text=True).stdout.split()
+    raw = subprocess.run(["convert", path, "-depth", "8", "gray:-"], capture_output=True).stdout
+    return int(size[0]), int(size[1]), raw
+
+
+def runs(row, value=0):
+    """(start, length) of the runs of `value` in a sequence of samples."""
+    found, start = [], None
+    for x, v in enumerate(list(row) + [None]):
+        if v == value and start is None:
+            start = x
+        elif v != value and start is not None:
+            found.append((start, x - start))
+            start = None
+    return found
+
+
+def check_print_pitch_test(emulator, exe, work):
+    """At 300 and 1200 dpi: labels whose digits are --label-mm tall,
+    bands at least twice that, a header, and rulers whose millimetre and
+    sixteenth-inch ticks start where the resolution puts them."""
+    for dpi, label_mm in ((300, 3.0), (1200, 3.0), (300, 5.5)):
+        name = f"pitch_{dpi}_{label_mm}.png"
+        args = ["--pitch-test", name, "--from", "17.33", "--to", "17.35", "--step", "0.01", "--dpi", str(dpi),
+                "--quiet"] + (["--label-mm", str(label_mm)] if label_mm != 3.0 else [])
+        code, err, _ = run(emulator, exe, args, work)
+        if code != 0 or err:
+            fail(f"pitch test at {dpi} dpi: exit {code}, stderr {err}")
+            continue
+        w, h, gray = decode_gray(os.path.join(work, name))
+        row = lambda y: gray[y * w:(y + 1) * w]
+        label = math.floor(label_mm * dpi / 25.4 + 0.5)
+        margin = max(1, label // 6)
+        # Bands: rows whose right margin is not all white (the head keeps it white).
+        band_rows = [y for y in range(h) if min(row(y)[w - margin:]) < 255]
+        if not band_rows or band_rows[-1] != h - 1 or len(band_rows) != h - band_rows[0]:
+            fail(f"{name}: the bands are not the rows below the head")
+            continue
+        head = band_rows[0]
+        if (h - head) // 3 < 2 * label:
+            fail(f"{name}: bands of {(h - head) // 3} rows for labels of {label}")
+        # Label boxes: rows of the bands white left of the text.
+        boxes = runs([min(row(y)[margin:2 * margin]) for y in range(head, h)], 255)
+        boxes = [(head + start, length) for start, length in boxes if length > label]
+        if len(boxes) != 3:
+            fail(f"{name}: {len(boxes)} label boxes, not 3")
+        advance = (8 * label + 4) // 9
+        for top, length in boxes:
+            # The first character's ink rows: the digit 1 of 17.3x.
+            ink = [y for y in range(top, top + length) if min(row(y)[2 * margin:2 * margin + advance]) == 0]
+            if not ink or ink[-1] - ink[0] + 1 != label:
+                fail(f"{name}: label digits {ink[-1] - ink[0] + 1 if ink else 0} rows tall, want {label}")
+        # The head: header text, then two rulers with a baseline each.
+        tick = max(1, math.floor(dpi / 254 + 0.5))
+        long_runs = [y for y in range(head) if any(n >= round(3.9 * dpi) for _, n in runs(row(y)))]
+        baselines = [group for group in runs([1 if y in long_runs else 0 for y in range(head)], 1)]
+        if len(baselines) != 2 or any(n != tick for _, n in baselines):
+            fail(f"{name}: baselines {baselines}, want two of {tick} rows")
+            continue
+        if not any(min(row(y)) == 0 for y in range(baselines[0][0] - margin)):
+            fail(f"{name}: no header above the rulers")
+        for (start, _), count, step in zip(baselines, (100, 64), (dpi / 25.4, dpi / 16)):
+            below = runs(row(start + tick))
+            x0 = runs(row(start))[0][0]
+            # Each tick starts at its distance from tick 0, halves rounded up.
+            want = [(x0 + math.floor(i * step + 0.5), tick) for i in range(count + 1)]
+            if below[:count + 1] != want:
+                wrong = [(a, b) for a, b in zip(below, want) if a != b][:3]
+                fail(f"{name}: ticks of the ruler at row {start}: {len(below)} runs, first wrong {wrong}")
+            # Centimetre and inch ticks reach a label's height, the others less.
+            longest = runs(row(start + tick + label - 1))
+            if [x for x, _ in longest[:len(want[::count // (10 if count == 100 else 4)])]] != \
+                    [x for x, _ in want[::count // (10 if count == 100 else 4)]]:
+                fail(f"{name}: the longest ticks of the ruler at row {start} are {longest[:12]}")
+
+
 def main():
     emulator, exe, work = sys.argv[1:4]
     shutil.rmtree(work, ignore_errors=True)
@@ -273,6 +353,7 @@ def main():
     check_profiles(emulator, exe, work)
     check_quilts(emulator, exe, work)
     check_calibration(emulator, exe, work)
+    check_print_pitch_test(emulator, exe, work)
     print(f"{len(FAILURES)} failures")
     return 1 if FAILURES else 0
 

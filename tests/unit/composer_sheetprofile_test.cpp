@@ -117,7 +117,8 @@ TEST(SheetProfile, ValuesAreDefaultsTheOptionsReplace)
     EXPECT_EQ(print.job.settings.print, 1);
     EXPECT_EQ(print.job.settings.printSlant, 2.0);
     EXPECT_EQ(print.job.settings.slant, 1.0);
-    Parsed test = ParseWith(sheet, {L"--pitch-test", L"t.png", L"--from", L"17", L"--to", L"18", L"--step", L"0.5"});
+    Parsed test = ParseWith("pitch = 19.25\npos = 3\nviews = 4\n",
+                            {L"--pitch-test", L"t.png", L"--from", L"17", L"--to", L"18", L"--step", L"0.5"});
     ASSERT_EQ(test.result, 0) << test.message;
     EXPECT_EQ(test.job.settings.viewNum, 4);
 }
