@@ -282,11 +282,23 @@ static bool WorkerStillActive()
     return GetExitCodeThread(App.workerThread, &code) && code == STILL_ACTIVE;
 }
 
+// Waits at most ms for the worker to end, answering meanwhile the messages
+// it sends to this thread: as it ends it may still change the control
+// window (a point input that Exit stopped accepts drops again) and would
+// wait for this thread's answer until cut off.  Posted messages stay queued,
+// so no command runs during the exit.
 static void WaitForWorkerToEnd(unsigned int ms)
 {
     unsigned int t0 = MillisecondClock();
-    while (WorkerStillActive() && MillisecondClock() - t0 <= ms)
-        Sleep(0);
+    for (;;) {
+        unsigned int waited = MillisecondClock() - t0;
+        if (!WorkerStillActive() || waited > ms)
+            return;
+        DWORD woken = MsgWaitForMultipleObjects(1, &App.workerThread, FALSE, ms - waited + 1, QS_SENDMESSAGE);
+        MSG msg;
+        if (woken == WAIT_OBJECT_0 + 1)
+            PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
+    }
 }
 
 // Ends a worker that overstayed the exit.  It is first asked to end itself

@@ -42,23 +42,6 @@ int QueryDroppedPath(HDROP drop, UINT i, DroppedFile *file)
     return 0;
 }
 
-// The ANSI form of text, with the code page's default character for what it
-// cannot hold (never a look-alike, which would name another file).  Returns
-// true when the form is exact: it converts back to the same text and fits.
-bool AnsiForm(const wchar_t *text, char *out, int capacity)
-{
-    BOOL lossy = FALSE;
-    int written = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, text, -1, out, capacity, nullptr, &lossy);
-    if (written <= 0) {
-        // Too long for out: keep what fits, whole characters only.
-        WideToAnsi(text, out, capacity);
-        return false;
-    }
-    wchar_t back[kPathCapacity];
-    int again = MultiByteToWideChar(CP_ACP, 0, out, -1, back, kPathCapacity);
-    return !lossy && again > 0 && wcscmp(back, text) == 0;
-}
-
 // The file drawn into the new image: by its ANSI path as the request takes
 // it, or by its wide path where the ANSI code page cannot hold the path.
 int LoadDroppedFile(const DroppedFile &file, int slot)

@@ -189,7 +189,7 @@ static int ServeRequest(int code)
         return 0;
     case REQ_LOAD_IMAGE_FILE: {
         ZUL_SelectImage(m.index);
-        int result = m.filePathW != nullptr ? LoadWidePathIntoCurrentImage(m.filePathW)
+        int result = m.filePathW != nullptr ? LoadFileIntoCurrentImage(m.filePathW, m.x, m.y)
                                             : ZUL_LoadImage(m.filePath, m.x, m.y);
         ZUL_RestoreImage();
         return result;

@@ -92,6 +92,12 @@ int AnsiToWide(const char *text, wchar_t *out, int capacityChars);
 // the system's ANSI code page is).
 int CodePageToWide(unsigned int codePage, const char *text, wchar_t *out, int capacityChars);
 int WideToAnsi(const wchar_t *text, char *out, int capacityBytes);
+// The ANSI form of a file name or path (at most 260 characters), with the
+// code page's default character for what it cannot hold, never a
+// look-alike, which would name another file.  True when the form is exact:
+// it converts back to the same text and fits capacityBytes.  Every drop
+// loads by the ANSI form only when it is exact and by the wide name otherwise.
+bool AnsiForm(const wchar_t *text, char *out, int capacityBytes);
 // Length in bytes of the longest prefix of text that fits maxBytes without
 // splitting a double-byte character of the system code page.
 size_t AnsiFitLength(const char *text, size_t maxBytes);

@@ -62,6 +62,20 @@ int WideToAnsi(const wchar_t *text, char *out, int capacityBytes)
     return static_cast<int>(len);
 }
 
+bool AnsiForm(const wchar_t *text, char *out, int capacityBytes)
+{
+    BOOL lossy = FALSE;
+    int written = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, text, -1, out, capacityBytes, nullptr, &lossy);
+    if (written <= 0) {
+        // Too long for out: keep what fits, whole characters only.
+        WideToAnsi(text, out, capacityBytes);
+        return false;
+    }
+    wchar_t back[260];
+    int again = MultiByteToWideChar(CP_ACP, 0, out, -1, back, 260);
+    return !lossy && again > 0 && wcscmp(back, text) == 0;
+}
+
 unsigned int MillisecondClock()
 {
     LARGE_INTEGER now;

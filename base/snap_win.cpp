@@ -59,7 +59,7 @@ bool HandleSnapMessage(HWND hwnd, UINT msg, LPARAM lParam, LRESULT *result)
     }
     if (msg == WM_MOVING) {
         SnapMovingRect(hwnd, reinterpret_cast<RECT *>(lParam));
-        *result = TRUE;
+        *result = 0;
         return true;
     }
     return false;

@@ -18,13 +18,20 @@ double MemcpyReferenceSeconds(std::size_t bytes) {
     return best;
 }
 
-void ReportPixelWork(benchmark::State &state, std::int64_t pixelsPerIteration,
-                     std::int64_t bytesPerIteration, BenchClock::time_point loopStart) {
-    double loopSeconds = std::chrono::duration<double>(BenchClock::now() - loopStart).count();
+void ReportPixelSeconds(benchmark::State &state, std::int64_t pixelsPerIteration,
+                        std::int64_t bytesPerIteration, double seconds) {
     std::int64_t iterations = static_cast<std::int64_t>(state.iterations());
     state.SetItemsProcessed(pixelsPerIteration * iterations);
     state.SetBytesProcessed(bytesPerIteration * iterations);
     double reference = MemcpyReferenceSeconds(static_cast<std::size_t>(bytesPerIteration));
     if (iterations > 0 && reference > 0)
-        state.counters["vs_memcpy"] = loopSeconds / static_cast<double>(iterations) / reference;
+        state.counters["vs_memcpy"] = seconds / reference;
+}
+
+void ReportPixelWork(benchmark::State &state, std::int64_t pixelsPerIteration,
+                     std::int64_t bytesPerIteration, BenchClock::time_point loopStart) {
+    double loopSeconds = std::chrono::duration<double>(BenchClock::now() - loopStart).count();
+    std::int64_t iterations = static_cast<std::int64_t>(state.iterations());
+    ReportPixelSeconds(state, pixelsPerIteration, bytesPerIteration,
+                       iterations > 0 ? loopSeconds / static_cast<double>(iterations) : 0);
 }

@@ -21,5 +21,9 @@ double MemcpyReferenceSeconds(std::size_t bytes);
 // sets items (pixels) and bytes processed and the "vs_memcpy" counter.
 void ReportPixelWork(benchmark::State &state, std::int64_t pixelsPerIteration,
                      std::int64_t bytesPerIteration, BenchClock::time_point loopStart);
+// The same for a benchmark that times its iterations itself: seconds is
+// the mean time of one.
+void ReportPixelSeconds(benchmark::State &state, std::int64_t pixelsPerIteration,
+                        std::int64_t bytesPerIteration, double seconds);
 
 #endif

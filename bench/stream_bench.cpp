@@ -13,10 +13,10 @@
 #include <cstring>
 #include <fstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "bench/bandwidth.h"
+#include "bench/cores.h"
 #include "composer/console/print.h"
 
 namespace {
@@ -83,7 +83,7 @@ void PrintComposition(benchmark::State &state)
     const int sw = 2 * kPictureWidth, sh = kPictureHeight;
     const std::vector<unsigned> source = MakePair();
     std::vector<unsigned> out((size_t)kOutWidth * kOutHeight, 1u);
-    const int threads = state.range(1) > 0 ? (int)state.range(1) : (int)std::thread::hardware_concurrency();
+    const int threads = BenchThreads(state.range(1));
     ComposeSettings s = {17.33, kOutWidth, kOutHeight, 2, 2, (int)state.range(2), 0, 0, 0, (int)state.range(0)};
     PrintPlan plan;
     if (PreparePrint(source.data(), sw, sh, s, threads, &plan) != 0) {

@@ -14,10 +14,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "bench/bandwidth.h"
+#include "bench/cores.h"
 #include "composer/console/print.h"
 #include "composer/console/rowwriter.h"
 #include "zulkan.h"
@@ -132,16 +132,14 @@ void WriteFormat(benchmark::State &state, int format, int compress)
     s.height = kHeight;
     s.dpi = 300;
     s.compress = compress;
-    unsigned cores = std::thread::hardware_concurrency();
-    s.threads = state.range(0) == 0 ? (cores ? (int)cores : 1) : (int)state.range(0);
+    s.threads = BenchThreads(state.range(0));
     const int toFile = (int)state.range(1);
     std::string path = BenchFile("out");
     long long size = 0;
-    auto start = BenchClock::now();
     // Once untimed: the first file of a run also pays for the system's first
     // touch of the pages it caches.
     WritePrint(s, path, toFile);
-    double seconds = 1e30;
+    double seconds = 1e30, timed = 0;
     for (auto _ : state) {
         // Each write makes a new file, as the copy does.
         state.PauseTiming();
@@ -149,10 +147,14 @@ void WriteFormat(benchmark::State &state, int format, int compress)
         state.ResumeTiming();
         auto start = BenchClock::now();
         size = WritePrint(s, path, toFile);
-        seconds = std::min(seconds, std::chrono::duration<double>(BenchClock::now() - start).count());
+        const double took = std::chrono::duration<double>(BenchClock::now() - start).count();
+        seconds = std::min(seconds, took);
+        timed += took;
         if (size == 0) state.SkipWithError("the writer failed");
     }
-    ReportPixelWork(state, (long long)kWidth * kHeight, (long long)kWidth * kHeight * 3, start);
+    // Over the timed writes only: not the warm-up, nor the removals.
+    ReportPixelSeconds(state, (long long)kWidth * kHeight, (long long)kWidth * kHeight * 3,
+                       state.iterations() > 0 ? timed / (double)state.iterations() : 0);
     std::remove(path.c_str());
     state.counters["threads"] = s.threads;
     state.counters["file_MB"] = (double)size / (1024.0 * 1024.0);

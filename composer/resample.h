@@ -2,8 +2,8 @@
 // the resample and the area average of AA.  Shared by the windowed resample
 // (resample.cpp) and the console composer, which samples the source straight
 // into the composition.
-#ifndef ZUL_RESAMPLE_H
-#define ZUL_RESAMPLE_H
+#ifndef ZUL_COMPOSER_RESAMPLE_H
+#define ZUL_COMPOSER_RESAMPLE_H
 
 #include <cmath>
 

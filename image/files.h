@@ -7,11 +7,11 @@
 #include <shellapi.h>
 #include <stddef.h>
 
-// Draws the file at its own size to (0, 0) of the current 32-bit image, as
-// request 9003 does, from a wide-character path (a dropped file whose path
-// the ANSI code page cannot hold).  0 loaded, 1 unreadable or of zero size,
-// 2 no current image.  Worker thread.
-int LoadWidePathIntoCurrentImage(const wchar_t *path);
+// The one load of a file into the current image, by a wide-character path:
+// ZUL_LoadImage's conversion of its ANSI path ends here, and so do the
+// drops whose path the ANSI code page cannot hold.  Results and effects as
+// ZUL_LoadImage's.  Worker thread.
+int LoadFileIntoCurrentImage(const wchar_t *path, int x, int y);
 
 // Commands and drops of the image window that work on files.
 void LoadImageCommand(HWND hwnd);      // 1004

@@ -113,10 +113,21 @@ static int DrawFileIntoImage(CodecImage file, int index, int x, int y)
     return drawn == 0 ? 0 : 1;
 }
 
-// Draws the file at its own size into the current image with its top-left
-// corner at (x, y), clipped.  0 loaded; 1 the file cannot be read as an
-// image (nothing changed); 2 no live current image.  The window is not
-// repainted.  Worker thread.
+// The one load of a file into the current image, for every path that loads
+// one: the file at its own size with its top-left corner at (x, y), clipped.
+// 0 loaded; 1 the file cannot be read as an image (nothing changed); 2 no
+// live current image.  The window is not repainted.  Worker thread.
+int LoadFileIntoCurrentImage(const wchar_t *path, int x, int y)
+{
+    if (!IsLiveImage(ZUL_CurrentImage))
+        return 2;
+    CodecImage file = CodecLoadFile(path);
+    int result = DrawFileIntoImage(file, ZUL_CurrentImage, x, y);
+    CodecRelease(file);
+    return result;
+}
+
+// The same by an ANSI path.
 int ZUL_LoadImage(const char *path, int x, int y)
 {
     if (!IsLiveImage(ZUL_CurrentImage))
@@ -124,10 +135,7 @@ int ZUL_LoadImage(const char *path, int x, int y)
     wchar_t widePath[ZUL_PATH_CAPACITY];
     if (PathToWide(path, widePath) != 0)
         return 1;
-    CodecImage file = CodecLoadFile(widePath);
-    int result = DrawFileIntoImage(file, ZUL_CurrentImage, x, y);
-    CodecRelease(file);
-    return result;
+    return LoadFileIntoCurrentImage(widePath, x, y);
 }
 
 // ---- Saving ---------------------------------------------------------------
@@ -331,24 +339,23 @@ void SaveImageCommand(HWND hwnd)
 }
 
 // The first dropped file is drawn at (0, 0) of the window's image, which is
-// current only for the load.  Names longer than 255 ANSI bytes are not
-// loaded: cut, they would name another file.
+// current only for the load.  The name goes by its ANSI form when that names
+// the very same file, by its wide form otherwise (the rule of every drop).
 static void LoadDroppedFile(HWND hwnd, HDROP drop)
 {
     wchar_t name[ZUL_PATH_CAPACITY];
     UINT length = DragQueryFileW(drop, 0, nullptr, 0);
     if (length == 0 || length >= static_cast<UINT>(ZUL_PATH_CAPACITY) ||
-        DragQueryFileW(drop, 0, name, ZUL_PATH_CAPACITY) == 0)
+        DragQueryFileW(drop, 0, name, ZUL_PATH_CAPACITY) != length)
         return;
-    const int dropNameCapacity = 256;
-    int needed = WideCharToMultiByte(CP_ACP, 0, name, -1, nullptr, 0, nullptr, nullptr);
-    if (needed <= 1 || needed > dropNameCapacity)
-        return;
-    char ansiName[dropNameCapacity];
-    WideToAnsi(name, ansiName, dropNameCapacity);
+    char ansiName[ZUL_PATH_CAPACITY];
+    bool exact = AnsiForm(name, ansiName, ZUL_PATH_CAPACITY);
     if (SelectImageOfWindow(hwnd) < 0)
         return;
-    ZUL_LoadImage(ansiName, 0, 0);
+    if (exact)
+        ZUL_LoadImage(ansiName, 0, 0);
+    else
+        LoadFileIntoCurrentImage(name, 0, 0);
     InvalidateCurrentImage();
     ZUL_RestoreImage();
 }

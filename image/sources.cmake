@@ -18,6 +18,5 @@ WIN
   openfile_win.cpp
   save_win.cpp
   slots_win.cpp
-  widepath_win.cpp
   zoom_win.cpp
 )

@@ -80,6 +80,17 @@ typedef void *HANDLE;
 extern "C" {
 #endif
 
+/* The printf-style calls format by the C99 rules (with mingw, by its own
+ * formatter, not msvcrt's): compilers that check formats check the arguments
+ * against those rules; elsewhere the mark is compiled away. */
+#if defined(__GNUC__) && !defined(__clang__)
+#define ZUL_PRINTF_STYLE(formatArg, firstArg) __attribute__((__format__(__gnu_printf__, formatArg, firstArg)))
+#elif defined(__clang__)
+#define ZUL_PRINTF_STYLE(formatArg, firstArg) __attribute__((__format__(__printf__, formatArg, firstArg)))
+#else
+#define ZUL_PRINTF_STYLE(formatArg, firstArg)
+#endif
+
 #define ZUL_VERSION_TEXT "ZULKAN 7.3  2009/4/30  by T.M."
 #define ZUL_VERSION_MAJOR 7
 #define ZUL_VERSION_MINOR 3
@@ -162,7 +173,7 @@ int ZUL_DestroyTextWindow(int index);
 /* Prints into the current text window (nothing when it is not open) at its
  * cursor in its colours, wrapping and scrolling; "\n" starts a line.  Output
  * beyond 4095 bytes is cut at a character boundary.  Dispatches messages. */
-void ZUL_Printf(const char *format, ...);
+void ZUL_Printf(const char *format, ...) ZUL_PRINTF_STYLE(1, 2);
 /* Clears the current text window to black and puts its cursor home. */
 void ZUL_ClearTextWindow(void);
 /* Saves the current text window's colours (0x00RRGGBB) on its 8-entry stack
@@ -513,7 +524,7 @@ int ZUL_ChromaQ(int color);
  * would not fit the width starts a new line, codes outside 0x20..0x7F are
  * skipped.  Output beyond 4095 bytes is cut at a character boundary.  The
  * window is not redrawn. */
-void ZUL_ImagePrintf(const char *format, ...);
+void ZUL_ImagePrintf(const char *format, ...) ZUL_PRINTF_STYLE(1, 2);
 /* The image text cursor, shared by all images: x (also the left margin a
  * line feed returns to) and y, the row just below the characters: a glyph
  * covers rows y - 14 .. y - 1 and columns x .. x + 7.  (0, 0) at start, so

@@ -1,8 +1,8 @@
 // The scalings of the Process menu: an image filled at its new size from a
 // packed copy of the old one, in one of the two stretch modes.  Platform-
 // free, on the image tables, worker thread.
-#ifndef ZUL_RESAMPLE_H
-#define ZUL_RESAMPLE_H
+#ifndef ZUL_TOOLS_RESAMPLE_H
+#define ZUL_TOOLS_RESAMPLE_H
 
 // Fills image index (its new size) from the packed copy of the old image
 // (oldWidth x oldHeight, words for 32-bit, bytes for 8-bit, old pixel (x, y)

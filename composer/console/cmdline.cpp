@@ -15,6 +15,8 @@
 const char ComposeHelpText[] =
     "Usage: zulcompose PAIR OUT [options]\n"
     "       zulcompose PICTURE1 PICTURE2 [PICTURE3 ...] OUT [options]\n"
+    "       zulcompose PAIR OUT --synthesize N [options]\n"
+    "       zulcompose PICTURE OUT --synthesize N --depth FILE --disparity MIN:MAX [options]\n"
     "       zulcompose --pitch-test OUT --from A --to B --step S [options]\n"
     "       zulcompose --help | --version\n"
     "\n"
@@ -51,7 +53,7 @@ const char ComposeHelpText[] =
     "  --lpi L --dpi D  lens sheet of L lines per inch printed at D dots per inch:\n"
     "                 pitch = 3 x D / L (D / L with --print)\n"
     "  --dpi D        resolution recorded in OUT where its format can hold it (1 to 100000)\n"
-    "  --threads N    threads that compose (1 to 64; the machine's cores); the output is\n"
+    "  --threads N    threads that compose (1 to 64; the cores it may run on); the output is\n"
     "                 the same for any number\n"
     "  --quality Q    JPEG quality 0 to 100 (100)\n"
     "  --compress     TIFF rows deflated\n"
@@ -64,6 +66,27 @@ const char ComposeHelpText[] =
     "                 border, at --width x --height with every option of a composition;\n"
     "                 shown full-screen through the sheet, tune --pitch, --slant and --pos\n"
     "                 until one colour and one number fill it at each eye position\n"
+    "  --synthesize N  makes N views (2 to 256) from PAIR, a stereo pair (one file of the two\n"
+    "                 side by side, or two files, left first), and composes them as N\n"
+    "                 pictures (--views is N unless given): the disparity is found from the\n"
+    "                 pair, and view k shows the scene from k / (N - 1) of the way from the\n"
+    "                 left camera to the right one (view 0 is the left picture).\n"
+    "                 as in: zulcompose pair.jpg print.png --synthesize 12\n"
+    "  --baseline S   the views span S times the cameras' distance about their middle (1;\n"
+    "                 1.5 reaches a quarter beyond each camera, 0.5 halves the depth)\n"
+    "  --disparity MIN:MAX  the disparities to search the pair for (found from it unless\n"
+    "                 given), or those of --depth's black and white\n"
+    "  --depth FILE   one PICTURE and its depth map instead of a pair: FILE is 8- or 16-bit\n"
+    "                 grey of the picture's size, white near, scaled to --disparity (the\n"
+    "                 disparity between views 0 and N - 1); the picture is the middle view\n"
+    "  --depth-near black  black is near in FILE (white is far)\n"
+    "  --save-depth FILE  writes the disparity of the left picture (of PICTURE with --depth)\n"
+    "                 as a 16-bit grey PNG in 1/256 pixel (read back with --depth FILE\n"
+    "                 --disparity 0:255.99609375)\n"
+    "  --save-views PATTERN  writes each view to a file named by PATTERN with its number\n"
+    "                 for %d (%02d: two digits; %% for a %), as v%02d.png; the format from\n"
+    "                 its extension\n"
+    "\n"
     "  --pitch-test OUT  writes a calibration print instead: one band per pitch A, A + S, ...\n"
     "                 up to B, each a black/white target at its pitch labelled with it (and\n"
     "                 with its lines per inch when --dpi is given); print it, look through\n"
@@ -215,7 +238,7 @@ int TakeQuilt(const wchar_t *option, const wchar_t *value, ComposeJob &j, char *
 
 // What the command line gave, for the checks after it is read.
 struct Seen {
-    int pictures, pitch, lpi, dpi, from, to, step, compress, quiltOrder, labelMm;
+    int pictures, pitch, lpi, dpi, from, to, step, compress, quiltOrder, labelMm, views;
     const wchar_t *composeOnly;   // an option the pitch test does not take
 };
 
@@ -396,7 +419,8 @@ int FinishComposition(ComposeJob &j, const Seen &seen, const wchar_t *const *pos
         std::snprintf(message, size, "zulcompose: --lpi and --dpi give no usable pitch");
         return EXIT_BAD_COMMAND_LINE;
     }
-    return 0;
+    j.synthesis.viewsGiven = seen.views;
+    return FinishSynthesis(j, seen.pictures, message, size);
 }
 
 // Lines per inch of a lens of `pitch` columns at `dpi` dots per inch.
@@ -474,6 +498,13 @@ int ApplyProfile(const ProfileEntry *entries, int count, const char *profileName
 
 } // namespace
 
+void ShownArgument(const wchar_t *text, char *out, size_t size) { Shown(text, out, size); }
+
+int RefuseOptionValue(char *message, size_t size, const wchar_t *option, const wchar_t *value, const char *detail)
+{
+    return FailValue(message, size, option, value, detail);
+}
+
 int FormatOfFileName(const wchar_t *name)
 {
     if (!name) return -1;
@@ -549,6 +580,7 @@ int ParseComposeCommandLineWithProfile(int argc, const wchar_t *const *argv, con
     j.labelMm = 3;
     j.argc = argc;
     j.argv = argv;
+    j.synthesis.baseline = 1.0;
     Seen seen = {};
     const wchar_t *positional[MAX_FRAME_FILES + 1] = {};
     int positionals = 0;
@@ -558,7 +590,7 @@ int ParseComposeCommandLineWithProfile(int argc, const wchar_t *const *argv, con
         {L"--width", &j.settings.width, &j.widthGiven, 1, INT_MAX, 0},
         {L"--height", &j.settings.height, &j.heightGiven, 1, INT_MAX, 0},
         {L"--pictures", &j.settings.picNum, &seen.pictures, 1, INT_MAX, 1},
-        {L"--views", &j.settings.viewNum, nullptr, 1, INT_MAX, 0},
+        {L"--views", &j.settings.viewNum, &seen.views, 1, INT_MAX, 0},
         {L"--gap", &j.settings.gap, nullptr, 0, INT_MAX, 1},
         {L"--pos", &j.settings.pos, nullptr, INT_MIN, INT_MAX, 1},
         {L"--threads", &j.threads, nullptr, 1, MAX_THREADS, 0},
@@ -643,9 +675,18 @@ int ParseComposeCommandLineWithProfile(int argc, const wchar_t *const *argv, con
             i += step;
             continue;
         }
-        const int taken = TakeValueOption(options, name, value, 0, j, seen, message, size);
-        if (taken > 0) return taken;
-        if (taken == 0) {
+        const int valued = TakeValueOption(options, name, value, 0, j, seen, message, size);
+        if (valued > 0) return valued;
+        if (valued == 0) {
+            i += step;
+            continue;
+        }
+        int taken = 0;
+        const wchar_t *which = nullptr;
+        const int synthesis = TakeSynthesisOption(name, value, &j.synthesis, &taken, &which, message, size);
+        if (synthesis) return synthesis;
+        if (taken) {
+            seen.composeOnly = which;
             i += step;
             continue;
         }
@@ -737,5 +778,8 @@ void SummaryLine(const ComposeJob &job, double seconds, char *text, size_t size)
     char resolution[80] = "";
     if (job.lpi > 0) std::snprintf(resolution, sizeof resolution, ", %.10g lpi at %.10g dpi", job.lpi, job.dpi);
     else if (job.dpi > 0) std::snprintf(resolution, sizeof resolution, ", %.10g dpi", job.dpi);
-    std::snprintf(text, size, "zulcompose: %d x %d, %s%s, %.2f s", s.width, s.height, pitch, resolution, seconds);
+    char views[120];
+    SynthesisSummary(job, views, sizeof views);
+    std::snprintf(text, size, "zulcompose: %d x %d, %s%s%s, %.2f s", s.width, s.height, pitch, resolution, views,
+                  seconds);
 }

@@ -7,6 +7,7 @@
 #include <cstddef>
 
 #include "composer/compose.h"
+#include "composer/console/viewoptions.h"
 #include "zulkan.h"
 
 // Exit codes of zulcompose.
@@ -61,6 +62,8 @@ struct ComposeJob {
     double labelMm;
     int argc;
     const wchar_t *const *argv;
+    // --synthesize and its options: the views made before they are composed.
+    SynthesisJob synthesis;
 };
 
 // Reads the arguments after the program name.  0 with the job filled, or
@@ -102,6 +105,12 @@ double PitchTestPitch(const ComposeJob &job, int band);
 // every band's lpi from the next one's.
 int LpiDecimals(const ComposeJob &job);
 void PitchTestLabel(const ComposeJob &job, int band, char *text, size_t size);
+
+// An argument as messages show it: ASCII kept, anything else as '?', at
+// most 60 characters.
+void ShownArgument(const wchar_t *text, char *out, size_t size);
+// "zulcompose: OPTION: VALUE detail" into message; EXIT_BAD_COMMAND_LINE.
+int RefuseOptionValue(char *message, size_t size, const wchar_t *option, const wchar_t *value, const char *detail);
 
 // The help text, several lines, and the version line.
 extern const char ComposeHelpText[];

@@ -4,6 +4,8 @@ zul_sources(COMPOSER
   bmpwriter.cpp
   calibrate.cpp
   cmdline.cpp
+  cores.cpp
+  depthpng.cpp
   lettering.cpp
   pitchsheet.cpp
   pitchtest.cpp
@@ -14,10 +16,13 @@ zul_sources(COMPOSER
   rowwriter.cpp
   sourcefeed.cpp
   tiffwriter.cpp
+  viewoptions.cpp
 WIN
+  cores_win.cpp
   output_win.cpp
   profile_win.cpp
   report_win.cpp
   streamed_win.cpp
+  synthesize_win.cpp
   zulcompose_win.cpp
 )

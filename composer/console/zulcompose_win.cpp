@@ -13,11 +13,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <thread>
 
 #include "composer/console/calibrate.h"
 #include "composer/console/cmdline.h"
+#include "composer/console/cores.h"
 #include "composer/console/internal.h"
+#include "composer/console/loading_win.h"
 #include "composer/console/output.h"
 #include "composer/console/print.h"
 #include "composer/console/profile.h"
@@ -26,23 +27,7 @@
 #include "composer/console/streamed.h"
 #include "composer/console/zulcompose.h"
 
-namespace {
-
-// Sources the console composer reads: files up to 1 GiB and 256 megapixels.
-const long long kMaxSourceBytes = 1LL << 30;
-const long long kMaxSourcePixels = 256LL << 20;
-
 using Clock = std::chrono::steady_clock;
-
-// The pictures as 32-bit 0x00RRGGBB words side by side, top row first, in a
-// device-independent section the codec draws into.
-struct Picture {
-    HDC dc;
-    HBITMAP bitmap;
-    HGDIOBJ previous;
-    unsigned *pixels;
-    int width, height;
-};
 
 void ReleasePicture(Picture *p)
 {
@@ -53,6 +38,8 @@ void ReleasePicture(Picture *p)
     if (p->bitmap) DeleteObject(p->bitmap);
     *p = Picture();
 }
+
+namespace {
 
 // The message for a source the loader refused, naming the reason; returns
 // the exit code.
@@ -117,6 +104,8 @@ int CreateStrip(const wchar_t *path, int count, int width, int height, Picture *
     return 0;
 }
 
+} // namespace
+
 // Rows of a picture drawn into the strip at a time: what the codec allocates
 // to draw is then one band of about 8 MB, not a copy of the whole picture
 // beside the decoded file and the strip.
@@ -129,14 +118,15 @@ int LoadBandRows(int width)
 // Reads the pictures: one strip, or the picture files side by side in view
 // order, each drawn into its place band by band as it is decoded (one
 // decoded file at a time).  0, or the exit code after its message.
-int LoadPictures(const ComposeJob &job, const StreamedSource &streamed, const ReaderOutcome &declined, Picture *out)
+int LoadPictureFiles(const wchar_t *const *paths, int count, int declinedIndex, const ReaderOutcome *declined,
+                     Picture *out)
 {
     *out = Picture();
     int frameWidth = 0, frameHeight = 0;
-    for (int i = 0; i < job.inputCount; ++i) {
-        const wchar_t *path = job.inputs[i];
+    for (int i = 0; i < count; ++i) {
+        const wchar_t *path = paths[i];
         int width, height, code = 0;
-        CodecImage image = OpenSource(path, i == streamed.declinedIndex ? &declined : nullptr, &width, &height, &code);
+        CodecImage image = OpenSource(path, i == declinedIndex ? declined : nullptr, &width, &height, &code);
         if (!image) {
             ReleasePicture(out);
             return code;
@@ -144,10 +134,10 @@ int LoadPictures(const ComposeJob &job, const StreamedSource &streamed, const Re
         if (i == 0) {
             frameWidth = width;
             frameHeight = height;
-            code = CreateStrip(path, job.inputCount, width, height, out);
+            code = CreateStrip(path, count, width, height, out);
         } else if (width != frameWidth || height != frameHeight) {
             code = Report(EXIT_BAD_INPUT, "%s is %d x %d, %s %d x %d: the pictures must be of one size",
-                          ShownName(path).c_str(), width, height, ShownName(job.inputs[0]).c_str(), frameWidth,
+                          ShownName(path).c_str(), width, height, ShownName(paths[0]).c_str(), frameWidth,
                           frameHeight);
         }
         if (code == 0 && CodecDrawImageInBands(image, out->dc, i * frameWidth, 0, LoadBandRows(width)) != 0)
@@ -194,14 +184,6 @@ int MakeCalibration(const ComposeJob &job, Picture *out)
     return code;
 }
 
-// The progress line on standard error: on a terminal once the print has
-// taken a second, always with --progress.
-struct Progress {
-    int shown;
-    int always, terminal;
-    Clock::time_point start;
-};
-
 Progress StartProgress(const ComposeJob &job)
 {
     return {0, job.progress, _isatty(_fileno(stderr)) != 0, Clock::now()};
@@ -236,8 +218,6 @@ PrintOutputSettings OutputSettingsOf(const ComposeJob &job, int threads)
     return o;
 }
 
-// Hands `rows` rows at `pixels` to the output, with the progress; 0, or the
-// exit code (the output is then gone).
 int WriteRows(PrintOutput *out, const unsigned *pixels, int rows, int width, Progress *progress, long long done,
               long long total)
 {
@@ -246,7 +226,6 @@ int WriteRows(PrintOutput *out, const unsigned *pixels, int rows, int width, Pro
     return written;
 }
 
-// The output's band buffer, or nullptr after the message.
 unsigned *AllocateBand(int width, int rows)
 {
     const unsigned long long bytes = (unsigned long long)width * (unsigned long long)rows * 4ULL;
@@ -255,6 +234,8 @@ unsigned *AllocateBand(int width, int rows)
     if (!band) Report(EXIT_TOO_LARGE, "not enough memory for %d rows of %d pixels", rows, width);
     return band;
 }
+
+namespace {
 
 int WritePitchTest(const ComposeJob &job, int threads)
 {
@@ -317,12 +298,14 @@ int OpenSources(const ComposeJob &job, Source *source)
         source->streamed.declinedIndex = -1;
         source->fromCodec = 1;
         if (job.kind == JOB_CALIBRATE) code = MakeCalibration(job, &source->picture);
-        else code = LoadPictures(job, source->streamed, declined, &source->picture);
+        else code = LoadPictureFiles(job.inputs, job.inputCount, -1, &declined, &source->picture);
         if (code == 0 && job.quiltCols) code = StripOfQuilt(job, &source->picture);
     } else {
         code = OpenStreamedSource(job, &source->streamed, &declined);
         source->fromCodec = code == STREAMED_TO_CODEC;
-        if (source->fromCodec) code = LoadPictures(job, source->streamed, declined, &source->picture);
+        if (source->fromCodec)
+            code = LoadPictureFiles(job.inputs, job.inputCount, source->streamed.declinedIndex, &declined,
+                                    &source->picture);
     }
     source->width = source->fromCodec ? source->picture.width : source->streamed.width;
     source->height = source->fromCodec ? source->picture.height : source->streamed.height;
@@ -344,6 +327,7 @@ int PrepareSourcePlan(Source *source, const ComposeSettings &s, int threads, Pri
 
 int ComposeFile(ComposeJob &job, int threads)
 {
+    if (job.synthesis.count) return ComposeSynthesized(job, threads);
     Source source;
     int code = OpenSources(job, &source);
     if (code != 0) return code;
@@ -392,12 +376,10 @@ int ComposeFile(ComposeJob &job, int threads)
     return out ? FinishPrintOutput(out) : code;
 }
 
-// --threads, or the machine's cores.
+// --threads, or the cores this process may run on.
 int ThreadsOf(const ComposeJob &job)
 {
-    if (job.threads > 0) return job.threads;
-    const unsigned cores = std::thread::hardware_concurrency();
-    return cores < 1 ? 1 : cores > MAX_THREADS ? MAX_THREADS : (int)cores;
+    return job.threads > 0 ? job.threads : ThreadsForCores(AllowedCores());
 }
 
 } // namespace

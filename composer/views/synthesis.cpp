@@ -41,9 +41,9 @@ void DrawPiece(const WarpTarget &t, double ua, double ub, float da, float db, Rg
     if (!(hi > 0.0) || !(lo <= t.width - 1.0)) return;
     const int first = lo < 0.0 ? 0 : (int)std::ceil(lo);
     const int last = hi > t.width ? t.width - 1 : (int)std::ceil(hi) - 1;
-    const double span = ub - ua;
+    const double perPixel = ub != ua ? 1.0 / (ub - ua) : 0.0;
     for (int i = first; i <= last; ++i) {
-        const float a = span != 0.0 ? (float)((i - ua) / span) : 0.0f;
+        const float a = (float)((i - ua) * perPixel);
         const float d = da + a * (db - da);
         if (!(d > t.depth[i])) continue;
         t.depth[i] = d;
@@ -55,7 +55,11 @@ void DrawPiece(const WarpTarget &t, double ua, double ub, float da, float db, Rg
     }
 }
 
-int Joined(const float *d, int x, int y) { return std::isfinite(d[y]) && std::fabs(d[y] - d[x]) <= VIEW_JOIN_DISPARITY; }
+// Whether pixel y is of pixel x's surface.
+int Joined(const float *d, int x, int y)
+{
+    return std::isfinite(d[y]) && std::fabs(d[y] - d[x]) <= VIEW_JOIN_DISPARITY;
+}
 
 // Row y of the camera drawn at the view shifted by `shift` positions from
 // it: each run of joined pixels is a surface from half a pixel before its

@@ -157,6 +157,17 @@ TEST(ApiWait, DispatchesWhileItWaitsAndReturnsOneAtAStop)
         EXPECT_GE(waitedMs.load(), 40u);
         gui::OnWorker([&] { result = ZUL_Wait(-5); });
         EXPECT_EQ(result, 0);
+        // A stop that a message taken in the last (here the only) dispatch
+        // sets ends the wait with 1.
+        for (int milliseconds : {0, -5}) {
+            result = -1;
+            gui::OnWorker([&] {
+                gui::OnWorkerAsync([] { StopRequest.store(1); });
+                result = ZUL_Wait(milliseconds);
+                StopRequest.store(0);
+            });
+            EXPECT_EQ(result, 1) << milliseconds;
+        }
     });
 }
 

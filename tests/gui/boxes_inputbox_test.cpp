@@ -359,6 +359,7 @@ TEST(InputBox, DoubleClickRenamesTheItemUnderTheCursor)
         // An empty answer keeps the label.
         PostMessageW(box, WM_LBUTTONDBLCLK, 0, MAKELPARAM(10, 56 + 10));
         ASSERT_TRUE(gui::AnswerPrompt(L""));
+        ASSERT_TRUE(gui::WorkerQueueDrained());
         EXPECT_EQ(gui::WindowText(Label(2)), L"Item 2");
 
         // The strip below the last row has no item: the line is discarded.

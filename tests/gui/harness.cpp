@@ -125,6 +125,13 @@ bool WorkerQueueDrained(int timeoutMs)
     return WaitFor([&] { return reached->load() == 1; }, timeoutMs);
 }
 
+bool WaitRunEnded()
+{
+    return WaitFor([] {
+        return RunActive.load() == 0 && (GetWindowLongW(ControlWindow(), GWL_EXSTYLE) & WS_EX_ACCEPTFILES) != 0;
+    });
+}
+
 bool WaitFor(const std::function<bool()> &cond, int timeoutMs)
 {
     DWORD start = GetTickCount();

@@ -45,6 +45,10 @@ bool WaitFor(const std::function<bool()> &cond, int timeoutMs = 5000);
 // thread.  (A call sent to the worker, as OnWorker's, is let in there, and
 // is taken before posted messages.)  False when it is not taken in time.
 bool WorkerQueueDrained(int timeoutMs = 5000);
+// Waits until the worker has ended a run: the run flag is 0, and the steps
+// after it (the stop request cleared, drops accepted again, the last) are
+// done too.
+bool WaitRunEnded();
 // The same for the main thread: true once it has dispatched everything
 // posted to it before the call (sent messages would overtake posted ones).
 // Only for commands that do not wait dispatching messages themselves.
@@ -202,7 +206,9 @@ std::vector<MenuItem> ReadMenu(HMENU menu, std::vector<HMENU> *submenus = nullpt
 
 // ---- Typing into the framework's line input ----
 // Waits until text window slot's line input waits, types line and Enter into
-// it and returns true once the input has taken it.
+// it and returns true once the input has taken it: the input mark is 0.  The
+// mark is cleared before ZUL_Input writes the line into its caller's buffer,
+// so a test that reads that buffer waits for ZUL_Input to return first.
 bool TypeLine(const std::wstring &line, int slot = 0);
 // Types each answer at the line input it waits at, in whichever text window
 // that is; the prompt's length in cells (the cursor's column while the line

@@ -127,7 +127,7 @@ TEST(ImageWindow, RunKeysGoToTheControlWindow)
         HWND w = Slot(0).hwnd;
         gui::PostKey(w, 'S');
         EXPECT_TRUE(gui::WaitFor([] { return mainRuns.load() == 1; }));
-        EXPECT_TRUE(gui::WaitFor([] { return RunActive.load() == 0; }));
+        EXPECT_TRUE(gui::WaitRunEnded());
         StopRequest = 0;
         gui::PostKey(w, 'C');
         EXPECT_TRUE(gui::WaitFor([] { return StopRequest.load() == 1; }));

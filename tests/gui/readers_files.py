@@ -5,10 +5,13 @@ varies, alpha in steps across it) in every layout the readers take, made by
 independent writers (PIL, ImageMagick, tiffcp), and a few the readers leave
 to the codec.  FOLDER/manifest.txt lists "name expectation" per line:
 "ours" (the reader must take it and give the codec's pixels), "codec"
-(the reader must leave it to the codec) or "beyond" (the codec cannot
-read it; the reader must take it).
+(the reader must leave it to the codec), "beyond" (the codec cannot
+read it; the reader must take it), "like:OTHER" (the codec cannot read
+it; the reader must give the codec's words for OTHER, the same picture
+in another layout) or "declined:REASON" (the reader refuses it as
+unsupported, naming REASON, underscores for spaces).
 
-Usage: readers_files.py FOLDER"""
+Usage: readers_files.py FOLDER [WIDTH HEIGHT]  (67 x 45 unless given)"""
 import os
 import shutil
 import struct
@@ -86,7 +89,10 @@ def plain_rgb16(src, dst):
 
 
 def main():
+    global WIDTH, HEIGHT
     folder = sys.argv[1]
+    if len(sys.argv) == 4:
+        WIDTH, HEIGHT = int(sys.argv[2]), int(sys.argv[3])
     shutil.rmtree(folder, ignore_errors=True)
     os.makedirs(folder)
     manifest = []
@@ -102,6 +108,12 @@ def main():
 
     def beyond(name):
         manifest.append(name + " beyond")
+
+    def like(name, other):
+        manifest.append(name + " like:" + other)
+
+    def declined(name, reason):
+        manifest.append(name + " declined:" + reason.replace(" ", "_"))
 
     master = path("master.png")
     base().save(master)
@@ -171,6 +183,49 @@ def main():
             "-interlace", "PNG", "-define", "png:bit-depth=16"], "PNG64:" + path("im_16_interlaced.png"))
     ours("im_16_interlaced.png")
     os.remove(path("deep_rgba.raw"))
+
+    # TIFF: PIL for each compression and kind of pixel, tiffcp for each
+    # compression with and without the predictor, in strips and tiles, and
+    # as BigTIFF; ImageMagick for 16 bits, associated alpha, min-is-white.
+    kinds = {"rgb": base("RGB"), "rgba": base(), "grey": base("L"), "palette": base("RGB").quantize(200),
+             "greyalpha": base("LA")}
+    for kind, im in kinds.items():
+        for compression in ["raw", "packbits", "tiff_lzw", "tiff_adobe_deflate"]:
+            name = "pil_%s_%s.tif" % (kind, compression)
+            im.save(path(name), compression=compression); ours(name)
+    with open(path("deep16_rgba.raw"), "wb") as f:
+        f.write(deep(4))
+    magick(["-size", "%dx%d" % (WIDTH, HEIGHT), "-depth", "16", "-endian", "MSB", "rgba:" + path("deep16_rgba.raw"),
+            "-alpha", "off", "-compress", "None"], "TIFF:" + path("im_16_rgb.tif")); ours("im_16_rgb.tif")
+    magick(["-size", "%dx%d" % (WIDTH, HEIGHT), "-depth", "16", "-endian", "MSB", "rgba:" + path("deep16_rgba.raw"),
+            "-compress", "None"], "TIFF:" + path("im_16_rgba.tif")); ours("im_16_rgba.tif")
+    magick(["-size", "%dx%d" % (WIDTH, HEIGHT), "-depth", "16", "-endian", "LSB", "rgba:" + path("deep16_rgba.raw"),
+            "-colorspace", "gray", "-alpha", "off", "-endian", "MSB", "-compress", "None"],
+           "TIFF:" + path("im_16_grey_msb.tif")); ours("im_16_grey_msb.tif")
+    os.remove(path("deep16_rgba.raw"))
+    magick([master, "-define", "tiff:alpha=associated", "-compress", "None"], "TIFF:" + path("im_associated.tif")); ours("im_associated.tif")
+    magick([master, "-define", "tiff:alpha=unassociated", "-compress", "None"], "TIFF:" + path("im_unassociated.tif")); ours("im_unassociated.tif")
+    magick([rgb, "-colorspace", "gray", "-define", "tiff:photometric=min-is-white", "-compress", "None"],
+           "TIFF:" + path("im_minwhite.tif")); ours("im_minwhite.tif")
+    sources = {"rgb": path("pil_rgb_raw.tif"), "rgba": path("pil_rgba_raw.tif"), "grey": path("pil_grey_raw.tif"),
+               "palette": path("pil_palette_raw.tif"), "rgb16": path("im_16_rgb.tif"), "rgba16": path("im_16_rgba.tif")}
+    for kind, src in sources.items():
+        for compression in ["none", "packbits", "lzw", "lzw:2", "zip", "zip:2"]:
+            for layout, args in [("strips", ["-r", "7"]), ("onestrip", ["-r", str(HEIGHT)]), ("tiles", ["-t", "-w", "32", "-l", "16"]),
+                                 ("big", ["-8", "-r", "5"])]:
+                if kind in ("palette",) and ":2" in compression:
+                    continue
+                name = "tiffcp_%s_%s_%s.tif" % (kind, compression.replace(":", "p"), layout)
+                subprocess.run(["tiffcp", "-c", compression] + args + [src, path(name)], check=True)
+                # The codec does not read BigTIFF: it is compared with the classic file.
+                if layout == "big":
+                    like(name, "tiffcp_%s_%s_strips.tif" % (kind, compression.replace(":", "p")))
+                else:
+                    ours(name)
+    # Two pages: the first is read.
+    subprocess.run(["tiffcp", path("pil_rgb_tiff_lzw.tif"), path("pil_grey_raw.tif"),
+                    path("two_pages.tif")], check=True); ours("two_pages.tif")
+    subprocess.run(["tiffcp", "-c", "jpeg", "-r", "16", path("pil_rgb_raw.tif"), path("tiffcp_jpeg.tif")], check=True); declined("tiffcp_jpeg.tif", "compression 7")
 
     with open(path("manifest.txt"), "w") as f:
         f.write("\n".join(manifest) + "\n")

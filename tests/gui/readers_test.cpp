@@ -1,9 +1,11 @@
 // The console composer's own readers against the codec, on the table of
-// files readers_files.py makes with independent writers (its driver,
-// readers_check.py, names the folder in ZUL_READER_FILES): every file the
-// table marks "ours" is taken by a reader and gives, row by row, every word
-// the codec draws into the strip as the console composer draws it (a zeroed
-// section, band by band); every file marked "codec" is left to the codec.
+// files readers_files.py makes with independent writers (ctest names the
+// folder in ZUL_READER_FILES): every file the table marks "ours" is taken
+// by a reader and gives, row by row, every word the codec draws into the
+// strip as the console composer draws it (a zeroed section, band by band);
+// a BigTIFF, which the codec does not read, the codec's words for the same
+// picture in a classic file; files marked "codec" are left to the codec,
+// and "declined" ones refused with their reason.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -109,13 +111,25 @@ TEST(StreamReaders, GiveTheCodecsWordsForEveryFileOfTheTable)
                                 std::wstring(name.begin(), name.end()));
         int cw = 0, ch = 0, rw = 0, rh = 0;
         ReaderOutcome outcome = {};
-        const std::vector<unsigned> codec = CodecWords(path, &cw, &ch);
+        // "like:OTHER": the codec's words for OTHER stand for this file's.
+        const std::string other = expectation.rfind("like:", 0) == 0 ? expectation.substr(5) : name;
+        const std::vector<unsigned> codec =
+            CodecWords(std::wstring(folder.begin(), folder.end()) + L"\\" + std::wstring(other.begin(), other.end()),
+                       &cw, &ch);
         const std::vector<unsigned> ours = ReaderWords(path, &rw, &rh, &outcome);
         if (expectation == "codec") {
             EXPECT_TRUE(ours.empty()) << name << ": a reader took a file left to the codec";
             EXPECT_TRUE(outcome.verdict == READER_UNSUPPORTED || outcome.verdict == READER_NOT_OURS)
                 << name << ": " << outcome.reason;
             EXPECT_FALSE(codec.empty()) << name << ": the codec cannot read it either";
+            continue;
+        }
+        if (expectation.rfind("declined:", 0) == 0) {
+            std::string reason = expectation.substr(9);
+            for (char &c : reason) c = c == '_' ? ' ' : c;
+            EXPECT_TRUE(ours.empty()) << name;
+            EXPECT_EQ(outcome.verdict, READER_UNSUPPORTED) << name << ": " << outcome.reason;
+            EXPECT_NE(std::string(outcome.reason).find(reason), std::string::npos) << name << ": " << outcome.reason;
             continue;
         }
         if (expectation == "beyond") {
@@ -134,5 +148,5 @@ TEST(StreamReaders, GiveTheCodecsWordsForEveryFileOfTheTable)
         }
     }
     CodecShutdown();
-    EXPECT_GT(files, 40);
+    EXPECT_GT(files, 200);
 }

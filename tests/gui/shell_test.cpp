@@ -221,12 +221,10 @@ TEST(Runs, StartStopKeysAndFlags)
         EXPECT_EQ(StartRequest.load(), 0);
 
         releaseRun = 1;
-        ASSERT_TRUE(gui::WaitFor([] { return RunActive.load() == 0; }));
+        // The worker accepts drops again just after it clears the run flag
+        // and the stop request.
+        ASSERT_TRUE(gui::WaitRunEnded());
         EXPECT_EQ(StopRequest.load(), 0);
-        // The worker accepts drops again just after it clears the run flag.
-        EXPECT_TRUE(gui::WaitFor([control] {
-            return (GetWindowLongW(control, GWL_EXSTYLE) & WS_EX_ACCEPTFILES) != 0;
-        }));
         releaseRun = 0;
         gui::PostCommand(control, CMD_START);
         ASSERT_TRUE(gui::WaitFor([] { return runs.load() == 2; }));

@@ -17,32 +17,6 @@ namespace {
 
 const uint32_t kWhite = 0xFFFFFF;
 
-// One ZUL_Input running on the worker (or the main thread) while the driver
-// types.
-struct PendingInput {
-    char buffer[300];
-    std::atomic<int> done{0};
-
-    void Start(bool onMainThread = false)
-    {
-        memset(buffer, 'q', sizeof buffer);
-        buffer[299] = 0;
-        done = 0;
-        auto read = [this] {
-            ZUL_Input(buffer);
-            done = 1;
-        };
-        if (onMainThread)
-            gui::OnMainAsync(read);
-        else
-            gui::OnWorkerAsync(read);
-    }
-    bool Finish(int timeoutMs = 5000)
-    {
-        return gui::WaitFor([this] { return done.load() == 1; }, timeoutMs);
-    }
-};
-
 bool WaitForMark(int index)
 {
     return gui::WaitFor([=] { return LineInputMark.load() == index + 1; });

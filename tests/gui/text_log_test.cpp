@@ -125,28 +125,23 @@ TEST(TextLog, TypedLinesFollowTheirPrompt)
             ZUL_StartLog(0);
             ZUL_SelectTextWindow(0);
         });
-        static char line[256];
-        gui::OnWorkerAsync([] {
-            ZUL_Printf("Name? ");
-            ZUL_Input(line);
-        });
+        PendingInput in;
+        gui::OnWorker([] { ZUL_Printf("Name? "); });
+        in.Start();
         ASSERT_TRUE(WaitInputIn(0));
         gui::SendChars(TextHwnd(0), L"bxo");
         gui::SendChars(TextHwnd(0), L"\b\bob");
         ASSERT_TRUE(gui::TypeLine(L"", 0));
-        EXPECT_STREQ(line, "bob");
-        static std::atomic<int> returned{0};
-        gui::OnWorkerAsync([] {
-            ZUL_Printf("Again? ");
-            ZUL_Input(line);
-            returned = 1;
-        });
+        ASSERT_TRUE(in.Finish());
+        EXPECT_STREQ(in.buffer, "bob");
+        gui::OnWorker([] { ZUL_Printf("Again? "); });
+        in.Start();
         ASSERT_TRUE(WaitInputIn(0));
         gui::SendChars(TextHwnd(0), L"zz");
         ASSERT_TRUE(gui::WaitFor([] { return Slot(0).cursorX == 9 * Slot(0).cellWidth; }));
         gui::OnWorker([] { CancelLineInput(); });
-        ASSERT_TRUE(gui::WaitFor([] { return returned.load() == 1; }));
-        EXPECT_STREQ(line, "");
+        ASSERT_TRUE(in.Finish());
+        EXPECT_STREQ(in.buffer, "");
         EXPECT_EQ(LogContent(dir, 0), "Name? bob\r\nAgain? ");
         EXPECT_EQ(gui::ReadFileText(dir + "ZULKAN01.LOG", nullptr), "");
         gui::OnWorker([] { ZUL_CloseLogs(); });

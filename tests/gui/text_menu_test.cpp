@@ -97,8 +97,8 @@ TEST(TextMenu, NoMenuWhileALineInputOrAPointInputWaits)
     gui::RunFramework(nullptr, nullptr, [] {
         OpenOnWorker(0, 0, 0, 300, 200);
         OpenOnWorker(1, 320, 0, 300, 200);
-        static char line[256];
-        gui::OnWorkerAsync([] { ZUL_Input(line); });
+        PendingInput in;
+        in.Start();
         ASSERT_TRUE(WaitInputIn(1));
         RECT r;
         GetClientRect(TextHwnd(0), &r);
@@ -108,7 +108,8 @@ TEST(TextMenu, NoMenuWhileALineInputOrAPointInputWaits)
             EXPECT_EQ(gui::ShownMenuWindow(), nullptr) << slot;
         }
         ASSERT_TRUE(gui::TypeLine(L"x", 1));
-        EXPECT_STREQ(line, "x");
+        ASSERT_TRUE(in.Finish());
+        EXPECT_STREQ(in.buffer, "x");
 
         gui::OnWorker([] { ZUL_PointInput.active = 1; });
         gui::RealClick(TextHwnd(0), r.right / 2, r.bottom / 2, true);
@@ -204,13 +205,13 @@ TEST(TextMenu, SAndCReachTheControlWindowButNotAtAPrompt)
         ASSERT_TRUE(gui::WaitFor([] { return RunActive.load() == 0; }));
         EXPECT_EQ(runs.load(), 1);
 
-        static char line[256];
-        gui::OnWorkerAsync([] { ZUL_Input(line); });
+        PendingInput in;
+        in.Start();
         ASSERT_TRUE(WaitInputIn(0));
         KeyInto(w0, 'S');
         KeyInto(w0, VK_RETURN);
-        ASSERT_TRUE(gui::WaitFor([] { return LineInputMark.load() == 0; }));
-        EXPECT_STREQ(line, "s");
+        ASSERT_TRUE(in.Finish());
+        EXPECT_STREQ(in.buffer, "s");
         // The control window did not see that S: no second run starts.
         ASSERT_TRUE(gui::WaitRealInputHandled(w0));
         ASSERT_TRUE(gui::MainQueueDrained());

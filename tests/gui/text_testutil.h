@@ -4,9 +4,12 @@
 #define ZUL_TEXT_TESTUTIL_H
 
 #include <windows.h>
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <memory>
 #include <vector>
 #include "harness.h"
 #include "text/text.h"
@@ -17,6 +20,41 @@ inline TextSlot &Slot(int index)
 {
     return ZUL_TextSlots[index];
 }
+
+// One ZUL_Input running on the worker (or the main thread) while the driver
+// types.  The line is in buffer once Finish() is true, that is once ZUL_Input
+// has returned: the input mark goes to 0 before the line is written there, so
+// the mark (gui::TypeLine's return) does not tell it.  The buffer and the flag
+// live as long as the call that writes them, even when a test ends early.
+struct PendingInput {
+    struct Line {
+        char text[300];
+        std::atomic<int> done{0};
+    };
+    std::shared_ptr<Line> line = std::make_shared<Line>();
+    char *buffer = line->text;
+    std::atomic<int> &done = line->done;
+
+    void Start(bool onMainThread = false)
+    {
+        memset(buffer, 'q', sizeof line->text);
+        buffer[sizeof line->text - 1] = 0;
+        done = 0;
+        std::shared_ptr<Line> held = line;
+        auto read = [held] {
+            ZUL_Input(held->text);
+            held->done = 1;
+        };
+        if (onMainThread)
+            gui::OnMainAsync(read);
+        else
+            gui::OnWorkerAsync(read);
+    }
+    bool Finish(int timeoutMs = 5000)
+    {
+        return gui::WaitFor([this] { return done.load() == 1; }, timeoutMs);
+    }
+};
 
 // Pixels 0x00RRGGBB, row after row, top row first.
 struct Snapshot {

@@ -427,6 +427,33 @@ def check_large_print(emulator, exe, work):
     os.remove(name)
 
 
+def recorded_dpi(path):
+    """The resolution ImageMagick reads from the file, in dots per inch
+    (it may report it per centimetre), or None."""
+    got = subprocess.run(["identify", "-format", "%x %U", path], capture_output=True, text=True).stdout.split()
+    if len(got) < 2:
+        return None
+    return float(got[0]) * (2.54 if "Centimeter" in got[1] else 1)
+
+
+def check_default_resolution(emulator, exe, work):
+    """Without --dpi every format that can hold a resolution records 96 dpi,
+    in both modes and in a pitch test."""
+    runs = [([], f"default.{extension}") for extension in ("bmp", "png", "tif", "jpg")]
+    runs += [(["--print", "--pitch", "5.5"], f"default_print.{extension}") for extension in ("bmp", "png", "tif", "jpg")]
+    for options, name in runs:
+        code, err, _ = run(emulator, exe, ["pair.bmp", name, "--width", "50", "--height", "12", "--quiet"] + options,
+                           work)
+        dpi = recorded_dpi(os.path.join(work, name)) if code == 0 else None
+        if code != 0 or err or dpi is None or abs(dpi - 96) > 0.05:
+            fail(f"{name} without --dpi: exit {code}, stderr {err}, {dpi} dpi, want 96")
+    code, err, _ = run(emulator, exe, ["--pitch-test", "pitch_default.png", "--from=15", "--to=16", "--step=1",
+                                       "--width=200", "--quiet"], work)
+    dpi = recorded_dpi(os.path.join(work, "pitch_default.png")) if code == 0 else None
+    if code != 0 or err or dpi is None or abs(dpi - 96) > 0.05:
+        fail(f"pitch test without --dpi: exit {code}, stderr {err}, {dpi} dpi, want 96")
+
+
 def main():
     emulator, exe, work = sys.argv[1:4]
     shutil.rmtree(work, ignore_errors=True)
@@ -441,6 +468,7 @@ def main():
     check_conventions(emulator, exe, work, src, sw, sh)
     check_pitch_test(emulator, exe, work)
     check_large_print(emulator, exe, work)
+    check_default_resolution(emulator, exe, work)
     print(f"{len(FAILURES)} failures")
     return 1 if FAILURES else 0
 

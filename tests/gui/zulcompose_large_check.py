@@ -6,7 +6,12 @@ zulcompose.exe through the emulator in the 32-bit process: its peak memory
 the bottom, read back from the TIFF by the reader here, equal a model of the
 composition written from its definition.
 
+With --pair W H --out W H --peak-mib N the pair, the print and the bound
+are those given instead (the 2 x 30000 x 20000 pair of 1.2 gigapixels,
+3.6 GB, read band by band, is one such run).  The pair is removed after.
+
 Usage: zulcompose_large_check.py EMULATOR ZULCOMPOSE_EXE WORK_FOLDER
+           [--pair W H --out W H --peak-mib N]
 Exits 0 when every check holds, 1 otherwise."""
 import math
 import os
@@ -142,7 +147,17 @@ def read_tiff_rows(path, wanted):
 
 
 def main():
+    global PAIR_W, PAIR_H, OUT_W, OUT_H, PEAK_LIMIT_KB
     emulator, exe, work = sys.argv[1:4]
+    args = sys.argv[4:]
+    if "--pair" in args:
+        i = args.index("--pair")
+        PAIR_W, PAIR_H = int(args[i + 1]), int(args[i + 2])
+    if "--out" in args:
+        i = args.index("--out")
+        OUT_W, OUT_H = int(args[i + 1]), int(args[i + 2])
+    if "--peak-mib" in args:
+        PEAK_LIMIT_KB = int(args[args.index("--peak-mib") + 1]) * 1024
     shutil.rmtree(work, ignore_errors=True)
     os.makedirs(work)
     pair = os.path.join(work, "pair.tif")
@@ -159,7 +174,8 @@ def main():
     if not peak or int(peak.group(1)) >= PEAK_LIMIT_KB:
         failures.append(f"peak memory {peak.group(1) if peak else '?'} kB, the bound {PEAK_LIMIT_KB} kB")
     if not failures:
-        wanted = [0, 1, 2, 12501, 12502, 12503, 24996, 24997, 24998, 24999]
+        middle = OUT_H // 2 + 1
+        wanted = [0, 1, 2, middle, middle + 1, middle + 2, OUT_H - 4, OUT_H - 3, OUT_H - 2, OUT_H - 1]
         width, height, rows = read_tiff_rows(out, wanted)
         if (width, height) != (OUT_W, OUT_H):
             failures.append(f"{width} x {height}")

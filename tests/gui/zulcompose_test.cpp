@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "composer/composer.h"
+#include "composer/console/cores.h"
 #include "composer_support.h"
 #include "image/codec.h"
 
@@ -135,4 +136,41 @@ TEST(ZulcomposeGui, WritesThePixelsCapSavesForTheSameParameters)
         // Different parameters give a different image: the comparison sees it.
         EXPECT_NE(Differences(dir + L"cap_default.png", dir + L"z_options.png", &w, &h), 0);
     });
+}
+
+namespace {
+
+int CoresIn(DWORD_PTR mask)
+{
+    int n = 0;
+    for (; mask != 0; mask &= mask - 1) n++;
+    return n;
+}
+
+// The lowest core of mask (0 for none).
+DWORD_PTR LowestCore(DWORD_PTR mask)
+{
+    return mask & (~mask + 1);
+}
+
+} // namespace
+
+// Without --threads a print takes as many threads as the cores the process
+// may run on: its affinity mask, however it was narrowed, not the machine.
+TEST(ZulcomposeThreads, TheDefaultCountsTheCoresTheProcessMayRunOn)
+{
+    HANDLE self = GetCurrentProcess();
+    DWORD_PTR allowed = 0, system = 0;
+    ASSERT_TRUE(GetProcessAffinityMask(self, &allowed, &system));
+    EXPECT_EQ(AllowedCores(), CoresIn(allowed));
+    const DWORD_PTR first = LowestCore(allowed), second = LowestCore(allowed & ~first);
+    ASSERT_TRUE(SetProcessAffinityMask(self, first));
+    EXPECT_EQ(AllowedCores(), 1);
+    EXPECT_EQ(ThreadsForCores(AllowedCores()), 1);
+    if (second != 0) {
+        ASSERT_TRUE(SetProcessAffinityMask(self, first | second));
+        EXPECT_EQ(AllowedCores(), 2);
+        EXPECT_EQ(ThreadsForCores(AllowedCores()), 2);
+    }
+    EXPECT_TRUE(SetProcessAffinityMask(self, allowed));
 }

@@ -16,6 +16,9 @@
 - Each "scripts/wine-run PROGRAM" line starts the program under Wine through
   the GUI test program's child "example_outside", which waits for the windows
   the example's setup opens, chooses Exit and expects exit code 0.
+- The section links each example by hand too; the libraries those commands
+  name after -lzulkan are, in order, the installed package's interface
+  libraries, so that the two ways to link cannot drift apart.
 
 Usage: readme_example_test.py SOURCE_DIR BUILD_DIR GUI_TESTS_EXE
 """
@@ -110,6 +113,41 @@ trap 'echo "programs run: $ZUL_RUNS"' EXIT
 '''
 
 
+def hand_link_libraries(blocks):
+    """The -l libraries after -lzulkan of each compiler command of the shell blocks."""
+    links = []
+    for lang, body in blocks:
+        if lang != "sh":
+            continue
+        for line in logical_lines(body):
+            words = line.split()
+            if words and words[0].endswith("g++-posix") and "-lzulkan" in words:
+                after = words[words.index("-lzulkan") + 1:]
+                links.append([w[2:] for w in after if w.startswith("-l")])
+    return links
+
+
+def package_libraries(prefix):
+    """The interface libraries of the installed zulkan::zulkan target."""
+    for dirpath, _, names in os.walk(prefix):
+        if "zulkanTargets.cmake" in names:
+            with open(os.path.join(dirpath, "zulkanTargets.cmake")) as f:
+                found = re.search(r'INTERFACE_LINK_LIBRARIES "([^"]*)"', f.read())
+            return found.group(1).split(";") if found else []
+    return None
+
+
+def check_hand_links(blocks, prefix):
+    links = hand_link_libraries(blocks)
+    if len(links) < len(EXAMPLE_DIRS):
+        return ["the section links %d programs by hand, not every example" % len(links)]
+    package = package_libraries(prefix)
+    if package is None:
+        return ["no installed package under " + prefix]
+    return ["a link by hand names %s, the package %s" % (" ".join(link), " ".join(package))
+            for link in links if link != package]
+
+
 def check_code_blocks(source, blocks):
     sources = ""
     failures = []
@@ -155,6 +193,8 @@ def main():
             failures.append("the section's commands failed with exit code %d" % result.returncode)
         elif "programs run: %d" % runs not in result.stdout:
             failures.append("not every program of the section ran")
+        else:
+            failures += check_hand_links(blocks, os.path.join(home, "zulkan"))
     finally:
         shutil.rmtree(home, ignore_errors=True)
     for failure in failures:

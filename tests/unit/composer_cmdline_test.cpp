@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "composer/console/cmdline.h"
+#include "composer/console/cores.h"
 
 namespace {
 
@@ -216,7 +217,7 @@ TEST(ComposeCommandLine, ValuesAfterAnEqualsSignAndPictureFilesAreRead)
     EXPECT_EQ(e.job.heightGiven, 0);
 
     Parsed d = Parse({L"a.png", L"b.png"});
-    EXPECT_EQ(d.job.threads, 0) << "the machine's cores";
+    EXPECT_EQ(d.job.threads, 0) << "the cores it may run on";
     EXPECT_EQ(d.job.quality, 100);
     EXPECT_EQ(d.job.settings.print + d.job.compress + d.job.quiet + d.job.progress, 0);
 
@@ -393,6 +394,13 @@ TEST(ComposeCommandLine, LpiLabelsTellNeighbouringBandsApart)
     }
     Parsed bad = Parse({L"--pitch-test", L"t.png", L"--from", L"1", L"--to", L"2", L"--step", L"1", L"--label-mm", L"4"});
     EXPECT_EQ(bad.message, "zulcompose: --label-mm goes with --dpi");
+}
+
+// The threads of a print without --threads for the cores it may run on.
+TEST(ComposeThreads, OneThreadACoreFromOneToTheLimit)
+{
+    const int cases[][2] = {{-1, 1}, {0, 1}, {1, 1}, {7, 7}, {MAX_THREADS, MAX_THREADS}, {MAX_THREADS + 1, MAX_THREADS}};
+    for (const auto &c : cases) EXPECT_EQ(ThreadsForCores(c[0]), c[1]) << c[0];
 }
 
 } // namespace

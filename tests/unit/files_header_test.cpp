@@ -87,6 +87,12 @@ Bytes Changed(Bytes b, void (*change)(Bytes &))
     return b;
 }
 
+Bytes FirstBytes(Bytes b, size_t count)
+{
+    b.resize(count);
+    return b;
+}
+
 } // namespace
 
 TEST(FileHeader, DeclaredSizesAndRefusals)
@@ -167,13 +173,21 @@ struct GifFrame {
     unsigned left, top, width, height;
 };
 
-// A GIF of the given logical screen and frames, each with a local table of
-// two colours and the same few bytes of image data.
-Bytes Gif(unsigned width, unsigned height, const std::vector<GifFrame> &frames)
+// A GIF of the given logical screen and frames, each with the same few
+// bytes of image data.  Without a global colour table each frame has a local
+// table of two colours; with one (globalEntries 2 to 256, a power of two)
+// the frames have none.
+Bytes Gif(unsigned width, unsigned height, const std::vector<GifFrame> &frames, unsigned globalEntries = 0)
 {
     Bytes b = {'G', 'I', 'F', '8', '9', 'a', 0, 0, 0, 0, 0, 0, 0};
     Le(b, 6, width, 2);
     Le(b, 8, height, 2);
+    if (globalEntries > 0) {
+        unsigned sizeBits = 0;
+        while ((2u << sizeBits) < globalEntries) sizeBits++;
+        b[10] = (unsigned char)(0x80 | sizeBits);
+        for (unsigned i = 0; i < globalEntries; i++) b.insert(b.end(), {(unsigned char)i, 0x2C, 0x21});
+    }
     for (const GifFrame &f : frames) {
         size_t at = b.size();
         b.resize(at + 10, 0);
@@ -182,8 +196,11 @@ Bytes Gif(unsigned width, unsigned height, const std::vector<GifFrame> &frames)
         Le(b, at + 3, f.top, 2);
         Le(b, at + 5, f.width, 2);
         Le(b, at + 7, f.height, 2);
-        b[at + 9] = 0x80;   // a local table of 2 entries
-        b.insert(b.end(), {0, 0, 0, 255, 255, 255, 2, 2, 0x44, 0x01, 0});
+        if (globalEntries == 0) {
+            b[at + 9] = 0x80;   // a local table of 2 entries
+            b.insert(b.end(), {0, 0, 0, 255, 255, 255});
+        }
+        b.insert(b.end(), {2, 2, 0x44, 0x01, 0});
     }
     b.push_back(0x3B);
     return b;
@@ -245,6 +262,40 @@ TEST(FileHeader, GifFramesOutsideTheScreenOrAboveTheLimitAreRefused)
     }
 }
 
+// A global colour table lies between the screen descriptor and the first
+// block: the frames after it are checked, a file cut inside it is truncated,
+// and frames it covers need no mending.
+TEST(FileHeader, GifFramesAfterAGlobalColourTableAreChecked)
+{
+    struct Case {
+        const char *what;
+        Bytes bytes;
+        ImageFileVerdict verdict;
+        long long width, height;   // reported
+    } cases[] = {
+        {"2 colours, frame filling the screen", Gif(10, 8, {{0, 0, 10, 8}}, 2), IMAGE_FILE_ACCEPTED, 10, 8},
+        {"256 colours, two frames", Gif(10, 8, {{0, 0, 10, 8}, {9, 7, 1, 1}}, 256), IMAGE_FILE_ACCEPTED, 10, 8},
+        {"256 colours, frame one column too wide", Gif(10, 8, {{0, 0, 11, 8}}, 256), IMAGE_FILE_MALFORMED, 10, 8},
+        {"16 colours, second frame above the limit", Gif(65535, 65535, {{0, 0, 4, 4}, {0, 0, 8192, 8193}}, 16),
+         IMAGE_FILE_TOO_MANY_PIXELS, 8192, 8193},
+        {"256 colours, cut inside the table", FirstBytes(Gif(10, 8, {{0, 0, 10, 8}}, 256), 13 + 700),
+         IMAGE_FILE_TRUNCATED, 10, 8},
+        {"4 colours, cut inside the frame", FirstBytes(Gif(10, 8, {{0, 0, 10, 8}}, 4), 13 + 12 + 5),
+         IMAGE_FILE_TRUNCATED, 10, 8},
+    };
+    for (const Case &c : cases) {
+        ImageFileCheck check = CheckImageFile(c.bytes.data(), c.bytes.size());
+        EXPECT_EQ(check.kind, IMAGE_FILE_GIF) << c.what;
+        EXPECT_EQ(check.verdict, c.verdict) << c.what;
+        EXPECT_EQ(check.width, c.width) << c.what;
+        EXPECT_EQ(check.height, c.height) << c.what;
+    }
+    Bytes covered = Gif(10, 8, {{0, 0, 10, 8}}, 256);
+    const Bytes before = covered;
+    EXPECT_FALSE(MendImageFile(covered));
+    EXPECT_TRUE(covered == before);
+}
+
 // Why a file is refused: data declared past its end is "truncated", apart
 // from plain malformations and sizes above the caller's limits.
 TEST(FileHeader, VerdictsNameTheReason)
@@ -254,6 +305,8 @@ TEST(FileHeader, VerdictsNameTheReason)
     Bytes pngWithData = png;
     pngWithData.insert(pngWithData.end(), {0, 0, 0, 20, 'I', 'D', 'A', 'T'});
     pngWithData.resize(pngWithData.size() + 24, 0);
+    Bytes wholePng = pngWithData;
+    wholePng.insert(wholePng.end(), {0, 0, 0, 0, 'I', 'E', 'N', 'D', 0xAE, 0x42, 0x60, 0x82});
     struct Case {
         const char *what;
         Bytes bytes;
@@ -265,6 +318,12 @@ TEST(FileHeader, VerdictsNameTheReason)
         {"PNG with its data chunk whole", pngWithData, IMAGE_FILE_ACCEPTED},
         {"PNG with its data chunk cut", Bytes(pngWithData.begin(), pngWithData.end() - 1), IMAGE_FILE_TRUNCATED},
         {"PNG cut inside a chunk header", Bytes(pngWithData.begin(), pngWithData.begin() + 37), IMAGE_FILE_TRUNCATED},
+        {"PNG whole, its end chunk too", wholePng, IMAGE_FILE_ACCEPTED},
+        {"PNG 1 byte short", Bytes(wholePng.begin(), wholePng.end() - 1), IMAGE_FILE_TRUNCATED},
+        {"PNG 2 bytes short", Bytes(wholePng.begin(), wholePng.end() - 2), IMAGE_FILE_TRUNCATED},
+        {"PNG 3 bytes short", Bytes(wholePng.begin(), wholePng.end() - 3), IMAGE_FILE_TRUNCATED},
+        {"PNG 4 bytes short", Bytes(wholePng.begin(), wholePng.end() - 4), IMAGE_FILE_TRUNCATED},
+        {"PNG with its end chunk's type cut", Bytes(wholePng.begin(), wholePng.end() - 6), IMAGE_FILE_TRUNCATED},
         {"GIF whole", gif, IMAGE_FILE_ACCEPTED},
         {"GIF without its trailer", Bytes(gif.begin(), gif.end() - 1), IMAGE_FILE_ACCEPTED},
         {"GIF cut inside its image data", Bytes(gif.begin(), gif.end() - 3), IMAGE_FILE_TRUNCATED},

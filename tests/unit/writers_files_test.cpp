@@ -3,12 +3,14 @@
 // failures of the sink.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 #include <unistd.h>
+#include <zlib.h>
 
 #include "composer/console/rowwriter.h"
 #include "zulkan.h"
@@ -33,19 +35,44 @@ int WriteToMemory(void *context, unsigned long long offset, const void *bytes, s
     return 0;
 }
 
-// A picture whose channels all vary, row to row and column to column, with
-// runs and noise (so that every PNG filter gets chosen somewhere).
+// The PNG filters' predictions of a byte from the one to its left (a),
+// above (b) and above left (c), as the format defines them.
+int Paeth(int a, int b, int c)
+{
+    int p = a + b - c, pa = std::abs(p - a), pb = std::abs(p - b), pc = std::abs(p - c);
+    return pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
+}
+
+// A picture whose channels all vary, row to row and column to column: even
+// rows are noise, each odd row is made for one PNG filter to win it over the
+// noise above (in turn None, Sub, Up, Average, Paeth), so that a writer that
+// chooses filters well uses all five and a wrong filter shows in the pixels.
 std::vector<unsigned> Picture(int width, int height)
 {
-    std::vector<unsigned> words((size_t)width * height);
+    const size_t bytes = (size_t)width * 3;
+    std::vector<unsigned char> rgb(bytes * height);
     unsigned seed = 12345;
-    for (int y = 0; y < height; y++)
-        for (int x = 0; x < width; x++) {
-            seed = seed * 1103515245u + 12345u;
-            unsigned r = (unsigned)(x * 7 + y * 3) & 255, g = (unsigned)(y * 5) & 255;
-            unsigned b = (x / 16 + y / 16) % 3 == 0 ? (seed >> 16) & 255 : (unsigned)(x * x + y) & 255;
-            words[(size_t)y * width + x] = (r << 16) | (g << 8) | b;
+    for (int y = 0; y < height; y++) {
+        unsigned char *row = rgb.data() + bytes * y;
+        const int filter = y % 2 == 0 ? -1 : (y / 2) % 5;
+        for (size_t i = 0; i < bytes; i++) {
+            const int a = i >= 3 ? row[i - 3] : 0, b = y > 0 ? row[i - bytes] : 0;
+            const int c = i >= 3 && y > 0 ? row[i - bytes - 3] : 0;
+            int v;
+            switch (filter) {
+            case 0: v = (int)(i / 3) % 2; break;   // small: no prediction beats the bytes themselves
+            case 1: v = a + 1; break;
+            case 2: v = b; break;
+            case 3: v = (a + b) >> 1; break;
+            case 4: v = Paeth(a, b, c); break;
+            default: seed = seed * 1103515245u + 12345u; v = (int)(seed >> 16);
+            }
+            row[i] = (unsigned char)v;
         }
+    }
+    std::vector<unsigned> words((size_t)width * height);
+    for (size_t p = 0; p < words.size(); p++)
+        words[p] = (unsigned)rgb[3 * p] << 16 | (unsigned)rgb[3 * p + 1] << 8 | rgb[3 * p + 2];
     return words;
 }
 
@@ -247,6 +274,69 @@ TEST(WritersFiles, PngIsDeflatedInSeveralIndependentPieces)
     EXPECT_GT(chunks, 2);
 }
 
+unsigned Big32(const unsigned char *b)
+{
+    return (unsigned)b[0] << 24 | (unsigned)b[1] << 16 | (unsigned)b[2] << 8 | b[3];
+}
+
+// The data of the PNG's IDAT chunks joined and inflated as one zlib stream
+// into *rows.  "" when the stream ends (final block, Adler-32) exactly where
+// the data does; what went wrong otherwise.
+std::string InflateIdat(const std::vector<unsigned char> &png, std::vector<unsigned char> *rows)
+{
+    std::vector<unsigned char> data;
+    for (size_t at = 8; at + 12 <= png.size();) {
+        const size_t length = Big32(&png[at]);
+        if (at + 12 + length > png.size()) return "a chunk runs past the end";
+        if (std::memcmp(&png[at + 4], "IDAT", 4) == 0) data.insert(data.end(), &png[at + 8], &png[at + 8] + length);
+        at += 12 + length;
+    }
+    z_stream z = {};
+    if (inflateInit(&z) != Z_OK) return "no inflater";
+    unsigned char block[65536];
+    z.next_in = data.data();
+    z.avail_in = (uInt)data.size();
+    int status;
+    do {
+        z.next_out = block;
+        z.avail_out = sizeof block;
+        status = inflate(&z, Z_NO_FLUSH);
+        rows->insert(rows->end(), block, block + (sizeof block - z.avail_out));
+    } while (status == Z_OK);
+    const size_t left = z.avail_in;
+    inflateEnd(&z);
+    if (status != Z_STREAM_END) return "the stream does not end: " + std::to_string(status);
+    if (left != 0) return std::to_string(left) + " bytes after the end of the stream";
+    return "";
+}
+
+// Every row inflates from one complete stream, and every filter wins on
+// some row of the picture.
+TEST(WritersFiles, PngRowsAreOneCompleteStreamAndUseEveryFilter)
+{
+    struct Case {
+        int width, height, threads;
+    } cases[] = {{1, 1, 1}, {9, 4, 1}, {700, 2500, 1}, {700, 2500, 5}, {640, 4000, 3}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height) + ", " + std::to_string(c.threads));
+        MemorySink sink;
+        ASSERT_EQ(ROWS_DONE, WriteFile(Settings(ZUL_FORMAT_PNG, c.width, c.height, c.threads), Picture(c.width, c.height),
+                                       &sink));
+        std::vector<unsigned char> rows;
+        ASSERT_EQ("", InflateIdat(sink.bytes, &rows));
+        const size_t rowBytes = 1 + 3 * (size_t)c.width;
+        ASSERT_EQ(rowBytes * c.height, rows.size());
+        std::array<int, 5> chosen = {};
+        for (int y = 0; y < c.height; y++) {
+            const unsigned filter = rows[rowBytes * y];
+            ASSERT_LT(filter, 5u) << "row " << y;
+            chosen[filter]++;
+        }
+        if (c.height >= 10)
+            for (int filter = 0; filter < 5; filter++) EXPECT_GT(chosen[filter], 0) << "filter " << filter;
+    }
+}
+
 TEST(WritersFiles, BmpPastFourGibibytesIsRefusedAndItsLimitIsExact)
 {
     // Width 1: rows of 4 bytes; 54 + 4 h bytes.
@@ -277,6 +367,70 @@ TEST(WritersFiles, TiffTakesTheBigLayoutOnlyPastFourGibibytes)
     // Deflate's worst case is a little larger than the rows.
     EXPECT_EQ(1, TiffNeedsBigLayout(1000, 1431640, 1));
     EXPECT_EQ(0, TiffNeedsBigLayout(1000, 1400000, 1));
+}
+
+// Bytes of a raw classic TIFF as the writer lays it out: the header, the
+// rows, a pad byte to the word boundary, the directory of 13 entries and
+// its values (bits per sample, two resolutions, and the strips' offsets and
+// counts when there are several).
+unsigned long long ClassicTiffBytes(int width, int height)
+{
+    const unsigned long long rowBytes = 3ULL * width, data = rowBytes * height;
+    unsigned long long pieceRows = (1u << 20) / rowBytes;
+    if (pieceRows < 1) pieceRows = 1;
+    if (pieceRows > (unsigned long long)height) pieceRows = height;
+    const unsigned long long strips = (height + pieceRows - 1) / pieceRows;
+    return 8 + data + (data & 1) + 2 + 13 * 12 + 4 + 6 + 16 + (strips > 1 ? 8 * strips : 0);
+}
+
+// The largest classic file is 2^32 - 1 bytes; the layout's sizes are even,
+// so the two sizes next to it decide.
+TEST(WritersFiles, TiffBigLayoutThresholdIsExactToTheByte)
+{
+    struct Shape {
+        int width, height;
+    } written[] = {{1, 1}, {13, 3}, {333, 1051}, {1000, 700}};
+    for (const Shape &s : written) {
+        MemorySink sink;
+        ASSERT_EQ(ROWS_DONE, WriteFile(Settings(ZUL_FORMAT_TIFF, s.width, s.height), Picture(s.width, s.height), &sink));
+        EXPECT_EQ(ClassicTiffBytes(s.width, s.height), sink.bytes.size()) << s.width << " x " << s.height;
+    }
+    ASSERT_EQ(0xFFFFFFFEULL, ClassicTiffBytes(1, 1431644778));
+    EXPECT_EQ(0, TiffNeedsBigLayout(1, 1431644778, 0));
+    ASSERT_EQ(0x100000000ULL, ClassicTiffBytes(8, 178955597));
+    EXPECT_EQ(1, TiffNeedsBigLayout(8, 178955597, 0));
+    ASSERT_EQ(0xFFFFFFFEULL, ClassicTiffBytes(2299, 622725));   // odd rows: padded
+    EXPECT_EQ(0, TiffNeedsBigLayout(2299, 622725, 0));
+    ASSERT_EQ(0x100000000ULL, ClassicTiffBytes(9798, 146116));
+    EXPECT_EQ(1, TiffNeedsBigLayout(9798, 146116, 0));
+}
+
+// A directory starts on a word boundary: after rows of an odd length a pad
+// byte comes first.
+TEST(WritersFiles, TiffDirectoryStartsOnAWordBoundary)
+{
+    struct Case {
+        const char *name;
+        int width, height, compress, bigTiff;
+        unsigned long long directory;   // 0: wherever the deflated strips end
+    } cases[] = {
+        {"1 x 1", 1, 1, 0, 0, 12},       {"13 x 3", 13, 3, 0, 0, 126},     {"333 x 1051", 333, 1051, 0, 0, 1049958},
+        {"BigTIFF 3 x 1", 3, 1, 0, 1, 26}, {"BigTIFF 13 x 3", 13, 3, 0, 1, 134}, {"deflated 13 x 3", 13, 3, 1, 0, 0},
+        {"deflated BigTIFF 1 x 1", 1, 1, 1, 1, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        MemorySink sink;
+        ASSERT_EQ(ROWS_DONE, WriteFile(Settings(ZUL_FORMAT_TIFF, c.width, c.height, 1, c.compress, c.bigTiff),
+                                       Picture(c.width, c.height), &sink));
+        unsigned long long directory = 0;
+        const int at = c.bigTiff ? 8 : 4, bytes = c.bigTiff ? 8 : 4;
+        for (int i = bytes - 1; i >= 0; i--) directory = directory << 8 | sink.bytes[at + i];
+        EXPECT_EQ(0u, directory % 2) << directory;
+        if (c.directory != 0) EXPECT_EQ(c.directory, directory);
+        Decoded d = DecodeIndependently(sink.bytes, "boundary");
+        EXPECT_EQ("", d.error);
+    }
 }
 
 TEST(WritersFiles, AFailingSinkFailsTheFileAndEveryCallAfter)

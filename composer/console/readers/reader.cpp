@@ -8,7 +8,7 @@
 
 namespace {
 
-const ReaderFormat *const kFormats[] = {&BmpReaderFormat, &PngReaderFormat};
+const ReaderFormat *const kFormats[] = {&BmpReaderFormat, &PngReaderFormat, &TiffReaderFormat};
 
 int SeekFile(FILE *file, long long offset)
 {
@@ -58,6 +58,11 @@ uint32_t WordOverBlack(unsigned r, unsigned g, unsigned b, unsigned a)
 {
     if (a == 255) return OpaqueWord(r, g, b);
     return (uint32_t)a << 24 | (r * a + 127) / 255 << 16 | (g * a + 127) / 255 << 8 | (b * a + 127) / 255;
+}
+
+uint32_t AssociatedWord(unsigned r, unsigned g, unsigned b, unsigned a)
+{
+    return (uint32_t)a << 24 | (uint32_t)r << 16 | (uint32_t)g << 8 | (uint32_t)b;
 }
 
 RowReader *OpenRowReader(FILE *file, long long fileBytes, size_t maxRowBytes, ReaderOutcome *outcome)

@@ -52,6 +52,8 @@ inline uint32_t OpaqueWord(unsigned r, unsigned g, unsigned b)
     return 0xFF000000u | (uint32_t)r << 16 | (uint32_t)g << 8 | (uint32_t)b;
 }
 uint32_t WordOverBlack(unsigned r, unsigned g, unsigned b, unsigned a);
+// A colour already multiplied by its alpha.
+uint32_t AssociatedWord(unsigned r, unsigned g, unsigned b, unsigned a);
 
 // Little- and big-endian fields of a byte buffer.
 inline unsigned Le16At(const unsigned char *p) { return p[0] | p[1] << 8; }

@@ -3,4 +3,6 @@ zul_sources(COMPOSER
   bmpreader.cpp
   pngreader.cpp
   reader.cpp
+  tiffdecode.cpp
+  tiffreader.cpp
 )
