@@ -1,6 +1,7 @@
 // The console composer's command line.
 #include "composer/console/cmdline.h"
 #include "composer/console/profile.h"
+#include "composer/console/sheetoptions.h"
 #include "composer/console/zulcompose.h"
 
 #include <cerrno>
@@ -12,107 +13,8 @@
 #include <cwchar>
 #include <cwctype>
 
-const char ComposeHelpText[] =
-    "Usage: zulcompose PAIR OUT [options]\n"
-    "       zulcompose PICTURE1 PICTURE2 [PICTURE3 ...] OUT [options]\n"
-    "       zulcompose PAIR OUT --synthesize N [options]\n"
-    "       zulcompose PICTURE OUT --synthesize N --depth FILE --disparity MIN:MAX [options]\n"
-    "       zulcompose --pitch-test OUT --from A --to B --step S [options]\n"
-    "       zulcompose --help | --version\n"
-    "\n"
-    "Composes a lenticular image from PAIR, a stereo pair (or a strip of N pictures side by\n"
-    "side), or from pictures given as separate files in view order (all of one size; their\n"
-    "number is the number of pictures), and writes it to OUT in the format its extension\n"
-    "names: .bmp, .jpg, .gif, .png or .tif.  Values not given are the composer's defaults.\n"
-    "Options take their value as --option value or --option=value.\n"
-    "\n"
-    "  --width N      output width in pixels (800)\n"
-    "  --height N     output height in pixels (480); either alone keeps the picture's\n"
-    "                 aspect ratio, the other rounded\n"
-    "  --pictures N   pictures side by side in PAIR (2)\n"
-    "  --views N      views under one lens pitch (2)\n"
-    "  --pitch X      lens pitch in sub-pixel columns, or pixels with --print (17.33)\n"
-    "  --print        print mode: vertical lenses over whole pixels, column by column,\n"
-    "                 every picture resampled to the output size\n"
-    "  --slant S      lean of the lens in sub-pixel columns per row, to the right; negative\n"
-    "                 leans left, 0 is a vertical lens; a number or a fraction such as 1/3\n"
-    "                 (1; with --print in pixels per row, 0); -100 to 100\n"
-    "  --subpixels rgb|bgr  the panel's sub-pixels from left to right (rgb); with bgr blue\n"
-    "                 is the left one\n"
-    "  --profile FILE   the settings of a display profile: lines of key = value with the\n"
-    "                 keys pitch, slant, pos, subpixels, views, width, height, dpi and\n"
-    "                 print (0 or 1); options given replace them\n"
-    "  --save-profile FILE  writes the settings in use as a profile (alone: nothing else)\n"
-    "  --quilt COLSxROWS  PAIR is a quilt: COLS x ROWS views in a grid of equal tiles, left\n"
-    "                 to right, from the bottom row up; read as a strip of its views\n"
-    "  --quilt-order top|bottom  the quilt's first row of views (bottom)\n"
-    "  --reverse      read the views in reverse order\n"
-    "  --pos N        shift the lens pattern by N columns (0)\n"
-    "  --gap N        black guard band of N columns at the start of each view (0)\n"
-    "  --aa           resample by area average instead of the nearest pixel\n"
-    "  --lpi L --dpi D  lens sheet of L lines per inch printed at D dots per inch:\n"
-    "                 pitch = 3 x D / L (D / L with --print)\n"
-    "  --dpi D        resolution recorded in OUT where its format can hold it (1 to 100000)\n"
-    "  --threads N    threads that compose (1 to 64; the cores it may run on); the output is\n"
-    "                 the same for any number\n"
-    "  --quality Q    JPEG quality 0 to 100 (100)\n"
-    "  --compress     TIFF rows deflated\n"
-    "  --progress     a progress line on standard error (shown anyway on a terminal when\n"
-    "                 the print takes more than a second)\n"
-    "  --quiet        no summary line at the end\n"
-    "\n"
-    "  --calibrate OUT  writes a calibration pattern instead of composing pictures: view v\n"
-    "                 shows a colour of its own (view 0 red) with its number and a black\n"
-    "                 border, at --width x --height with every option of a composition;\n"
-    "                 shown full-screen through the sheet, tune --pitch, --slant and --pos\n"
-    "                 until one colour and one number fill it at each eye position\n"
-    "  --synthesize N  makes N views (2 to 256) from PAIR, a stereo pair (one file of the two\n"
-    "                 side by side, or two files, left first), and composes them as N\n"
-    "                 pictures (--views is N unless given): the disparity is found from the\n"
-    "                 pair, and view k shows the scene from k / (N - 1) of the way from the\n"
-    "                 left camera to the right one (view 0 is the left picture).\n"
-    "                 as in: zulcompose pair.jpg print.png --synthesize 12\n"
-    "  --baseline S   the views span S times the cameras' distance about their middle (1;\n"
-    "                 1.5 reaches a quarter beyond each camera, 0.5 halves the depth)\n"
-    "  --disparity MIN:MAX  the disparities to search the pair for (found from it unless\n"
-    "                 given), or those of --depth's black and white\n"
-    "  --depth FILE   one PICTURE and its depth map instead of a pair: FILE is 8- or 16-bit\n"
-    "                 grey of the picture's size, white near, scaled to --disparity (the\n"
-    "                 disparity between views 0 and N - 1); the picture is the middle view\n"
-    "  --depth-near black  black is near in FILE (white is far)\n"
-    "  --save-depth FILE  writes the disparity of the left picture (of PICTURE with --depth)\n"
-    "                 as a 16-bit grey PNG in 1/256 pixel (read back with --depth FILE\n"
-    "                 --disparity 0:255.99609375)\n"
-    "  --save-views PATTERN  writes each view to a file named by PATTERN with its number\n"
-    "                 for %d (%02d: two digits; %% for a %), as v%02d.png; the format from\n"
-    "                 its extension\n"
-    "\n"
-    "  --pitch-test OUT  writes a calibration print instead: one band per pitch A, A + S, ...\n"
-    "                 up to B, each a black/white target at its pitch labelled with it (and\n"
-    "                 with its lines per inch when --dpi is given); print it, look through\n"
-    "                 the sheet and read off the band that flips evenly.  Height defaults to\n"
-    "                 40 rows per band.  Takes --width, --height, --views, --print, --dpi,\n"
-    "                 --slant, --subpixels, --label-mm and the output options.  With --dpi\n"
-    "                 it is laid out for print: labels\n"
-    "                 --label-mm tall (3), bands at least twice that, a header with the\n"
-    "                 settings and the command, and rulers of 10 cm (mm ticks) and 4 in\n"
-    "                 (1/16 in ticks) to check the printer's scaling; the sheet is as\n"
-    "                 wide as the rulers unless --width is given, and each lpi has the\n"
-    "                 decimals that tell neighbouring bands apart.\n"
-    "\n"
-    "Sizes are not bound by the screen: the composition goes band by band to OUT (BMP, TIFF\n"
-    "and PNG are written as the rows come; JPEG and GIF are held whole).  A summary line\n"
-    "goes to standard output; warnings (views left black, pictures not shown, a gap that\n"
-    "blanks whole views) to standard error, with exit code 0.\n"
-    "Exit codes: 0 done, 1 bad command line, 2 PAIR cannot be read, 3 OUT cannot be\n"
-    "written, 4 too large for this process.  On failure OUT is left as it was.\n";
-
-const char ComposeVersionText[] = "zulcompose " ZUL_VERSION "\n";
 
 namespace {
-
-// Results of reading a number.
-enum { NUMBER_READ = 0, NUMBER_BAD = 1, NUMBER_OUT_OF_RANGE = 2 };
 
 // A whole argument as an int.
 int ReadWholeInt(const wchar_t *text, int *value)
@@ -176,64 +78,6 @@ int DecimalsOf(double x)
         ++p;
     }
     return p;
-}
-
-// A slant: a number, or a fraction A/B of two ("1/3"), any sign, at most
-// COMPOSER_MAX_SLANT either way; 0 or the exit code with its message.
-int TakeSlant(const wchar_t *option, const wchar_t *value, double *slant, char *message, size_t size)
-{
-    double v = 0, below = 1;
-    const wchar_t *slash = value ? std::wcschr(value, L'/') : nullptr;
-    int read = NUMBER_BAD;
-    if (slash && slash - value < 60) {
-        wchar_t above[64];
-        std::wcsncpy(above, value, (size_t)(slash - value));
-        above[slash - value] = 0;
-        read = ReadWholeDouble(above, &v);
-        const int second = ReadWholeDouble(slash + 1, &below);
-        if (read == NUMBER_READ) read = second;
-        if (read == NUMBER_READ && below == 0) read = NUMBER_BAD;
-    } else if (!slash) {
-        read = ReadWholeDouble(value, &v);
-    }
-    if (read == NUMBER_BAD) return FailValue(message, size, option, value, "is not a number or a fraction");
-    v /= below;
-    if (read == NUMBER_OUT_OF_RANGE || !(std::fabs(v) <= COMPOSER_MAX_SLANT)) {
-        char range[64];
-        std::snprintf(range, sizeof range, "is out of range (%d to %d)", -COMPOSER_MAX_SLANT, COMPOSER_MAX_SLANT);
-        return FailValue(message, size, option, value, range);
-    }
-    *slant = v;
-    return 0;
-}
-
-// The sub-pixel order: "rgb" 0, "bgr" 1, any case.
-int TakeSubpixels(const wchar_t *option, const wchar_t *value, int *bgr, char *message, size_t size)
-{
-    wchar_t lower[8] = {};
-    for (size_t n = 0; value && value[n] && n < 7; ++n) lower[n] = (wchar_t)std::towlower(value[n]);
-    if (value && std::wcslen(value) == 3 && std::wcscmp(lower, L"rgb") == 0) *bgr = 0;
-    else if (value && std::wcslen(value) == 3 && std::wcscmp(lower, L"bgr") == 0) *bgr = 1;
-    else return FailValue(message, size, option, value, "is not rgb or bgr");
-    return 0;
-}
-
-// --quilt COLSxROWS, each 1 to MAX_QUILT_SIDE; 0 or the exit code.
-int TakeQuilt(const wchar_t *option, const wchar_t *value, ComposeJob &j, char *message, size_t size)
-{
-    int cols = 0, rows = 0;
-    const wchar_t *x = value ? std::wcspbrk(value, L"xX") : nullptr;
-    wchar_t first[16] = {};
-    if (x && x - value < 15) std::wcsncpy(first, value, (size_t)(x - value));
-    if (!x || x - value >= 15 || ReadWholeInt(first, &cols) != NUMBER_READ || ReadWholeInt(x + 1, &rows) != NUMBER_READ ||
-        cols < 1 || rows < 1 || cols > MAX_QUILT_SIDE || rows > MAX_QUILT_SIDE) {
-        char detail[80];
-        std::snprintf(detail, sizeof detail, "is not COLSxROWS of 1 to %d each", (int)MAX_QUILT_SIDE);
-        return FailValue(message, size, option, value, detail);
-    }
-    j.quiltCols = cols;
-    j.quiltRows = rows;
-    return 0;
 }
 
 // What the command line gave, for the checks after it is read.
@@ -500,6 +344,10 @@ int ApplyProfile(const ProfileEntry *entries, int count, const char *profileName
 
 void ShownArgument(const wchar_t *text, char *out, size_t size) { Shown(text, out, size); }
 
+int ReadIntArgument(const wchar_t *text, int *value) { return ReadWholeInt(text, value); }
+
+int ReadDoubleArgument(const wchar_t *text, double *value) { return ReadWholeDouble(text, value); }
+
 int RefuseOptionValue(char *message, size_t size, const wchar_t *option, const wchar_t *value, const char *detail)
 {
     return FailValue(message, size, option, value, detail);
@@ -651,7 +499,7 @@ int ParseComposeCommandLineWithProfile(int argc, const wchar_t *const *argv, con
             const int top = std::wcscmp(value, L"top") == 0;
             if (!isQuilt && !top && std::wcscmp(value, L"bottom") != 0)
                 return FailValue(message, size, name, value, "is not top or bottom");
-            const int taken = isQuilt ? TakeQuilt(name, value, j, message, size) : 0;
+            const int taken = isQuilt ? TakeQuilt(name, value, &j.quiltCols, &j.quiltRows, message, size) : 0;
             if (taken) return taken;
             if (!isQuilt) j.quiltTop = top;
             seen.quiltOrder |= !isQuilt;

@@ -106,6 +106,12 @@ double PitchTestPitch(const ComposeJob &job, int band);
 int LpiDecimals(const ComposeJob &job);
 void PitchTestLabel(const ComposeJob &job, int band, char *text, size_t size);
 
+// Reads a whole argument as an int, or as a finite double: NUMBER_READ
+// with *value set, NUMBER_BAD or NUMBER_OUT_OF_RANGE.
+enum { NUMBER_READ = 0, NUMBER_BAD = 1, NUMBER_OUT_OF_RANGE = 2 };
+int ReadIntArgument(const wchar_t *text, int *value);
+int ReadDoubleArgument(const wchar_t *text, double *value);
+
 // An argument as messages show it: ASCII kept, anything else as '?', at
 // most 60 characters.
 void ShownArgument(const wchar_t *text, char *out, size_t size);

@@ -6,6 +6,7 @@ zul_sources(COMPOSER
   cmdline.cpp
   cores.cpp
   depthpng.cpp
+  helptext.cpp
   lettering.cpp
   pitchsheet.cpp
   pitchtest.cpp
@@ -14,6 +15,7 @@ zul_sources(COMPOSER
   profile.cpp
   quilt.cpp
   rowwriter.cpp
+  sheetoptions.cpp
   sourcefeed.cpp
   tiffwriter.cpp
   viewoptions.cpp
