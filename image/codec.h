@@ -29,6 +29,7 @@ struct CodecLoadOutcome {
     int reason;                // CODEC_LOAD_*
     long long fileBytes;       // the file's size; -1 when it could not be opened
     long long width, height;   // as its header declares them; 0 when unknown
+    unsigned long openError;   // CODEC_LOAD_CANNOT_OPEN: the system's error, 0 when not known
 };
 // The decoded file, or nullptr with the reason in *outcome (which may be
 // nullptr).  The file's header is checked first (fileheader.h) against the

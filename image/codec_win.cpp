@@ -307,14 +307,17 @@ CodecImage CodecLoadFileLimited(const wchar_t *path, long long maxFileBytes, lon
 {
     CodecLoadOutcome ignored;
     CodecLoadOutcome &result = outcome != nullptr ? *outcome : ignored;
-    result = {CODEC_LOAD_CANNOT_OPEN, -1, 0, 0};
+    result = {CODEC_LOAD_CANNOT_OPEN, -1, 0, 0, 0};
     HANDLE file = path == nullptr ? INVALID_HANDLE_VALUE
                                   : CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                                 nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     LARGE_INTEGER size;
-    if (file == INVALID_HANDLE_VALUE)
+    if (file == INVALID_HANDLE_VALUE) {
+        result.openError = GetLastError();
         return nullptr;
+    }
     if (!GetFileSizeEx(file, &size)) {
+        result.openError = GetLastError();
         CloseHandle(file);
         return nullptr;
     }

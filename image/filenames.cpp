@@ -135,3 +135,41 @@ size_t BuildDialogFilter(int count, wchar_t *out, size_t capacity)
     out[at++] = 0;
     return at;
 }
+
+void TemporaryFileName(unsigned long pid, unsigned long count, wchar_t *out, size_t capacity)
+{
+    if (capacity > 0 && std::swprintf(out, capacity, L"~zul%lx-%lx.tmp", pid & 0xFFFFFFFFul, count & 0xFFFFFFFFul) < 0)
+        out[0] = 0;
+}
+
+// A run of 1 to 8 lower-case hex digits at text, its value in *value; the
+// character after it, or nullptr when there is no such run.
+static const wchar_t *HexRun(const wchar_t *text, unsigned long *value)
+{
+    unsigned long v = 0;
+    int digits = 0;
+    for (; digits < 9; ++digits, ++text) {
+        const wchar_t c = *text;
+        if (c >= L'0' && c <= L'9') v = v * 16 + (unsigned long)(c - L'0');
+        else if (c >= L'a' && c <= L'f') v = v * 16 + (unsigned long)(c - L'a' + 10);
+        else break;
+    }
+    if (digits < 1 || digits > 8) return nullptr;
+    *value = v;
+    return text;
+}
+
+int TemporaryFileOwner(const wchar_t *name, unsigned long *pid)
+{
+    unsigned long owner = 0, count = 0;
+    if (name == nullptr || std::wcsncmp(name, L"~zul", 4) != 0)
+        return 0;
+    const wchar_t *at = HexRun(name + 4, &owner);
+    if (at == nullptr || *at != L'-')
+        return 0;
+    at = HexRun(at + 1, &count);
+    if (at == nullptr || std::wcscmp(at, L".tmp") != 0)
+        return 0;
+    *pid = owner;
+    return 1;
+}

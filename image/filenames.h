@@ -30,6 +30,14 @@ int PathWithExtension(const wchar_t *path, const wchar_t *extension, wchar_t *ou
 // '\\' or '/'; empty when there is none or it does not fit capacity.
 void DirectoryOfPath(const wchar_t *path, wchar_t *out, size_t capacity);
 
+// The name of a file replacement's temporary file: "~zul<pid>-<n>.tmp", the
+// writing process's id and a count, both in lower-case hex (at most 8
+// digits).  26 characters of capacity are always enough.
+void TemporaryFileName(unsigned long pid, unsigned long count, wchar_t *out, size_t capacity);
+// 1 when name is exactly such a name (nothing before or after it), with the
+// process id it holds in *pid; 0 for every other name.
+int TemporaryFileOwner(const wchar_t *name, unsigned long *pid);
+
 // Filter entries of the dialogs, numbered from 1 as the dialogs count them.
 const int LOAD_FILTER_COUNT = 9;   // the open dialog offers all of them
 const int SAVE_FILTER_COUNT = 6;   // the save dialog the first six

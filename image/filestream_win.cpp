@@ -2,6 +2,7 @@
 // every read and write is checked, and the one way a file is written, under
 // a temporary name beside its target that replaces the target only when it
 // is complete.
+#include "image/filenames.h"
 #include "image/replace.h"
 #include <objidl.h>
 #include <new>
@@ -159,8 +160,8 @@ HANDLE CreateTemporaryFileIn(const std::wstring &folder, std::wstring *name)
     static LONG counter = 0;
     for (int attempt = 0; attempt < 100; attempt++) {
         wchar_t leaf[40];
-        wsprintfW(leaf, L"~zul%lx-%lx.tmp", GetCurrentProcessId(),
-                  static_cast<unsigned long>(InterlockedIncrement(&counter)));
+        TemporaryFileName(GetCurrentProcessId(), static_cast<unsigned long>(InterlockedIncrement(&counter)), leaf,
+                          sizeof leaf / sizeof leaf[0]);
         *name = folder + leaf;
         HANDLE file = CreateFileW(name->c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                   FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -170,7 +171,44 @@ HANDLE CreateTemporaryFileIn(const std::wstring &folder, std::wstring *name)
     return INVALID_HANDLE_VALUE;
 }
 
+// Whether process pid still runs: one that cannot be opened for want of
+// rights runs; one that is gone (no such id) or has ended does not.
+bool ProcessRuns(DWORD pid)
+{
+    HANDLE process = OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid);
+    if (process == nullptr)
+        return GetLastError() != ERROR_INVALID_PARAMETER;
+    const bool ended = WaitForSingleObject(process, 0) == WAIT_OBJECT_0;
+    CloseHandle(process);
+    return !ended;
+}
+
 }  // namespace
+
+int RemoveStaleTemporaries(const wchar_t *path, StaleTemporaryRemoved removed, void *context)
+{
+    const std::wstring folder = path != nullptr ? FolderOf(path) : std::wstring();
+    if (folder.empty())
+        return 0;
+    WIN32_FIND_DATAW found;
+    HANDLE search = FindFirstFileW((folder + L"~zul*.tmp").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE)
+        return 0;
+    int count = 0;
+    do {
+        unsigned long pid = 0;
+        if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) || !TemporaryFileOwner(found.cFileName, &pid) ||
+            pid == GetCurrentProcessId() || ProcessRuns(pid))
+            continue;
+        if (DeleteFileW((folder + found.cFileName).c_str())) {
+            count++;
+            if (removed != nullptr)
+                removed(found.cFileName, pid, context);
+        }
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
+    return count;
+}
 
 IStream *CreateCheckedFileStream(HANDLE file, int ownsFile)
 {

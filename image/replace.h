@@ -40,6 +40,13 @@ int CommitReplacement(FileReplacement *replacement);
 // Closes and deletes the new file; the target stays as it was.  Does nothing
 // for a replacement never opened, committed or already discarded.
 void DiscardReplacement(FileReplacement *replacement);
+// A process killed while it wrote leaves its temporary file.  This deletes,
+// in path's folder, every file whose name is exactly that of a temporary
+// file (~zul<pid>-<n>.tmp) and whose process no longer runs, never another
+// file; removed(name, pid, context) is told of each (removed may be
+// nullptr).  Returns how many were deleted.
+typedef void (*StaleTemporaryRemoved)(const wchar_t *name, unsigned long pid, void *context);
+int RemoveStaleTemporaries(const wchar_t *path, StaleTemporaryRemoved removed, void *context);
 // Writes a file's contents into stream; 0 done.
 typedef int (*FileWriter)(IStream *stream, void *context);
 // write(stream, context) fills a replacement of path through a checked

@@ -250,6 +250,11 @@ int FinishComposition(ComposeJob &j, const Seen &seen, const wchar_t *const *pos
         }
         j.settings.picNum = j.quiltCols * j.quiltRows;
     }
+    if (j.settings.picNum > MAX_PICTURES) {
+        std::snprintf(message, size, "zulcompose: more than the %d pictures a composition may have (--pictures %d)",
+                      MAX_PICTURES, j.settings.picNum);
+        return EXIT_BAD_COMMAND_LINE;
+    }
     if (seen.lpi && !seen.dpi) {
         std::snprintf(message, size, "zulcompose: --lpi and --dpi go together");
         return EXIT_BAD_COMMAND_LINE;
@@ -430,7 +435,7 @@ int ParseComposeCommandLineWithProfile(int argc, const wchar_t *const *argv, con
     j.argv = argv;
     j.synthesis.baseline = 1.0;
     Seen seen = {};
-    const wchar_t *positional[MAX_FRAME_FILES + 1] = {};
+    const wchar_t *positional[MAX_PICTURES + 1] = {};
     int positionals = 0;
     message[0] = 0;
 
@@ -539,8 +544,9 @@ int ParseComposeCommandLineWithProfile(int argc, const wchar_t *const *argv, con
             continue;
         }
         if (a[0] == L'-' && a[1] != 0) return Fail(message, size, "zulcompose: unknown option %s (see --help)", a);
-        if (positionals == MAX_FRAME_FILES + 1) {
-            std::snprintf(message, size, "zulcompose: more than %d picture files", MAX_FRAME_FILES);
+        if (positionals == MAX_PICTURES + 1) {
+            std::snprintf(message, size, "zulcompose: %d or more picture files: more than the %d pictures a "
+                          "composition may have", MAX_PICTURES + 1, MAX_PICTURES);
             return EXIT_BAD_COMMAND_LINE;
         }
         positional[positionals++] = a;
@@ -604,13 +610,25 @@ int ComposeWarnings(const ComposeJob &job, char (*lines)[160], int capacity)
         std::snprintf(lines[n++], 160, "zulcompose: warning: %d pictures under %d views: %s not shown", s.picNum,
                       s.viewNum, which);
     }
-    // A run of a view is floor(dt) or more columns; the gap leaves each run
-    // its last column, so from floor(dt) - 1 on the shorter runs show nothing
-    // else.
+    // A run of a view is floor(dt) or more columns (one when dt < 1); the gap
+    // blanks all but at least the run's last column, so from floor(dt) - 1 on
+    // the shortest runs keep that column alone.  In doubles: no gap overflows.
     const double dt = s.pitch / s.viewNum;
-    if (s.gap > 0 && s.gap + 1 >= std::floor(dt) && n < capacity)
-        std::snprintf(lines[n++], 160, "zulcompose: warning: a gap of %d blanks whole views (%.10g columns each)",
+    if (s.gap > 0 && (double)s.gap + 1 >= std::floor(dt) && n < capacity)
+        std::snprintf(lines[n++], 160,
+                      "zulcompose: warning: a gap of %d leaves view runs of 1 column (a view is %.10g columns wide)",
                       s.gap, dt);
+    const double period = PrintedPeriod(s);
+    if (period != s.pitch && n < capacity) {
+        const char *unit = s.print ? "pixels" : "sub-pixels";
+        char lpi[80] = "";
+        if (job.dpi > 0)
+            std::snprintf(lpi, sizeof lpi, " (%.10g lpi at %.10g dpi)", LinesPerInch(job, period), job.dpi);
+        std::snprintf(lines[n++], 160,
+                      "zulcompose: warning: pitch %.10g %s, below one column per view (%d views): the sheet's "
+                      "period is %.10g %s%s",
+                      s.pitch, unit, s.viewNum, period, unit, lpi);
+    }
     return n;
 }
 
@@ -630,4 +648,13 @@ void SummaryLine(const ComposeJob &job, double seconds, char *text, size_t size)
     SynthesisSummary(job, views, sizeof views);
     std::snprintf(text, size, "zulcompose: %d x %d, %s%s%s, %.2f s", s.width, s.height, pitch, resolution, views,
                   seconds);
+}
+
+double PrintedPeriod(const ComposeSettings &s) { return s.pitch < s.viewNum ? (double)s.viewNum : s.pitch; }
+
+void SizeBeyondLimit(unsigned long long bytes, unsigned long long limit, char *text, size_t size)
+{
+    const unsigned long long mb = (bytes + (1ULL << 19)) >> 20, limitMb = (limit + (1ULL << 19)) >> 20;
+    if (mb != limitMb) std::snprintf(text, size, "%llu MB, more than the %llu MB", mb, limitMb);
+    else std::snprintf(text, size, "%llu bytes, more than the %llu bytes", bytes, limit);
 }

@@ -27,15 +27,16 @@ struct ProfileEntry;
 // 14-row label with a row of margin above and below).
 enum { PITCH_TEST_MAX_BANDS = 1000, PITCH_TEST_BAND_ROWS = 16 };
 
-// Most pictures given as separate files, most threads, and the resolutions
-// a print may record.
-enum { MAX_FRAME_FILES = 256, MAX_THREADS = 64, MIN_DPI = 1, MAX_DPI = 100000, MAX_QUILT_SIDE = 256 };
+// Most pictures (side by side in one strip or as separate files, the same
+// limit for both), most threads, the resolutions a print may record, and
+// the most tiles along either side of a quilt.
+enum { MAX_PICTURES = 256, MAX_THREADS = 64, MIN_DPI = 1, MAX_DPI = 100000, MAX_QUILT_SIDE = 256 };
 
 struct ComposeJob {
     int kind;                     // JOB_*
     // PAIR, a strip of pictures side by side (one file), or the pictures in
     // view order (two or more files, then settings.picNum is their number).
-    const wchar_t *inputs[MAX_FRAME_FILES];
+    const wchar_t *inputs[MAX_PICTURES];
     int inputCount;
     const wchar_t *output;        // OUT
     int format;                   // ZUL_FORMAT_* from OUT's extension
@@ -87,8 +88,19 @@ const wchar_t *ProfilePathOf(int argc, const wchar_t *const *argv);
 int KeepAspectRatio(ComposeJob *job, int pictureWidth, int pictureHeight, char *message, size_t size);
 
 // The warnings of a composition that leaves views black or pictures unseen,
-// one line each (no trailing new line), at most `capacity`; their number.
+// whose gap leaves view runs a single column, or whose sheet will not have
+// the pitch asked (fewer columns than views), one line each (no trailing new
+// line), at most `capacity`; their number.
 int ComposeWarnings(const ComposeJob &job, char (*lines)[160], int capacity);
+
+// The period the composition repeats with, in columns (sub-pixels, or pixels
+// in the print mode): the pitch, but never fewer columns than views (each
+// column shows one view).
+double PrintedPeriod(const ComposeSettings &s);
+
+// "1500 MB, more than the 1024 MB" for a size beyond a limit (bytes), or
+// the same in bytes where the two round to the same number of MB.
+void SizeBeyondLimit(unsigned long long bytes, unsigned long long limit, char *text, size_t size);
 
 // The summary line of a finished run (no trailing new line).
 void SummaryLine(const ComposeJob &job, double seconds, char *text, size_t size);

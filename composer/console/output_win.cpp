@@ -134,18 +134,29 @@ int OpenStreamed(PrintOutput *out)
     ByteSink sink = {out, WriteToFile};
     int status = ROWS_DONE;
     out->rows = StartRowFile(rows, sink, &status);
-    if (status == ROWS_TOO_LARGE)
-        return Report(EXIT_TOO_LARGE, "a %d x %d BMP would be %llu MB, more than a BMP can hold (4 GB): write "
-                      ".tif or .png", s.width, s.height, BmpFileBytes(s.width, s.height) >> 20);
+    if (status == ROWS_TOO_LARGE) {
+        char size[120];
+        SizeBeyondLimit(BmpFileBytes(s.width, s.height), BMP_MAX_FILE_BYTES, size, sizeof size);
+        return Report(EXIT_TOO_LARGE, "a %d x %d BMP would be %s a BMP can hold: write .tif or .png", s.width,
+                      s.height, size);
+    }
     if (status == ROWS_NO_MEMORY) return Report(EXIT_TOO_LARGE, "not enough memory to write the picture");
     if (status != ROWS_DONE) return CannotWrite(out);
     return 0;
+}
+
+void SayStaleTemporaryRemoved(const wchar_t *name, unsigned long pid, void *)
+{
+    Report(0, "removed %s, left by process %lu, which no longer runs", ShownName(name).c_str(), pid);
 }
 
 } // namespace
 
 PrintOutput *OpenPrintOutput(const PrintOutputSettings &settings, int *code)
 {
+    // A run killed while writing into OUT's folder left its temporary file:
+    // gone now, with a line each.
+    RemoveStaleTemporaries(settings.path, SayStaleTemporaryRemoved, nullptr);
     PrintOutput *out = new (std::nothrow) PrintOutput();
     if (!out) {
         *code = Report(EXIT_TOO_LARGE, "not enough memory to write the picture");

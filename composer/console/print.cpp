@@ -92,7 +92,9 @@ long long PrintRowShift(const PrintPlan &plan, int y) { return RowViewShift(plan
 
 // Row y of the print mode: pixel x is pixel (x, y) of picture views[x +
 // shift] resampled to Width x Height (black where the view is not a
-// picture).  Unslanted rows read the column tables made for shift 0.
+// picture), as 0x00RRGGBB: the source word's fourth byte (alpha, or the 0xFF
+// the codec draws) is not kept.  Unslanted rows read the column tables made
+// for shift 0.
 void ComposePrintRow(const PrintPlan &plan, int y, unsigned *out)
 {
     const ComposeSettings &s = plan.settings;
@@ -104,7 +106,7 @@ void ComposePrintRow(const PrintPlan &plan, int y, unsigned *out)
         for (int x = 0; x < width; ++x) {
             const int v = views[x];
             out[x] = v < plan.planes ? AreaAveragePixel(read, x + (long long)width * v, y, plan.subImageWidth,
-                                                       plan.sourceHeight, width, s.height)
+                                                       plan.sourceHeight, width, s.height) & 0xFFFFFFu
                                     : 0u;
         }
         return;
@@ -115,12 +117,12 @@ void ComposePrintRow(const PrintPlan &plan, int y, unsigned *out)
         const int planes = plan.planes, subImageWidth = plan.subImageWidth;
         for (int x = 0; x < width; ++x) {
             const int v = views[x];
-            out[x] = v < planes ? row[(size_t)v * subImageWidth + within[x]] : 0u;
+            out[x] = v < planes ? row[(size_t)v * subImageWidth + within[x]] & 0xFFFFFFu : 0u;
         }
         return;
     }
     const int *columns = plan.sourceColumns;
-    for (int x = 0; x < width; ++x) out[x] = row[columns[x]];
+    for (int x = 0; x < width; ++x) out[x] = row[columns[x]] & 0xFFFFFFu;
     for (int i = 0; i < plan.blackCount; ++i) out[plan.blackColumns[i]] = 0;
 }
 

@@ -52,8 +52,9 @@ void FreePrintPlan(PrintPlan *plan);
 int PrepareBandedPrint(int sourceWidth, int sourceHeight, const ComposeSettings &s, int threads, PrintPlan *plan);
 void MarkPrintSourceRows(const PrintPlan &plan, int first, int rows, unsigned char *needed);
 
-// Rows first .. first + rows - 1 of the output into out (rows x Width words,
-// strideWords apart), on the plan's threads.  In the default mode first and
+// Rows first .. first + rows - 1 of the output into out (rows x Width words
+// 0x00RRGGBB, strideWords apart, whatever the source words' fourth byte
+// holds), on the plan's threads.  In the default mode first and
 // rows are multiples of 3 (rows may end at the output's last row instead);
 // rows past the last whole row group are black (the windowed composer never
 // writes them).

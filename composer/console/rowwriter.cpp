@@ -202,9 +202,13 @@ inline void StoreLowFirst(unsigned char *at, unsigned w)
 
 // Four pixels whose bytes run first, second, third (a word 0x00332211
 // gives 11 22 33) as twelve bytes: three words, stored one by one (built in
-// memory and copied as one they would wait on each other).
+// memory and copied as one they would wait on each other).  A word's fourth
+// byte is no part of the pixel and is dropped, whatever it holds.
 inline void PackFour(unsigned p0, unsigned p1, unsigned p2, unsigned p3, unsigned char *to)
 {
+    p0 &= 0xFFFFFFu;
+    p1 &= 0xFFFFFFu;
+    p2 &= 0xFFFFFFu;
     StoreLowFirst(to, p0 | p1 << 24);
     StoreLowFirst(to + 4, p1 >> 8 | p2 << 16);
     StoreLowFirst(to + 8, p2 >> 16 | p3 << 8);

@@ -41,18 +41,47 @@ void ReleasePicture(Picture *p)
 
 namespace {
 
+// Why a file could not be opened, for the message.
+std::string OpenFailure(unsigned long error)
+{
+    switch (error) {
+    case ERROR_ACCESS_DENIED: return "access denied";
+    case ERROR_SHARING_VIOLATION: return "in use by another program";
+    case ERROR_LOCK_VIOLATION: return "locked by another program";
+    case ERROR_INVALID_NAME: return "not a valid file name";
+    default: return "system error " + std::to_string(error);
+    }
+}
+
+// The message for a source that could not be opened: missing, a folder, or
+// a file the system would not open.
+int ReportUnopenedSource(const wchar_t *path, unsigned long error)
+{
+    const std::string name = ShownName(path);
+    const DWORD attributes = GetFileAttributesW(path);
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
+        return Report(EXIT_BAD_INPUT, "%s: is a folder", name.c_str());
+    if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND)
+        return Report(EXIT_BAD_INPUT, "%s: no such file", name.c_str());
+    return Report(EXIT_BAD_INPUT, "%s: cannot be opened: %s", name.c_str(), OpenFailure(error).c_str());
+}
+
 // The message for a source the loader refused, naming the reason; returns
 // the exit code.
 int ReportRefusedSource(const wchar_t *path, const CodecLoadOutcome &outcome)
 {
     const std::string name = ShownName(path);
+    char size[120];
     switch (outcome.reason) {
+    case CODEC_LOAD_CANNOT_OPEN:
+        return ReportUnopenedSource(path, outcome.openError);
     case CODEC_LOAD_TRUNCATED:
         return Report(EXIT_BAD_INPUT, "%s is truncated: it ends before the data its header declares", name.c_str());
     case CODEC_LOAD_TOO_LARGE:
-        if (outcome.fileBytes > kMaxSourceBytes)
-            return Report(EXIT_TOO_LARGE, "%s is too large: %lld MB, more than the %lld MB a source may have",
-                          name.c_str(), outcome.fileBytes >> 20, kMaxSourceBytes >> 20);
+        if (outcome.fileBytes > kMaxSourceBytes) {
+            SizeBeyondLimit((unsigned long long)outcome.fileBytes, kMaxSourceBytes, size, sizeof size);
+            return Report(EXIT_TOO_LARGE, "%s is too large: %s a source may have", name.c_str(), size);
+        }
         return Report(EXIT_TOO_LARGE, "%s is too large: %lld x %lld pixels, more than the %lld megapixels a source may have",
                       name.c_str(), outcome.width, outcome.height, kMaxSourcePixels >> 20);
     default:

@@ -14,10 +14,11 @@ namespace {
 enum { PATH_FAR = 0x3fff, LINE_BLOCK = 32 };
 
 // A path's costs at one pixel, kept with a sentinel on either side so the
-// one-step neighbours of the end disparities need no test.
+// one-step neighbours of the end disparities need no test.  Signed: every
+// x86 vector unit has a signed 16-bit minimum, not all an unsigned one.
 struct PathCosts {
-    uint16_t *cost;     // count + 2 entries, [1 .. count] used
-    uint16_t least;     // the smallest of them
+    int16_t *cost;      // count + 2 entries, [1 .. count] used
+    int16_t least;     // the smallest of them
 };
 
 // The jump penalty for each grey difference along the path.
@@ -37,50 +38,47 @@ PenaltyTable MakePenaltyTable(const SmoothnessPenalties &p)
     return t;
 }
 
-// The first pixel of a path: its own costs.
-void StartPath(const uint8_t *c, int count, PathCosts *out, uint16_t *sum, bool first)
+// The first pixel of a path: its own costs, added to the sums (or setting
+// them on the first pass).
+void StartPath(const uint8_t *__restrict c, int count, PathCosts *out, uint16_t *__restrict sum, bool first)
 {
-    uint16_t least = PATH_FAR;
-    uint16_t *o = out->cost + 1;
+    int16_t least = PATH_FAR;
+    int16_t *__restrict o = out->cost + 1;
     for (int k = 0; k < count; ++k) {
         o[k] = c[k];
         least = std::min(least, o[k]);
+        sum[k] = (uint16_t)((first ? 0 : sum[k]) + c[k]);
     }
     out->cost[0] = out->cost[count + 1] = PATH_FAR;
     out->least = least;
-    if (first)
-        for (int k = 0; k < count; ++k) sum[k] = o[k];
-    else
-        for (int k = 0; k < count; ++k) sum[k] = (uint16_t)(sum[k] + o[k]);
 }
 
 // The next pixel of a path from the previous one's costs.
-void StepPath(const uint8_t *c, int count, const PathCosts &prev, uint16_t small, uint16_t large, PathCosts *out,
-              uint16_t *sum, bool first)
+template <bool first>
+void StepPath(const uint8_t *__restrict c, int count, const PathCosts &prev, uint16_t small, uint16_t large,
+              PathCosts *out, uint16_t *__restrict sum)
 {
-    const uint16_t *p = prev.cost;
-    uint16_t *o = out->cost + 1;
-    const uint16_t jump = (uint16_t)(prev.least + large), base = prev.least;
-    uint16_t least = PATH_FAR;
+    const int16_t *__restrict p = prev.cost;
+    int16_t *__restrict o = out->cost + 1;
+    const int16_t jump = (int16_t)(prev.least + large), base = prev.least;
+    int16_t least = PATH_FAR;
     for (int k = 0; k < count; ++k) {
-        uint16_t step = (uint16_t)(std::min(p[k], p[k + 2]) + small);
-        uint16_t v = std::min(std::min(p[k + 1], step), jump);
-        o[k] = (uint16_t)(c[k] + v - base);
-        least = std::min(least, o[k]);
+        const int16_t step = (int16_t)(std::min(p[k], p[k + 2]) + small);
+        const int16_t v = std::min(std::min(p[k + 1], step), jump);
+        const int16_t cost = (int16_t)(c[k] + v - base);
+        o[k] = cost;
+        least = std::min(least, cost);
+        sum[k] = (uint16_t)((first ? 0 : sum[k]) + cost);
     }
     out->cost[0] = out->cost[count + 1] = PATH_FAR;
     out->least = least;
-    if (first)
-        for (int k = 0; k < count; ++k) sum[k] = o[k];
-    else
-        for (int k = 0; k < count; ++k) sum[k] = (uint16_t)(sum[k] + o[k]);
 }
 
 // Both directions along every row; the first pass, so it sets the sums.
 void AggregateRows(const uint8_t *costs, const uint8_t *grey, int width, int count, const PenaltyTable &t,
                    uint16_t *sums, int from, int to)
 {
-    std::vector<uint16_t> buffers(2 * (size_t)(count + 2));
+    std::vector<int16_t> buffers(2 * (size_t)(count + 2));
     PathCosts a = {buffers.data(), 0}, b = {buffers.data() + count + 2, 0};
     for (int y = from; y < to; ++y) {
         const size_t row = (size_t)y * width;
@@ -88,13 +86,13 @@ void AggregateRows(const uint8_t *costs, const uint8_t *grey, int width, int cou
         StartPath(costs + row * count, count, &a, sums + row * count, true);
         for (int x = 1; x < width; ++x) {
             const size_t i = (row + x) * count;
-            StepPath(costs + i, count, a, t.small, t.large[std::abs(g[x] - g[x - 1])], &b, sums + i, true);
+            StepPath<true>(costs + i, count, a, t.small, t.large[std::abs(g[x] - g[x - 1])], &b, sums + i);
             std::swap(a, b);
         }
         StartPath(costs + (row + width - 1) * count, count, &a, sums + (row + width - 1) * count, false);
         for (int x = width - 2; x >= 0; --x) {
             const size_t i = (row + x) * count;
-            StepPath(costs + i, count, a, t.small, t.large[std::abs(g[x] - g[x + 1])], &b, sums + i, false);
+            StepPath<false>(costs + i, count, a, t.small, t.large[std::abs(g[x] - g[x + 1])], &b, sums + i);
             std::swap(a, b);
         }
     }
@@ -111,7 +109,7 @@ struct LineSweep {
     int first;   // the smallest x - dx * y
 };
 
-void SweepBlock(const LineSweep &s, int from, int to, int down, std::vector<uint16_t> &store)
+void SweepBlock(const LineSweep &s, int from, int to, int down, std::vector<int16_t> &store)
 {
     const int lines = to - from, stride = s.count + 2;
     PathCosts *prev = nullptr;
@@ -131,7 +129,7 @@ void SweepBlock(const LineSweep &s, int from, int to, int down, std::vector<uint
             const int px = x - step, py = y - down;
             if (prev && px >= 0 && px < s.width && py >= 0 && py < s.height) {
                 const int dg = std::abs(g[x] - s.grey[(size_t)py * s.width + px]);
-                StepPath(s.costs + i, s.count, prev[l], s.t->small, s.t->large[dg], &setB[l], s.sums + i, false);
+                StepPath<false>(s.costs + i, s.count, prev[l], s.t->small, s.t->large[dg], &setB[l], s.sums + i);
             } else {
                 StartPath(s.costs + i, s.count, &setB[l], s.sums + i, false);
             }
@@ -143,7 +141,7 @@ void SweepBlock(const LineSweep &s, int from, int to, int down, std::vector<uint
 
 } // namespace
 
-SmoothnessPenalties DefaultPenalties() { return {8, 96, 24}; }
+SmoothnessPenalties DefaultPenalties() { return {12, 96, 8}; }
 
 void AggregateCosts(const uint8_t *costs, const uint8_t *grey, int width, int height, int count,
                     const SmoothnessPenalties &penalties, uint16_t *sums, int threads)
@@ -156,7 +154,7 @@ void AggregateCosts(const uint8_t *costs, const uint8_t *grey, int width, int he
         LineSweep s = {costs, grey, width, height, count, dx, &t, sums, dx > 0 ? -(height - 1) : 0};
         const int lines = width + std::abs(dx) * (height - 1);
         ForEachPiece(threads, lines, LINE_BLOCK, [&](int from, int to) {
-            std::vector<uint16_t> store(2 * (size_t)(to - from) * (count + 2));
+            std::vector<int16_t> store(2 * (size_t)(to - from) * (count + 2));
             SweepBlock(s, from, to, 1, store);
             SweepBlock(s, from, to, -1, store);
         });

@@ -31,14 +31,15 @@ void ForEachPiece(int threads, int count, int piece, const std::function<void(in
     for (int t = 0; t < running; ++t) started[t].join();
 }
 
-void GreyOf(const StereoPicture &picture, std::vector<uint8_t> *grey)
+void GreyOf(const StereoPicture &picture, std::vector<uint8_t> *grey, int threads)
 {
-    const size_t n = (size_t)picture.width * picture.height;
-    grey->resize(n);
-    for (size_t i = 0; i < n; ++i) {
-        const uint32_t p = picture.pixels[i];
-        (*grey)[i] = (uint8_t)((((p >> 16) & 255) * 77 + ((p >> 8) & 255) * 150 + (p & 255) * 29 + 128) >> 8);
-    }
+    grey->resize((size_t)picture.width * picture.height);
+    ForEachPiece(threads, picture.height, 16, [&](int from, int to) {
+        for (size_t i = (size_t)from * picture.width; i < (size_t)to * picture.width; ++i) {
+            const uint32_t p = picture.pixels[i];
+            (*grey)[i] = (uint8_t)((((p >> 16) & 255) * 77 + ((p >> 8) & 255) * 150 + (p & 255) * 29 + 128) >> 8);
+        }
+    });
 }
 
 namespace {
@@ -78,24 +79,71 @@ void CensusCodes(const uint8_t *grey, int width, int height, uint64_t *codes, in
     });
 }
 
-void MatchingCosts(const uint64_t *left, const uint64_t *right, int width, int height, int minDisparity, int count,
-                   uint8_t *costs, int threads)
+namespace {
+
+// One row of costs, the bits counted by Count (always inlined, so that the
+// caller's instruction set reaches Count).
+#if defined(__GNUC__)
+#define ZUL_ALWAYS_INLINE __attribute__((always_inline)) inline
+#else
+#define ZUL_ALWAYS_INLINE __forceinline
+#endif
+template <unsigned (*Count)(uint64_t)>
+ZUL_ALWAYS_INLINE void CostRow(const uint64_t *l, const uint64_t *r, int width, int minDisparity, int count,
+                               uint8_t *costs)
 {
+    for (int x = 0; x < width; ++x) {
+        uint8_t *c = costs + (size_t)x * count;
+        // Right x - d lies inside for d in [x - width + 1, x].
+        const int kFirst = std::min(count, std::max(0, x - width + 1 - minDisparity));
+        const int kEnd = std::min(count, x - minDisparity + 1);
+        int k = 0;
+        for (; k < kFirst; ++k) c[k] = MATCH_OUTSIDE_COST;
+        const uint64_t code = l[x];
+        const uint64_t *rx = r + x - minDisparity;
+        for (; k < kEnd; ++k) c[k] = (uint8_t)Count(code ^ rx[-k]);
+        for (; k < count; ++k) c[k] = MATCH_OUTSIDE_COST;
+    }
+}
+
+void CostRowPlain(const uint64_t *l, const uint64_t *r, int width, int minDisparity, int count, uint8_t *costs)
+{
+    CostRow<BitsSet>(l, r, width, minDisparity, count, costs);
+}
+
+// The same with the processor's population count, where it has one: the
+// costs are a third of the matching time without it.
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+__attribute__((target("popcnt"))) inline unsigned CountInstruction(uint64_t v)
+{
+    return (unsigned)__builtin_popcountll(v);
+}
+
+__attribute__((target("popcnt"))) void CostRowCounted(const uint64_t *l, const uint64_t *r, int width,
+                                                      int minDisparity, int count, uint8_t *costs)
+{
+    CostRow<CountInstruction>(l, r, width, minDisparity, count, costs);
+}
+
+bool HasCountInstruction() { return __builtin_cpu_supports("popcnt"); }
+#else
+void CostRowCounted(const uint64_t *l, const uint64_t *r, int width, int minDisparity, int count, uint8_t *costs)
+{
+    CostRowPlain(l, r, width, minDisparity, count, costs);
+}
+
+bool HasCountInstruction() { return false; }
+#endif
+
+} // namespace
+
+void MatchingCosts(const uint64_t *left, const uint64_t *right, int width, int height, int minDisparity, int count,
+                   uint8_t *costs, int threads, bool plain)
+{
+    auto row = plain || !HasCountInstruction() ? CostRowPlain : CostRowCounted;
     ForEachPiece(threads, height, 8, [&](int from, int to) {
-        for (int y = from; y < to; ++y) {
-            const uint64_t *l = left + (size_t)y * width, *r = right + (size_t)y * width;
-            for (int x = 0; x < width; ++x) {
-                uint8_t *c = costs + ((size_t)y * width + x) * count;
-                // Right x - d lies inside for d in [x - width + 1, x].
-                const int kFirst = std::max(0, x - width + 1 - minDisparity);
-                const int kEnd = std::min(count, x - minDisparity + 1);
-                int k = 0;
-                for (; k < std::min(kFirst, count); ++k) c[k] = MATCH_OUTSIDE_COST;
-                const uint64_t code = l[x];
-                const uint64_t *rx = r + x - minDisparity;
-                for (; k < kEnd; ++k) c[k] = (uint8_t)BitsSet(code ^ rx[-k]);
-                for (k = std::max(k, 0); k < count; ++k) c[k] = MATCH_OUTSIDE_COST;
-            }
-        }
+        for (int y = from; y < to; ++y)
+            row(left + (size_t)y * width, right + (size_t)y * width, width, minDisparity, count,
+                costs + (size_t)y * width * count);
     });
 }

@@ -39,23 +39,27 @@ void CompleteMap(DisparityMap *map, const StereoPicture &guide, int threads)
 {
     std::vector<uint8_t> filled(map->values.size());
     for (size_t i = 0; i < filled.size(); ++i) filled[i] = std::isnan(map->values[i]);
-    FillFromBackground(map);
+    FillFromBackground(map, threads);
     WeightedMedian(map, guide, &filled, MEDIAN_RADIUS, threads);
 }
 
 // Share of pixels with some local contrast.
-float TexturedShare(const StereoPicture &p)
+float TexturedShare(const StereoPicture &p, int threads)
 {
     std::vector<uint8_t> grey;
-    GreyOf(p, &grey);
+    GreyOf(p, &grey, threads);
     const int w = p.width, h = p.height;
-    size_t textured = 0;
-    for (int y = 0; y + 1 < h; ++y)
-        for (int x = 0; x + 1 < w; ++x) {
-            const uint8_t *g = grey.data() + (size_t)y * w + x;
-            textured += std::abs(g[0] - g[1]) + std::abs(g[0] - g[w]) >= 3;
-        }
-    return (float)textured / (float)((size_t)(w - 1) * (h - 1));
+    std::vector<size_t> textured(h, 0);
+    ForEachPiece(threads, h - 1, 16, [&](int from, int to) {
+        for (int y = from; y < to; ++y)
+            for (int x = 0; x + 1 < w; ++x) {
+                const uint8_t *g = grey.data() + (size_t)y * w + x;
+                textured[y] += std::abs(g[0] - g[1]) + std::abs(g[0] - g[w]) >= 3;
+            }
+    });
+    size_t all = 0;
+    for (size_t n : textured) all += n;
+    return (float)all / (float)((size_t)(w - 1) * (h - 1));
 }
 
 struct Plan {
@@ -64,30 +68,37 @@ struct Plan {
     bool bounded;
 };
 
+// How far the matching of plan's range at its working size goes beyond the
+// disparities a pass may search and the volume (a smaller one for large
+// pictures, whose callers hold large pictures and maps besides): 1 or less
+// when within.
+double OverBudget(int width, int height, const DisparityOptions &o, const Plan &plan)
+{
+    const double f = (double)plan.workWidth / width;
+    const double count = std::ceil(plan.maxDisparity * f) - std::floor(plan.minDisparity * f) + 1;
+    const double large = (double)width * height > o.fullSizePixels;
+    const double volume = large ? DISPARITY_MAX_SCALED_VOLUME : DISPARITY_MAX_VOLUME;
+    return std::max(count / DISPARITY_MAX_RANGE, (double)plan.workWidth * plan.workHeight * count / volume);
+}
+
 // The working size for a range: within the pixel budget, the volume and the
 // disparities a pass may search.
 void ChooseWorkSize(int width, int height, const DisparityOptions &o, Plan *plan)
 {
     double s = std::min(1.0, std::sqrt((double)std::max(1, o.fullSizePixels) / ((double)width * height)));
     for (int round = 0; round < 8; ++round) {
-        const int w = std::max(1, (int)std::lround(width * s)), h = std::max(1, (int)std::lround(height * s));
-        const double f = (double)w / width;
-        const double count = std::ceil(plan->maxDisparity * f) - std::floor(plan->minDisparity * f) + 1;
-        const double over = std::max(count / DISPARITY_MAX_RANGE, (double)w * h * count / DISPARITY_MAX_VOLUME);
-        plan->workWidth = w;
-        plan->workHeight = h;
-        if (over <= 1 || w <= MIN_WORK_WIDTH) break;
-        s *= std::max(std::min(0.97, 1 / std::cbrt(over)), (double)MIN_WORK_WIDTH / w);
+        plan->workWidth = std::max(1, (int)std::lround(width * s));
+        plan->workHeight = std::max(1, (int)std::lround(height * s));
+        const double over = OverBudget(width, height, o, *plan);
+        if (over <= 1 || plan->workWidth <= MIN_WORK_WIDTH) break;
+        s *= std::max(std::min(0.97, 1 / std::cbrt(over)), (double)MIN_WORK_WIDTH / plan->workWidth);
     }
 }
 
 // A range wider than the working scale can search is cut about its middle.
-void BoundRange(int width, Plan *plan)
+void BoundRange(int width, int height, const DisparityOptions &o, Plan *plan)
 {
-    const double f = (double)plan->workWidth / width;
-    const double count = std::ceil(plan->maxDisparity * f) - std::floor(plan->minDisparity * f) + 1;
-    const double volume = (double)plan->workWidth * plan->workHeight * count;
-    const double over = std::max(count / DISPARITY_MAX_RANGE, volume / DISPARITY_MAX_VOLUME);
+    const double over = OverBudget(width, height, o, *plan);
     if (over <= 1) return;
     const int span = (int)((plan->maxDisparity - plan->minDisparity) / over) - 2;
     const int middle = plan->minDisparity + (plan->maxDisparity - plan->minDisparity) / 2;
@@ -114,7 +125,7 @@ int Estimate(const StereoPicture &left, const StereoPicture &right, const Dispar
         Say(message, size, "the disparity range %d:%d is empty", options.minDisparity, options.maxDisparity);
         return DISPARITY_BAD_INPUT;
     }
-    if (TexturedShare(left) < MIN_TEXTURED_SHARE || TexturedShare(right) < MIN_TEXTURED_SHARE) {
+    if (TexturedShare(left, threads) < MIN_TEXTURED_SHARE || TexturedShare(right, threads) < MIN_TEXTURED_SHARE) {
         Say(message, size, "nothing to match: the pictures are flat");
         return DISPARITY_FLAT;
     }
@@ -123,7 +134,7 @@ int Estimate(const StereoPicture &left, const StereoPicture &right, const Dispar
         plan.minDisparity = options.minDisparity;
         plan.maxDisparity = options.maxDisparity;
     } else {
-        const RangeSurvey survey = SurveyRange(left, right, threads);
+        const RangeSurvey survey = SurveyRange(left, right, threads, options.workspace);
         if (survey.status == DISPARITY_NOT_RECTIFIED) {
             Say(message, size, "the pair is not rectified: its rows are about %d pixels apart", survey.rowOffset);
             return survey.status;
@@ -142,7 +153,7 @@ int Estimate(const StereoPicture &left, const StereoPicture &right, const Dispar
     plan.maxDisparity = std::min(plan.maxDisparity, width - 1);
     plan.bounded = plan.minDisparity != requestedMin || plan.maxDisparity != requestedMax;
     ChooseWorkSize(width, height, options, &plan);
-    BoundRange(width, &plan);
+    BoundRange(width, height, options, &plan);
     if (plan.bounded)
         Say(message, size, "the disparity range %d:%d is bounded to %d:%d", requestedMin, requestedMax,
             plan.minDisparity, plan.maxDisparity);
@@ -160,9 +171,9 @@ int Estimate(const StereoPicture &left, const StereoPicture &right, const Dispar
     const double f = (double)w / width;
     const int minWork = (int)std::floor(plan.minDisparity * f), maxWork = (int)std::ceil(plan.maxDisparity * f);
     DisparityMap l, r;
-    MatchPair(workLeft, workRight, minWork, maxWork - minWork + 1, threads, &l, &r);
+    MatchPair(workLeft, workRight, minWork, maxWork - minWork + 1, threads, options.workspace, &l, &r);
     if (stages) stages->raw = l;
-    const float matched = CheckMaps(&l, &r);
+    const float matched = CheckMaps(&l, &r, threads);
     if (stages) stages->checked = l;
     if (matched < MinMatchedShare()) {
         Say(message, size, "the pictures do not match (%.0f %% of the pixels found in the other picture)",
@@ -171,7 +182,7 @@ int Estimate(const StereoPicture &left, const StereoPicture &right, const Dispar
     }
     if (stages) {
         stages->filled = l;
-        FillFromBackground(&stages->filled);
+        FillFromBackground(&stages->filled, threads);
     }
     CompleteMap(&l, workLeft, threads);
     if (leftMap && scaled) UpsampleGuided(l, workLeft, left, (float)(1 / f), leftMap, threads);

@@ -8,17 +8,22 @@
 // size; larger ones (or ranges too wide for the memory bound) at a working
 // scale, and the maps are brought back to full size guided by the
 // pictures' edges.  Memory stays bounded whatever the picture size: the
-// matching volume never passes DISPARITY_MAX_VOLUME entries (3 bytes each).
+// matching volume never passes DISPARITY_MAX_VOLUME entries (3 bytes each),
+// DISPARITY_MAX_SCALED_VOLUME for pictures larger than full size.
 //
 // The output is the same for any number of threads.  Platform-free.
 #ifndef ZUL_VIEWS_DISPARITY_H
 #define ZUL_VIEWS_DISPARITY_H
+
+#include <cstdint>
+#include <vector>
 
 #include "composer/views/stereo.h"
 
 enum {
     DISPARITY_FULL_SIZE_PIXELS = 2000000,
     DISPARITY_MAX_VOLUME = 128 << 20,  // pixels x disparities at the working scale
+    DISPARITY_MAX_SCALED_VOLUME = 64 << 20,
     DISPARITY_MAX_RANGE = 256,         // disparities searched at the working scale
     DISPARITY_MAX_THREADS = 64,
 };
@@ -32,6 +37,14 @@ enum {
     DISPARITY_NO_MEMORY = 5,
 };
 
+// The matching volumes kept from one estimation to the next: estimations
+// made one after another with the same workspace spare the allocation and
+// first touch of up to 3 bytes per pixel and disparity.  One per thread.
+struct DisparityWorkspace {
+    std::vector<uint8_t> costs;
+    std::vector<uint16_t> sums;
+};
+
 struct DisparityOptions {
     // The range searched, in full-size pixels, when rangeGiven; otherwise
     // found from the pair.
@@ -42,6 +55,7 @@ struct DisparityOptions {
     // Pictures above this many pixels are matched at a working scale
     // (tests use it to match a small pair at half size).
     int fullSizePixels = DISPARITY_FULL_SIZE_PIXELS;
+    DisparityWorkspace *workspace = nullptr;   // null: allocated for the call
 };
 
 // What an estimation did: the range searched (full-size pixels, after any

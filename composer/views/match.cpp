@@ -2,6 +2,7 @@
 // finds its disparity range and whether its rows correspond.
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 #include "composer/views/disparity.h"
 #include "composer/views/matching.h"
@@ -9,7 +10,8 @@
 namespace {
 
 const float CHECK_TOLERANCE = 1.0f;
-const int SPECKLE_PIXELS_PER_MP = 400;
+const int SPECKLE_PIXELS_PER_MP = 400;   // islands smaller are removed, but
+const int SPECKLE_LEAST_PIXELS = 100;    // never fewer than this
 const int SURVEY_WIDTH = 192;        // the range is surveyed at about this width
 const int ROWS_WIDTH = 480;          // rows are compared at about this width
 
@@ -22,7 +24,7 @@ void MakeMap(int width, int height, DisparityMap *map)
 
 void CensusOf(const StereoPicture &p, std::vector<uint8_t> *grey, std::vector<uint64_t> *codes, int threads)
 {
-    GreyOf(p, grey);
+    GreyOf(p, grey, threads);
     codes->resize(grey->size());
     CensusCodes(grey->data(), p.width, p.height, codes->data(), threads);
 }
@@ -30,7 +32,7 @@ void CensusOf(const StereoPicture &p, std::vector<uint8_t> *grey, std::vector<ui
 } // namespace
 
 void MatchPair(const StereoPicture &l, const StereoPicture &r, int minDisparity, int count, int threads,
-               DisparityMap *left, DisparityMap *right)
+               DisparityWorkspace *workspace, DisparityMap *left, DisparityMap *right)
 {
     const int w = l.width, h = l.height;
     const size_t n = (size_t)w * h;
@@ -38,22 +40,44 @@ void MatchPair(const StereoPicture &l, const StereoPicture &r, int minDisparity,
     std::vector<uint64_t> codesLeft, codesRight;
     CensusOf(l, &greyLeft, &codesLeft, threads);
     CensusOf(r, &greyRight, &codesRight, threads);
-    std::vector<uint16_t> sums(n * count);
-    {
-        std::vector<uint8_t> costs(n * count);
-        MatchingCosts(codesLeft.data(), codesRight.data(), w, h, minDisparity, count, costs.data(), threads);
-        AggregateCosts(costs.data(), greyLeft.data(), w, h, count, DefaultPenalties(), sums.data(), threads);
+    // The volumes are written in full before they are read: new ones are
+    // left uninitialised so that they cost no pass of their own.
+    std::unique_ptr<uint8_t[]> newCosts;
+    std::unique_ptr<uint16_t[]> newSums;
+    uint8_t *costs;
+    uint16_t *sums;
+    if (workspace) {
+        // Grown without keeping the old contents (never two volumes at once).
+        if (workspace->costs.size() < n * count) {
+            std::vector<uint8_t>().swap(workspace->costs);
+            workspace->costs.resize(n * count);
+        }
+        if (workspace->sums.size() < n * count) {
+            std::vector<uint16_t>().swap(workspace->sums);
+            workspace->sums.resize(n * count);
+        }
+        costs = workspace->costs.data();
+        sums = workspace->sums.data();
+    } else {
+        newCosts.reset(new uint8_t[n * count]);
+        newSums.reset(new uint16_t[n * count]);
+        costs = newCosts.get();
+        sums = newSums.get();
     }
+    MatchingCosts(codesLeft.data(), codesRight.data(), w, h, minDisparity, count, costs, threads);
+    AggregateCosts(costs, greyLeft.data(), w, h, count, DefaultPenalties(), sums, threads);
+    newCosts.reset();
     MakeMap(w, h, left);
     MakeMap(w, h, right);
-    BestLeftDisparities(sums.data(), w, h, minDisparity, count, left->values.data(), threads);
-    BestRightDisparities(sums.data(), w, h, minDisparity, count, right->values.data(), threads);
+    BestLeftDisparities(sums, w, h, minDisparity, count, left->values.data(), threads);
+    BestRightDisparities(sums, w, h, minDisparity, count, right->values.data(), threads);
 }
 
-float CheckMaps(DisparityMap *left, DisparityMap *right)
+float CheckMaps(DisparityMap *left, DisparityMap *right, int threads)
 {
-    CheckLeftRight(left, right, CHECK_TOLERANCE);
-    const int speckle = std::max(20, (int)((double)left->width * left->height * SPECKLE_PIXELS_PER_MP / 1e6));
+    CheckLeftRight(left, right, CHECK_TOLERANCE, threads);
+    const double pixels = (double)left->width * left->height;
+    const int speckle = std::max(SPECKLE_LEAST_PIXELS, (int)(pixels * SPECKLE_PIXELS_PER_MP / 1e6));
     RemoveSpeckles(left, 1.0f, speckle);
     RemoveSpeckles(right, 1.0f, speckle);
     size_t matched = 0;
@@ -145,30 +169,51 @@ const float MIN_MATCHED_SHARE = 0.25f;
 
 float MinMatchedShare() { return MIN_MATCHED_SHARE; }
 
-RangeSurvey SurveyRange(const StereoPicture &left, const StereoPicture &right, int threads)
-{
-    RangeSurvey s = {};
+namespace {
+
+// The disparities found at the survey size, their 1st and 99th percentiles
+// (the whole reach when nothing matched), and the share matched.
+struct SurveyMatch {
     ShrunkPair small;
-    ShrinkPair(left, right, SURVEY_WIDTH, threads, &small);
-    const int reach = std::max(2, small.width / 3);
+    int low, high;
+    float matched;
+};
+
+void SurveyAt(const StereoPicture &left, const StereoPicture &right, int width, int threads,
+              DisparityWorkspace *workspace, SurveyMatch *m)
+{
+    ShrinkPair(left, right, width, threads, &m->small);
+    const int reach = std::max(2, m->small.width / 3);
     DisparityMap l, r;
-    MatchPair(small.Left(), small.Right(), -reach, 2 * reach + 1, threads, &l, &r);
-    s.matched = CheckMaps(&l, &r);
+    MatchPair(m->small.Left(), m->small.Right(), -reach, 2 * reach + 1, threads, workspace, &l, &r);
+    m->matched = CheckMaps(&l, &r, threads);
     std::vector<float> found;
     for (float v : l.values)
         if (!std::isnan(v)) found.push_back(v);
-    const double back = (double)left.width / small.width;
-    int low = -reach, high = reach;
+    m->low = -reach;
+    m->high = reach;
     if (!found.empty()) {
         std::sort(found.begin(), found.end());
-        low = (int)std::floor(found[found.size() / 100]);
-        high = (int)std::ceil(found[found.size() - 1 - found.size() / 100]);
+        m->low = (int)std::floor(found[found.size() / 100]);
+        m->high = (int)std::ceil(found[found.size() - 1 - found.size() / 100]);
     }
+}
+
+} // namespace
+
+RangeSurvey SurveyRange(const StereoPicture &left, const StereoPicture &right, int threads,
+                        DisparityWorkspace *workspace)
+{
+    RangeSurvey s = {};
+    SurveyMatch m;
+    SurveyAt(left, right, SURVEY_WIDTH, threads, workspace, &m);
+    s.matched = m.matched;
     // Rows are compared over the range found (or all of it when little matched).
     ShrunkPair rows;
     ShrinkPair(left, right, ROWS_WIDTH, threads, &rows);
-    const double f = (double)rows.width / small.width;
-    const float offset = RowOffset(rows, (int)std::floor((low - 1) * f), (int)std::ceil((high + 1) * f), threads);
+    const double f = (double)rows.width / m.small.width;
+    const float offset =
+        RowOffset(rows, (int)std::floor((m.low - 1) * f), (int)std::ceil((m.high + 1) * f), threads);
     if (!std::isnan(offset) && std::fabs(offset) >= 2) {
         s.status = DISPARITY_NOT_RECTIFIED;
         s.rowOffset = (int)std::lround(std::fabs(offset) * left.height / rows.height);
@@ -178,8 +223,9 @@ RangeSurvey SurveyRange(const StereoPicture &left, const StereoPicture &right, i
         s.status = DISPARITY_NO_MATCH;
         return s;
     }
+    const double back = (double)left.width / m.small.width;
     const int margin = (int)std::ceil(2 * back);
-    s.minDisparity = (int)std::floor(low * back) - margin;
-    s.maxDisparity = (int)std::ceil(high * back) + margin;
+    s.minDisparity = (int)std::floor(m.low * back) - margin;
+    s.maxDisparity = (int)std::ceil(m.high * back) + margin;
     return s;
 }

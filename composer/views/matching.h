@@ -7,7 +7,9 @@
 #ifndef ZUL_VIEWS_MATCHING_H
 #define ZUL_VIEWS_MATCHING_H
 
+#include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <functional>
 #include <vector>
 
@@ -19,8 +21,24 @@
 // the same output for any thread count.
 void ForEachPiece(int threads, int count, int piece, const std::function<void(int, int)> &work);
 
+// The sum of the channels' differences of two 0x00RRGGBB words, 0..765.
+inline int ColourDistance(uint32_t a, uint32_t b)
+{
+    return std::abs((int)((a >> 16) & 255) - (int)((b >> 16) & 255)) +
+           std::abs((int)((a >> 8) & 255) - (int)((b >> 8) & 255)) + std::abs((int)(a & 255) - (int)(b & 255));
+}
+
+// Colour likeness weights, exp(-distance / sigma), by ColourDistance.
+struct LikenessTable {
+    float weight[766];
+    explicit LikenessTable(float sigma)
+    {
+        for (int d = 0; d < 766; ++d) weight[d] = std::exp(-d / sigma);
+    }
+};
+
 // Luma 0..255 of 0x00RRGGBB words.
-void GreyOf(const StereoPicture &picture, std::vector<uint8_t> *grey);
+void GreyOf(const StereoPicture &picture, std::vector<uint8_t> *grey, int threads);
 
 // Bits set in v, in shifts and adds only (no population-count instruction
 // on every processor the programs run on).
@@ -41,9 +59,11 @@ void CensusCodes(const uint8_t *grey, int width, int height, uint64_t *codes, in
 
 // Hamming distances of the codes, left pixel x against right pixel x - d;
 // pairs that fall outside the right picture cost MATCH_OUTSIDE_COST.
-enum { MATCH_OUTSIDE_COST = 24, MATCH_MAX_COST = 62 };
+// plain: count the bits in shifts and adds even where the processor could
+// (the test of the faster way).
+enum { MATCH_OUTSIDE_COST = 40, MATCH_MAX_COST = 62 };
 void MatchingCosts(const uint64_t *left, const uint64_t *right, int width, int height, int minDisparity, int count,
-                   uint8_t *costs, int threads);
+                   uint8_t *costs, int threads, bool plain = false);
 
 // Penalties of the aggregation: small for a step of one disparity, large
 // for a jump, the jump cheaper across a strong edge of the left picture.
@@ -60,7 +80,7 @@ void AggregateCosts(const uint8_t *costs, const uint8_t *grey, int width, int he
                     const SmoothnessPenalties &penalties, uint16_t *sums, int threads);
 
 // Best disparity of every left pixel, and of every right pixel (right x
-// against left x + d), with a parabola's sub-pixel offset.  Pixels whose
+// against left x + d), with a sub-pixel offset.  Pixels whose
 // best is not clearly below the second best (beside it) are NAN.
 void BestLeftDisparities(const uint16_t *sums, int width, int height, int minDisparity, int count, float *out,
                          int threads);
@@ -69,7 +89,7 @@ void BestRightDisparities(const uint16_t *sums, int width, int height, int minDi
 
 // NAN where a left value and the right value it points to differ by more
 // than tolerance (both maps are checked, each against the other).
-void CheckLeftRight(DisparityMap *left, DisparityMap *right, float tolerance);
+void CheckLeftRight(DisparityMap *left, DisparityMap *right, float tolerance, int threads);
 
 // Small islands of similar disparity (under minPixels) set to NAN: they are
 // mostly mismatches.
@@ -77,10 +97,11 @@ void RemoveSpeckles(DisparityMap *map, float step, int minPixels);
 
 // Every NAN set from the background side: the farther (smaller) of the
 // nearest values found along the row on either side.
-void FillFromBackground(DisparityMap *map);
+void FillFromBackground(DisparityMap *map, int threads);
 
-// A median of the neighbourhood weighted by colour likeness to the centre,
-// over the pixels where `where` is nonzero (all when null).
+// A median of the neighbourhood (every other pixel of a square of
+// 2 radius + 1) weighted by colour likeness to the centre, over the pixels
+// where `where` is nonzero (all when null).
 void WeightedMedian(DisparityMap *map, const StereoPicture &guide, const std::vector<uint8_t> *where, int radius,
                     int threads);
 
@@ -95,12 +116,14 @@ void UpsampleGuided(const DisparityMap &small, const StereoPicture &smallGuide, 
 
 // Raw maps (NAN where no match is distinct) of a pair at its own size over
 // disparities minDisparity .. minDisparity + count - 1.
+// workspace may be null.
+struct DisparityWorkspace;
 void MatchPair(const StereoPicture &l, const StereoPicture &r, int minDisparity, int count, int threads,
-               DisparityMap *left, DisparityMap *right);
+               DisparityWorkspace *workspace, DisparityMap *left, DisparityMap *right);
 
 // The left-right check and speckle removal on both maps; returns the share
 // of the left picture's pixels that passed.
-float CheckMaps(DisparityMap *left, DisparityMap *right);
+float CheckMaps(DisparityMap *left, DisparityMap *right, int threads);
 
 // Below this share of checked pixels the pictures do not match.
 float MinMatchedShare();
@@ -115,6 +138,7 @@ struct RangeSurvey {
     float matched;
     int rowOffset;
 };
-RangeSurvey SurveyRange(const StereoPicture &left, const StereoPicture &right, int threads);
+RangeSurvey SurveyRange(const StereoPicture &left, const StereoPicture &right, int threads,
+                        DisparityWorkspace *workspace);
 
 #endif

@@ -10,34 +10,33 @@ namespace {
 
 enum { UNIQUENESS_PERCENT = 3 };
 
+// Where between its neighbours the best match lies, from the two lines
+// through the best sum and its neighbours' (census costs grow about
+// linearly away from the match): -0.5 .. 0.5.
+float SubPixelOffset(unsigned before, unsigned best, unsigned after)
+{
+    const float rise = (float)std::max(before, after) - (float)best;
+    return rise > 0 ? ((float)before - (float)after) / (2 * rise) : 0;
+}
+
 // The disparity index with the lowest sum among `count` sums read through
-// at(k) (k from kFrom to kTo - 1), with its parabola offset; NAN when another
+// at(k) (k from kFrom to kTo - 1), with its sub-pixel offset; NAN when another
 // disparity, not beside it, costs nearly as little.
 template <class At>
 float BestOf(const At &at, int kFrom, int kTo, int minDisparity)
 {
     if (kFrom >= kTo) return NAN;
+    // The least sum, then where it is, then the least away from it: three
+    // plain loops the compiler can vectorise where the sums lie in a row.
+    unsigned least = 0xffffffffu;
+    for (int k = kFrom; k < kTo; ++k) least = std::min(least, (unsigned)at(k));
     int best = kFrom;
-    unsigned least = at(kFrom);
-    for (int k = kFrom + 1; k < kTo; ++k) {
-        const unsigned v = at(k);
-        if (v < least) {
-            least = v;
-            best = k;
-        }
-    }
+    while ((unsigned)at(best) != least) ++best;
     unsigned second = 0xffffffffu;
-    for (int k = kFrom; k < kTo; ++k)
-        if (k < best - 1 || k > best + 1) second = std::min(second, (unsigned)at(k));
+    for (int k = kFrom; k < best - 1; ++k) second = std::min(second, (unsigned)at(k));
+    for (int k = best + 2; k < kTo; ++k) second = std::min(second, (unsigned)at(k));
     if (second != 0xffffffffu && (second - least) * 100 < least * UNIQUENESS_PERCENT) return NAN;
-    float offset = 0;
-    if (best > kFrom && best < kTo - 1) {
-        const float c0 = (float)at(best - 1), c1 = (float)least, c2 = (float)at(best + 1);
-        // The two lines through the best and its neighbours (census costs
-        // grow about linearly away from the match).
-        const float rise = std::max(c0, c2) - c1;
-        if (rise > 0) offset = (c0 - c2) / (2 * rise);
-    }
+    const float offset = best > kFrom && best < kTo - 1 ? SubPixelOffset(at(best - 1), least, at(best + 1)) : 0;
     return (float)(minDisparity + best) + offset;
 }
 
@@ -56,39 +55,69 @@ void BestLeftDisparities(const uint16_t *sums, int width, int height, int minDis
 }
 
 void BestRightDisparities(const uint16_t *sums, int width, int height, int minDisparity, int count, float *out,
-                          int threads)
+                         int threads)
 {
     ForEachPiece(threads, height, 8, [&](int from, int to) {
-        for (int y = from; y < to; ++y)
+        // Right x's least sum so far and its disparity index, met left pixel
+        // by left pixel so the sums are read in the order they lie.
+        std::vector<uint16_t> least(width);
+        std::vector<int16_t> index(width);
+        for (int y = from; y < to; ++y) {
+            const uint16_t *row = sums + (size_t)y * width * count;
+            std::fill(least.begin(), least.end(), (uint16_t)0xffff);
+            std::fill(index.begin(), index.end(), (int16_t)-1);
             for (int x = 0; x < width; ++x) {
-                // Right x shows left x + d: inside for d in [-x, width - 1 - x].
-                const int kFrom = std::max(0, -x - minDisparity);
-                const int kTo = std::min(count, width - x - minDisparity);
-                const uint16_t *s = sums + ((size_t)y * width + x + minDisparity) * count;
-                auto at = [s, count](int k) { return s[(size_t)k * count + k]; };
-                out[(size_t)y * width + x] = BestOf(at, kFrom, kTo, minDisparity);
+                // Left x shows right x - d: inside for k in [x - minD - width + 1, x - minD].
+                const int kFrom = std::max(0, x - minDisparity - width + 1);
+                const int kTo = std::min(count, x - minDisparity + 1);
+                const uint16_t *s = row + (size_t)x * count;
+                uint16_t *l = least.data() + x - minDisparity;
+                int16_t *i = index.data() + x - minDisparity;
+                for (int k = kFrom; k < kTo; ++k) {
+                    const bool lower = s[k] < l[-k];
+                    l[-k] = lower ? s[k] : l[-k];
+                    i[-k] = lower ? (int16_t)k : i[-k];
+                }
             }
+            for (int x = 0; x < width; ++x) {
+                const int k = index[x];
+                float value = NAN;
+                if (k >= 0) {
+                    // The neighbours of the best: the same right pixel from
+                    // the left pixels beside, where they exist.
+                    const int xl = x + minDisparity + k;
+                    float offset = 0;
+                    if (k > 0 && k + 1 < count && xl + 1 < width && xl - 1 >= 0)
+                        offset = SubPixelOffset(row[(size_t)(xl - 1) * count + k - 1], least[x],
+                                                row[(size_t)(xl + 1) * count + k + 1]);
+                    value = (float)(minDisparity + k) + offset;
+                }
+                out[(size_t)y * width + x] = value;
+            }
+        }
     });
 }
 
-void CheckLeftRight(DisparityMap *left, DisparityMap *right, float tolerance)
+void CheckLeftRight(DisparityMap *left, DisparityMap *right, float tolerance, int threads)
 {
     const int w = left->width, h = left->height;
     const std::vector<float> l = left->values, r = right->values;
-    for (int y = 0; y < h; ++y) {
-        const float *lr = l.data() + (size_t)y * w, *rr = r.data() + (size_t)y * w;
-        float *lo = left->values.data() + (size_t)y * w, *ro = right->values.data() + (size_t)y * w;
-        for (int x = 0; x < w; ++x) {
-            if (!std::isnan(lr[x])) {
-                const int xr = (int)std::lround(x - lr[x]);
-                if (xr < 0 || xr >= w || !(std::fabs(lr[x] - rr[xr]) <= tolerance)) lo[x] = NAN;
-            }
-            if (!std::isnan(rr[x])) {
-                const int xl = (int)std::lround(x + rr[x]);
-                if (xl < 0 || xl >= w || !(std::fabs(rr[x] - lr[xl]) <= tolerance)) ro[x] = NAN;
+    ForEachPiece(threads, h, 16, [&](int from, int to) {
+        for (int y = from; y < to; ++y) {
+            const float *lr = l.data() + (size_t)y * w, *rr = r.data() + (size_t)y * w;
+            float *lo = left->values.data() + (size_t)y * w, *ro = right->values.data() + (size_t)y * w;
+            for (int x = 0; x < w; ++x) {
+                if (!std::isnan(lr[x])) {
+                    const int xr = (int)std::lround(x - lr[x]);
+                    if (xr < 0 || xr >= w || !(std::fabs(lr[x] - rr[xr]) <= tolerance)) lo[x] = NAN;
+                }
+                if (!std::isnan(rr[x])) {
+                    const int xl = (int)std::lround(x + rr[x]);
+                    if (xl < 0 || xl >= w || !(std::fabs(rr[x] - lr[xl]) <= tolerance)) ro[x] = NAN;
+                }
             }
         }
-    }
+    });
 }
 
 void RemoveSpeckles(DisparityMap *map, float step, int minPixels)
@@ -121,29 +150,38 @@ void RemoveSpeckles(DisparityMap *map, float step, int minPixels)
     }
 }
 
-void FillFromBackground(DisparityMap *map)
+namespace {
+
+// A row's runs without a value set to the farther of the values on either
+// side; false when the row has none.
+bool FillRow(float *row, int w)
+{
+    bool any = false;
+    for (int x = 0; x < w;) {
+        if (!std::isnan(row[x])) {
+            any = true;
+            ++x;
+            continue;
+        }
+        int end = x;
+        while (end < w && std::isnan(row[end])) ++end;
+        const float before = x > 0 ? row[x - 1] : NAN, after = end < w ? row[end] : NAN;
+        const float fill = std::isnan(before) ? after : std::isnan(after) ? before : std::min(before, after);
+        for (int i = x; i < end; ++i) row[i] = fill;
+        x = end;
+    }
+    return any;
+}
+
+} // namespace
+
+void FillFromBackground(DisparityMap *map, int threads)
 {
     const int w = map->width, h = map->height;
     std::vector<char> rowEmpty(h, 0);
-    for (int y = 0; y < h; ++y) {
-        float *row = map->values.data() + (size_t)y * w;
-        int x = 0;
-        bool any = false;
-        while (x < w) {
-            if (!std::isnan(row[x])) {
-                any = true;
-                ++x;
-                continue;
-            }
-            int end = x;
-            while (end < w && std::isnan(row[end])) ++end;
-            const float before = x > 0 ? row[x - 1] : NAN, after = end < w ? row[end] : NAN;
-            const float fill = std::isnan(before) ? after : std::isnan(after) ? before : std::min(before, after);
-            for (int i = x; i < end; ++i) row[i] = fill;
-            x = end;
-        }
-        rowEmpty[y] = !any;
-    }
+    ForEachPiece(threads, h, 16, [&](int from, int to) {
+        for (int y = from; y < to; ++y) rowEmpty[y] = !FillRow(map->values.data() + (size_t)y * w, w);
+    });
     // Rows with nothing matched take the nearest row that has.
     int last = -1;
     for (int y = 0; y < h; ++y)
@@ -161,21 +199,6 @@ void FillFromBackground(DisparityMap *map)
 
 namespace {
 
-// Colour likeness weights by the sum of the channels' differences.
-struct LikenessTable {
-    float weight[766];
-    explicit LikenessTable(float sigma)
-    {
-        for (int d = 0; d < 766; ++d) weight[d] = std::exp(-d / sigma);
-    }
-};
-
-inline int ColourDistance(uint32_t a, uint32_t b)
-{
-    return std::abs((int)((a >> 16) & 255) - (int)((b >> 16) & 255)) +
-           std::abs((int)((a >> 8) & 255) - (int)((b >> 8) & 255)) + std::abs((int)(a & 255) - (int)(b & 255));
-}
-
 // The weighted median of (value, weight) pairs in whole-pixel bins from
 // `low`: the bin where the weights pass half, then the weighted mean of the
 // values in that bin.
@@ -184,11 +207,17 @@ struct MedianBins {
     std::vector<int> used;
     float Take(float total)
     {
-        std::sort(used.begin(), used.end());
-        float run = 0, result = 0;
+        // The bins between the lowest and the highest used, in order (the
+        // unused ones weigh nothing).
+        int low = used[0], high = used[0];
         for (int b : used) {
+            low = std::min(low, b);
+            high = std::max(high, b);
+        }
+        float run = 0, result = 0;
+        for (int b = low; b <= high; ++b) {
             run += weight[b];
-            if (run >= total / 2) {
+            if (weight[b] > 0 && run >= total / 2) {
                 result = weighted[b] / weight[b];
                 break;
             }
@@ -210,6 +239,8 @@ struct MedianBins {
 void WeightedMedian(DisparityMap *map, const StereoPicture &guide, const std::vector<uint8_t> *where, int radius,
                     int threads)
 {
+    // Every other pixel of the window: as good a median at a quarter of the work.
+    const int step = 2;
     const int w = map->width, h = map->height;
     const std::vector<float> source = map->values;
     float low = INFINITY, high = -INFINITY;
@@ -230,8 +261,8 @@ void WeightedMedian(DisparityMap *map, const StereoPicture &guide, const std::ve
                 if (where && !(*where)[i]) continue;
                 const uint32_t centre = guide.pixels[i];
                 float total = 0;
-                for (int ny = std::max(0, y - radius); ny <= std::min(h - 1, y + radius); ++ny)
-                    for (int nx = std::max(0, x - radius); nx <= std::min(w - 1, x + radius); ++nx) {
+                for (int ny = std::max(0, y - radius); ny <= std::min(h - 1, y + radius); ny += step)
+                    for (int nx = std::max(0, x - radius); nx <= std::min(w - 1, x + radius); nx += step) {
                         const size_t j = (size_t)ny * w + nx;
                         const float wt = likeness.weight[ColourDistance(centre, guide.pixels[j])];
                         m.Add((int)(source[j] - low), source[j], wt);

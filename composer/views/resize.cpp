@@ -33,12 +33,6 @@ void ShrinkPicture(const StereoPicture &picture, int width, int height, std::vec
 
 namespace {
 
-inline int ColourDistance(uint32_t a, uint32_t b)
-{
-    return std::abs((int)((a >> 16) & 255) - (int)((b >> 16) & 255)) +
-           std::abs((int)((a >> 8) & 255) - (int)((b >> 8) & 255)) + std::abs((int)(a & 255) - (int)(b & 255));
-}
-
 struct Candidate {
     float value, weight;
 };
@@ -52,8 +46,7 @@ void UpsampleGuided(const DisparityMap &small, const StereoPicture &smallGuide, 
     out->width = W;
     out->height = H;
     out->values.resize((size_t)W * H);
-    float likeness[766];
-    for (int d = 0; d < 766; ++d) likeness[d] = std::exp(-d / 20.0f);
+    static const LikenessTable likeness(20.0f);
     const double fx = (double)w / W, fy = (double)h / H;
     ForEachPiece(threads, H, 16, [&](int from, int to) {
         Candidate c[16];
@@ -73,7 +66,8 @@ void UpsampleGuided(const DisparityMap &small, const StereoPicture &smallGuide, 
                         if (i < 0 || i >= w) continue;
                         const float wx = (float)std::max(0.0, 2.0 - std::fabs(u - i));
                         const size_t s = (size_t)j * w + i;
-                        const float wt = wx * wy * (likeness[ColourDistance(colour, smallGuide.pixels[s])] + 1e-4f);
+                        const int distance = ColourDistance(colour, smallGuide.pixels[s]);
+                        const float wt = wx * wy * (likeness.weight[distance] + 1e-4f);
                         c[n++] = {small.values[s], wt};
                         total += wt;
                     }

@@ -109,6 +109,14 @@ inline std::wstring MakePair(const char *name, int width = 1600, int height = 48
     return gui::Widen(path);
 }
 
+// zulcompose.exe, built beside zulkan.exe.
+inline std::wstring ZulcomposeExePath()
+{
+    std::wstring path = gui::ZulkanExePath();
+    size_t slash = path.find_last_of(L"\\/");
+    return path.substr(0, slash + 1) + L"zulcompose.exe";
+}
+
 inline HWND Button(int i) { return ButtonBox.buttons[i]; }
 inline HWND Field(int i) { return InputBox.fields[i]; }
 

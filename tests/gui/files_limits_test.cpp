@@ -230,7 +230,7 @@ TEST(FilesLimits, RefusedFilesGiveTheirReasons)
         };
         for (const Case &c : cases) {
             std::wstring wide = gui::Widen(c.path);
-            CodecLoadOutcome outcome = {-1, -2, -3, -4};
+            CodecLoadOutcome outcome = {-1, -2, -3, -4, 5};
             CodecImage image = CodecLoadFileLimited(wide.c_str(), c.maxBytes, c.maxPixels, &outcome);
             EXPECT_EQ(image != nullptr, c.reason == CODEC_LOAD_DONE) << c.path;
             EXPECT_EQ(outcome.reason, c.reason) << c.path;

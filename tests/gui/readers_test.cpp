@@ -15,7 +15,10 @@
 #include <string>
 #include <vector>
 
+#include <chrono>
+
 #include "composer/console/readers/reader.h"
+#include "harness.h"
 #include "image/codec.h"
 
 namespace {
@@ -149,4 +152,32 @@ TEST(StreamReaders, GiveTheCodecsWordsForEveryFileOfTheTable)
     }
     CodecShutdown();
     EXPECT_GT(files, 200);
+}
+
+// The decoding speed of the readers beside the codec's (bench/readers_wine.py
+// runs it): "gui_tests.exe --zul-child=reader_speed" with ZUL_SPEED_FILE
+// naming a picture prints the best of three of each way of reading it whole,
+// in milliseconds: "codec MS reader MS".
+ZUL_CHILD(reader_speed)
+{
+    const char *file = std::getenv("ZUL_SPEED_FILE");
+    if (!file) return 2;
+    const std::wstring path = gui::Widen(file);
+    CodecStartup();
+    double best[2] = {1e30, 1e30};
+    int width = 0, height = 0;
+    ReaderOutcome outcome = {};
+    for (int run = 0; run < 3; ++run) {
+        for (int way = 0; way < 2; ++way) {
+            const auto start = std::chrono::steady_clock::now();
+            const std::vector<unsigned> words =
+                way == 0 ? CodecWords(path, &width, &height) : ReaderWords(path, &width, &height, &outcome);
+            const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+            if (words.empty()) return 1;
+            if (ms < best[way]) best[way] = ms;
+        }
+    }
+    CodecShutdown();
+    std::printf("codec %.1f reader %.1f\n", best[0], best[1]);
+    return 0;
 }

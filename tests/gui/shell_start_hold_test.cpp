@@ -21,21 +21,31 @@ const int kSlowWindows = 30000;
 
 bool RunEnded() { return RunActive.load() == 0; }
 
-// A small output, so that every try composes quickly.
-void UseSmallOutput()
-{
-    TypeIntoField(ITEM_WIDTH, L"120");
-    TypeIntoField(ITEM_HEIGHT, L"60");
-    ASSERT_EQ(FieldText(ITEM_WIDTH), L"120");
-    ASSERT_EQ(FieldText(ITEM_HEIGHT), L"60");
-}
-
 // Ends the run with "break" and waits until its images are gone.
 void EndRun()
 {
     Press(BUTTON_BREAK);
     ASSERT_TRUE(gui::WaitFor(RunEnded, kSlowWindows));
     ASSERT_TRUE(gui::WaitFor([] { return !Used(SOURCE_SLOT) && !Used(WORK_SLOT) && !Used(OUTPUT_SLOT); }, kSlowWindows));
+}
+
+// A small output, so that every try composes quickly.  The first run after
+// the fields change takes them again in its first pass and resizes its
+// images to them (which turns a dropped second picture in the work slot into
+// a work image), so one run of the files is made and ended after that pass:
+// the reference and every try then start alike.
+void UseSmallOutput(const std::vector<std::wstring> &files)
+{
+    TypeIntoField(ITEM_WIDTH, L"120");
+    TypeIntoField(ITEM_HEIGHT, L"60");
+    ASSERT_EQ(FieldText(ITEM_WIDTH), L"120");
+    ASSERT_EQ(FieldText(ITEM_HEIGHT), L"60");
+    DropOnControlWindow(files);
+    gui::PostCommand(gui::ControlWindow(), CMD_START);
+    ASSERT_TRUE(gui::WaitFor([] {
+        return gui::OnWorkerResult([] { return Composer.seenWidth == 120 && Composer.seenHeight == 60; }) == 1;
+    }, kSlowWindows));
+    EndRun();
 }
 
 // The output of a run started only after the drop had finished.
@@ -91,7 +101,7 @@ bool DropAndStart(const std::vector<std::wstring> &files, StartWay way, const st
 
 void ExpectEveryTryComposesTheWholePicture(const std::vector<std::wstring> &files, int tries)
 {
-    UseSmallOutput();
+    UseSmallOutput(files);
     std::vector<unsigned> reference = ReferenceOutput(files);
     ASSERT_FALSE(reference.empty());
     ASSERT_TRUE(AnyLitPixel(reference));

@@ -14,6 +14,7 @@ import shutil
 import struct
 import subprocess
 import sys
+import zlib
 
 FAILURES = []
 
@@ -54,6 +55,18 @@ def write_bmp(path, width, height, color):
     info = struct.pack("<IiiHHIIiiII", 40, width, height, 1, 24, 0, len(data), 2835, 2835, 0, 0)
     with open(path, "wb") as f:
         f.write(header + info + data)
+
+
+def write_rgba_png(path, width, height, color):
+    """An 8-bit RGBA PNG: color(x, y) gives (r, g, b, alpha)."""
+    raw = b"".join(b"\0" + b"".join(bytes(color(x, y)) for x in range(width)) for y in range(height))
+
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
+
+    with open(path, "wb") as f:
+        f.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0)) +
+                chunk(b"IDAT", zlib.compress(raw)) + chunk(b"IEND", b""))
 
 
 def decode(path):
@@ -187,6 +200,23 @@ def check_conventions(emulator, exe, work, src, sw, sh):
     code, err, _ = run(emulator, exe, ["view0.bmp", "pair.bmp", "mixed.bmp"], work)
     if code != 2 or not err or "the pictures must be of one size" not in err[0]:
         fail(f"pictures of two sizes: exit {code}, stderr {err}")
+    # Equal widths and different heights are refused as well, in either order
+    # and in both modes.
+    # BMP and JPEG: files that zulcompose reads itself and files it leaves to
+    # the codec.
+    write_bmp(os.path.join(work, "tall.bmp"), 40, 30, lambda x, y: (x, y, 7))
+    write_bmp(os.path.join(work, "short.bmp"), 40, 20, lambda x, y: (x, y, 9))
+    for name in ["tall", "short"]:
+        subprocess.run(["convert", os.path.join(work, name + ".bmp"), os.path.join(work, name + ".jpg")], check=True)
+    size = {"tall": "40 x 30", "short": "40 x 20"}
+    for names, mode in [(["tall.bmp", "short.bmp"], []), (["short.bmp", "tall.bmp"], ["--print"]),
+                        (["tall.jpg", "short.jpg"], ["--print"]), (["short.jpg", "tall.jpg"], [])]:
+        code, err, _ = run(emulator, exe, names + ["heights.png"] + mode, work)
+        first, second = names
+        want = (f"zulcompose: {second} is {size[second[:-4]]}, {first} {size[first[:-4]]}: the pictures must be of "
+                "one size")
+        if code != 2 or err != [want] or os.path.exists(os.path.join(work, "heights.png")):
+            fail(f"pictures of one width and two heights {names} {mode}: exit {code}, stderr {err}")
     # The print mode against its model, with reverse, gap and pos.
     pictures = [[src[y * sw + v * half + x] for y in range(sh) for x in range(half)] for v in range(2)]
     for name, options, params in [
@@ -220,11 +250,85 @@ def check_conventions(emulator, exe, work, src, sw, sh):
         fail("--threads 1 and 5 give different files")
 
 
+def composed_in_formats(emulator, exe, work, source, options, formats):
+    """source composed to 20 x 9 in each (extension, extra options) of
+    formats: the decoded pixels of each, or None after a failure."""
+    decoded = []
+    for i, (extension, extra) in enumerate(formats):
+        name = f"fourth{i}.{extension}"
+        args = [source, name, "--width", "20", "--height", "9", "--quiet"] + options + extra
+        code, err, _ = run(emulator, exe, args, work)
+        got = decode(os.path.join(work, name)) if code == 0 else None
+        if code != 0 or err or got is None or got[:2] != (20, 9):
+            fail(f"{args}: exit {code}, stderr {err}")
+            return None
+        decoded.append(got[2])
+    return decoded
+
+
+def check_fourth_byte(emulator, exe, work):
+    """The pixels are the same in every format, in both modes, with and
+    without --aa, for a source the codec draws opaque (fourth byte 0xFF) and
+    for one whose alpha varies: the fourth byte of a source word never
+    reaches a file.  Outputs of at most 256 pixels, so that GIF keeps every
+    colour.  JPEG, which loses, on sources of one colour (opaque, and half
+    transparent), whose prints are of one colour too."""
+    def color(x, y):
+        return (x * 19 + 5 * y) & 255, (y * 37 + 3 * x) & 255, (x * x + 30) & 255
+
+    write_bmp(os.path.join(work, "opaque.bmp"), 24, 6, color)
+    write_rgba_png(os.path.join(work, "alpha.png"), 24, 6, lambda x, y: color(x, y) + ((x * 41 + y * 13 + 128) & 255,))
+    write_bmp(os.path.join(work, "flat.bmp"), 24, 6, lambda x, y: (10, 20, 30))
+    write_rgba_png(os.path.join(work, "flat_half.png"), 24, 6, lambda x, y: (10, 20, 30, 128))
+    lossless = [("png", []), ("bmp", []), ("tif", []), ("tif", ["--compress"]), ("gif", [])]
+    for mode in ([], ["--print", "--pitch", "3.5"]):
+        for aa in ([], ["--aa"]):
+            for source in ["opaque.bmp", "alpha.png"]:
+                decoded = composed_in_formats(emulator, exe, work, source, mode + aa, lossless)
+                for (extension, extra), pixels in zip(lossless[1:], decoded[1:] if decoded else []):
+                    bad = [i for i, (a, b) in enumerate(zip(pixels, decoded[0])) if a != b]
+                    if bad:
+                        fail(f"{source} {mode} {aa}: {extension} {extra} differs from the PNG in {len(bad)} pixels, "
+                             f"first ({bad[0] % 20}, {bad[0] // 20}): {pixels[bad[0]]} vs {decoded[0][bad[0]]}")
+            for source in ["flat.bmp", "flat_half.png"]:
+                decoded = composed_in_formats(emulator, exe, work, source, mode + aa, [("png", []), ("jpg", [])])
+                if decoded:
+                    # Its mean colour (the default mode's slant leaves black
+                    # sub-pixels at the left edge, where JPEG rings).
+                    means = [[sum(p[c] for p in pixels) / len(pixels) for c in range(3)] for pixels in decoded]
+                    error = max(abs(a - b) for a, b in zip(*means))
+                    if error > 1.5:
+                        fail(f"{source} {mode} {aa}: the JPEG's mean colour {means[1]} is not the PNG's {means[0]}")
+
+
+def check_period_warning(emulator, exe, work):
+    """A pitch below one column per view is printed with a period of the view
+    count: the run says so (exit 0, OUT written) and gives the period the
+    sheet gets."""
+    cases = [
+        (["--print", "--lpi", "60", "--dpi", "100"],
+         ["zulcompose: warning: pitch 1.666666667 pixels, below one column per view (2 views): the sheet's period is "
+          "2 pixels (50 lpi at 100 dpi)"]),
+        (["--pitch", "2.5", "--views", "3", "--pictures", "3"],
+         ["zulcompose: warning: pitch 2.5 sub-pixels, below one column per view (3 views): the sheet's period is 3 "
+          "sub-pixels"]),
+        (["--print", "--pitch", "2"], []),
+    ]
+    for options, warnings in cases:
+        args = ["pair.bmp", "period.png", "--width", "60", "--height", "12", "--quiet"] + options
+        code, err, _ = run(emulator, exe, args, work)
+        got = decode(os.path.join(work, "period.png")) if code == 0 else None
+        if code != 0 or err != warnings or not got or got[:2] != (60, 12):
+            fail(f"{args}: exit {code}, stderr {err} (want {warnings})")
+        if os.path.exists(os.path.join(work, "period.png")):
+            os.remove(os.path.join(work, "period.png"))
+
+
 def check_help(emulator, exe, work):
     code, err, out = run(emulator, exe, ["--help"], work)
     if code != 0 or err:
         fail(f"--help: exit {code}, stderr {err}")
-    for word in ["PAIR OUT", "--width", "--height", "--pictures", "--views", "--pitch", "--reverse", "--pos",
+    for word in ["PAIR OUT", "at most 256 pictures", "--width", "--height", "--pictures", "--views", "--pitch", "--reverse", "--pos",
                  "--gap", "--aa", "--lpi", "--dpi", "--pitch-test", "--from", "--to", "--step", "--print", "--threads",
                  "--quality", "--compress", "--progress", "--quiet", "--version", "--option=value", "Exit codes"]:
         if word not in out:
@@ -235,13 +339,22 @@ def check_bad_inputs(emulator, exe, work):
     with open(os.path.join(work, "notimage.bmp"), "w") as f:
         f.write("this is not an image\n")
     os.makedirs(os.path.join(work, "taken.png"), exist_ok=True)   # a folder where OUT should go
+    os.makedirs(os.path.join(work, "afolder.bmp"), exist_ok=True)   # a folder named as a source
+    with open(os.path.join(work, "big.bmp"), "wb") as f:   # 1 GiB and a byte, sparse
+        f.truncate((1 << 30) + 1)
     with open(os.path.join(work, "keep.png"), "wb") as f:
         f.write(b"old contents")
     data = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "data")
     for name in ["truncated.png", "huge_declared.png"]:
         shutil.copyfile(os.path.join(data, name), os.path.join(work, name))
     cases = [
-        (["missing.bmp", "o1.png"], 2, "zulcompose: cannot read missing.bmp as an image", "o1.png"),
+        (["missing.bmp", "o1.png"], 2, "zulcompose: missing.bmp: no such file", "o1.png"),
+        (["nofolder\\missing.bmp", "o1.png"], 2, "zulcompose: nofolder\\missing.bmp: no such file", "o1.png"),
+        (["afolder.bmp", "o1.png"], 2, "zulcompose: afolder.bmp: is a folder", "o1.png"),
+        (["big.bmp", "o1.png"], 4, "zulcompose: big.bmp is too large: 1073741825 bytes, more than the 1073741824 "
+         "bytes a source may have", "o1.png"),
+        (["pair.bmp", "o1.png", "--pictures", "257"], 1,
+         "zulcompose: more than the 256 pictures a composition may have (--pictures 257)", "o1.png"),
         (["notimage.bmp", "o2.png"], 2, "zulcompose: cannot read notimage.bmp as an image", "o2.png"),
         (["pair.bmp", "o3.png", "--bogus"], 1, "zulcompose: unknown option --bogus (see --help)", "o3.png"),
         (["pair.bmp", "o4.png", "--width", "0"], 1, "zulcompose: --width must be positive, not 0", "o4.png"),
@@ -256,7 +369,7 @@ def check_bad_inputs(emulator, exe, work):
          "zulcompose: a 200000 x 200000 output (152587 MB) is more than this process can hold", "o10.gif"),
         (["pair.bmp", "o13.png", "--width", "200001", "--height", "10"], 4,
          "zulcompose: 200001 x 10 is larger than the 200000 x 200000 the composer takes", "o13.png"),
-        (["missing.bmp", "keep.png"], 2, "zulcompose: cannot read missing.bmp as an image", None),
+        (["missing.bmp", "keep.png"], 2, "zulcompose: missing.bmp: no such file", None),
         (["truncated.png", "o11.png"], 2,
          "zulcompose: truncated.png is truncated: it ends inside its IDAT chunk", "o11.png"),
         # Read a row at a time, a declared size needs no memory beyond a row:
@@ -274,6 +387,7 @@ def check_bad_inputs(emulator, exe, work):
     leftovers = sorted(set(os.listdir(work)) - before)
     if leftovers:
         fail(f"files left by failed runs: {leftovers}")
+    os.remove(os.path.join(work, "big.bmp"))
     if not os.path.isdir(os.path.join(work, "taken.png")):
         fail("the folder in OUT's place was touched")
     with open(os.path.join(work, "keep.png"), "rb") as f:
@@ -322,7 +436,7 @@ def check_compositions(emulator, exe, work, src, sw, sh):
                           "--gap", "2", "--pos", "-4"],
          dict(width=90, height=33, pitch=11.5, views=3, reverse=1, gap=2, pos=-4),
          ["zulcompose: warning: 3 views of 2 pictures: view 2 black",
-          "zulcompose: warning: a gap of 2 blanks whole views (3.833333333 columns each)"]),
+          "zulcompose: warning: a gap of 2 leaves view runs of 1 column (a view is 3.833333333 columns wide)"]),
         ("lpi.png", ["--width", "100", "--height", "30", "--lpi", "60", "--dpi", "600"],
          dict(width=100, height=30, pitch=30.0), []),
     ]
@@ -466,6 +580,8 @@ def main():
     check_replacing(emulator, exe, work)
     check_compositions(emulator, exe, work, src, sw, sh)
     check_conventions(emulator, exe, work, src, sw, sh)
+    check_fourth_byte(emulator, exe, work)
+    check_period_warning(emulator, exe, work)
     check_pitch_test(emulator, exe, work)
     check_large_print(emulator, exe, work)
     check_default_resolution(emulator, exe, work)

@@ -15,13 +15,6 @@ using namespace composertest;
 
 namespace {
 
-std::wstring ZulcomposeExePath()
-{
-    std::wstring path = gui::ZulkanExePath();
-    size_t slash = path.find_last_of(L"\\/");
-    return path.substr(0, slash + 1) + L"zulcompose.exe";
-}
-
 // Runs zulcompose with the arguments; its exit code.
 DWORD RunZulcompose(const std::wstring &args)
 {

@@ -120,6 +120,7 @@ def check_synthesised_print_is_the_saved_views_composed(emulator, exe, work, sou
         (["--width", "133", "--aa", "--pitch", "11.5"], "tif"),
         (["--print", "--width", "140", "--height", "45", "--pitch", "7.25", "--reverse", "--pos", "2"], "png"),
         (["--print", "--width", "90", "--aa", "--views", str(count + 1)], "tif"),
+        (["--print", "--width", "97", "--pitch", "5.5", "--gap", "1"], "bmp"),
         (["--width", "120", "--threads", "3"], "jpg"),
         (["--print", "--width", "100", "--threads", "2"], "gif"),
     ]
@@ -197,6 +198,21 @@ def check_pair(emulator, exe, work):
         view = decode(os.path.join(work, f"c{k}.png"))
         if view and view[2] != pixels:
             fail(f"pair: view {k} is not its camera's picture")
+
+    # Two files, left and right, in a format the codec reads (GIF): the
+    # cameras' views are their pictures as decoded.
+    for name, pixels in (("left.bmp", left), ("right.bmp", right)):
+        write_bmp(os.path.join(work, name), width, height, lambda x, y, p=pixels: p[y * width + x])
+        subprocess.run(["convert", os.path.join(work, name), os.path.join(work, name[:-4] + ".gif")], check=True)
+    code, err, out = run(emulator, exe, ["left.gif", "right.gif", "g.png", "--synthesize", "3", "--save-views",
+                                         "g%d.png"], work)
+    if code != 0:
+        fail(f"pair of two GIF files: exits {code}: {err}")
+        return
+    for k, name in ((0, "left.gif"), (2, "right.gif")):
+        view, picture = decode(os.path.join(work, f"g{k}.png")), decode(os.path.join(work, name))
+        if view and picture and view[2] != picture[2]:
+            fail(f"pair of two GIF files: view {k} is not {name}")
 
 
 def check_bad_inputs(emulator, exe, work):

@@ -115,6 +115,9 @@ TEST(ComposeCommandLine, BadInputsGiveOneLineAndTheirExitCode)
         {{L"a.bmp", L"b.bmp", L"c.png", L"--pictures", L"2"}, EXIT_BAD_COMMAND_LINE,
          "zulcompose: --pictures goes with one strip, not with 2 picture files"},
         {{L"a.bmp", L"b.png", L"--gap", L"-1"}, EXIT_BAD_COMMAND_LINE, "zulcompose: --gap must be 0 or more, not -1"},
+        // One limit for the pictures of a strip and for picture files.
+        {{L"a.bmp", L"b.png", L"--pictures", L"257"}, EXIT_BAD_COMMAND_LINE,
+         "zulcompose: more than the 256 pictures a composition may have (--pictures 257)"},
         {{L"a.bmp", L"b.png", L"--pitch", L"0"}, EXIT_BAD_COMMAND_LINE, "zulcompose: --pitch must be positive, not 0"},
         {{L"a.bmp", L"b.png", L"--pitch", L"-2.5"}, EXIT_BAD_COMMAND_LINE,
          "zulcompose: --pitch must be positive, not -2.5"},
@@ -263,7 +266,7 @@ TEST(ComposeCommandLine, AWidthOrHeightAloneKeepsThePicturesAspectRatio)
     }
 }
 
-TEST(ComposeCommandLine, WarningsNameTheViewsLeftBlackThePicturesUnseenAndAGapThatBlanksViews)
+TEST(ComposeCommandLine, WarningsNameViewsLeftBlackPicturesUnseenOneColumnRunsAndAPeriodNotAsked)
 {
     struct Case { std::vector<const wchar_t *> args; std::vector<std::string> lines; } cases[] = {
         {{L"a.png", L"b.png"}, {}},
@@ -276,7 +279,20 @@ TEST(ComposeCommandLine, WarningsNameTheViewsLeftBlackThePicturesUnseenAndAGapTh
         // dt 8.665: runs of 8 or 9 columns; a gap of 7 leaves the shorter ones one column.
         {{L"a.png", L"b.png", L"--gap", L"6"}, {}},
         {{L"a.png", L"b.png", L"--gap", L"7"},
-         {"zulcompose: warning: a gap of 7 blanks whole views (8.665 columns each)"}},
+         {"zulcompose: warning: a gap of 7 leaves view runs of 1 column (a view is 8.665 columns wide)"}},
+        {{L"a.png", L"b.png", L"--gap", L"2147483646"},
+         {"zulcompose: warning: a gap of 2147483646 leaves view runs of 1 column (a view is 8.665 columns wide)"}},
+        {{L"a.png", L"b.png", L"--gap", L"2147483647"},
+         {"zulcompose: warning: a gap of 2147483647 leaves view runs of 1 column (a view is 8.665 columns wide)"}},
+        // A pitch below one column per view repeats every view-count columns.
+        {{L"a.png", L"b.png", L"--print", L"--lpi", L"60", L"--dpi", L"100"},
+         {"zulcompose: warning: pitch 1.666666667 pixels, below one column per view (2 views): the sheet's period "
+          "is 2 pixels (50 lpi at 100 dpi)"}},
+        {{L"a.png", L"b.png", L"--pictures", L"3", L"--pitch", L"2.9", L"--views", L"3"},
+         {"zulcompose: warning: pitch 2.9 sub-pixels, below one column per view (3 views): the sheet's period is 3 "
+          "sub-pixels"}},
+        {{L"a.png", L"b.png", L"--print", L"--pitch", L"2"}, {}},
+        {{L"a.png", L"b.png", L"--print", L"--pitch", L"2.01"}, {}},
     };
     for (const Case &c : cases) {
         Parsed p = Parse(c.args);
@@ -289,6 +305,42 @@ TEST(ComposeCommandLine, WarningsNameTheViewsLeftBlackThePicturesUnseenAndAGapTh
     Parsed t = Parse({L"--pitch-test", L"t.png", L"--from", L"1", L"--to", L"2", L"--step", L"1", L"--views", L"3"});
     char lines[4][160];
     EXPECT_EQ(ComposeWarnings(t.job, lines, 4), 0) << "a pitch test composes its own target";
+}
+
+TEST(ComposeCommandLine, PictureFilesAndStripsShareOneLimit)
+{
+    std::vector<std::wstring> names;
+    for (int i = 0; i < MAX_PICTURES + 1; ++i) names.push_back(L"p" + std::to_wstring(i) + L".png");
+    std::vector<const wchar_t *> args;
+    for (int i = 0; i < MAX_PICTURES; ++i) args.push_back(names[(size_t)i].c_str());
+    args.push_back(L"out.png");
+    Parsed most = Parse(args);
+    ASSERT_EQ(most.result, 0) << most.message;
+    EXPECT_EQ(most.job.settings.picNum, MAX_PICTURES);
+    args.insert(args.begin(), names[MAX_PICTURES].c_str());
+    Parsed over = Parse(args);
+    EXPECT_EQ(over.result, EXIT_BAD_COMMAND_LINE);
+    EXPECT_EQ(over.message, "zulcompose: 257 or more picture files: more than the 256 pictures a composition may have");
+    Parsed strip = Parse({L"strip.png", L"out.png", L"--pictures", L"256"});
+    ASSERT_EQ(strip.result, 0) << strip.message;
+    EXPECT_EQ(strip.job.settings.picNum, 256);
+    EXPECT_NE(std::string(ComposeHelpText).find("at most 256 pictures"), std::string::npos);
+}
+
+TEST(ComposeCommandLine, ASizeBeyondItsLimitIsGivenInBytesWhereTheMegabytesRoundEqual)
+{
+    struct Case { unsigned long long bytes, limit; const char *text; } cases[] = {
+        {(1ULL << 30) + 1, 1ULL << 30, "1073741825 bytes, more than the 1073741824 bytes"},
+        {(1ULL << 30) + (1ULL << 19), 1ULL << 30, "1025 MB, more than the 1024 MB"},
+        {1500ULL << 20, 1ULL << 30, "1500 MB, more than the 1024 MB"},
+        {0x100000000ULL + 54, 0xFFFFFFFFULL, "4294967350 bytes, more than the 4294967295 bytes"},
+        {5000ULL << 20, 0xFFFFFFFFULL, "5000 MB, more than the 4096 MB"},
+    };
+    for (const Case &c : cases) {
+        char text[120];
+        SizeBeyondLimit(c.bytes, c.limit, text, sizeof text);
+        EXPECT_STREQ(text, c.text);
+    }
 }
 
 TEST(ComposeCommandLine, TheSummaryGivesSizePitchResolutionAndTime)

@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "composer/views/disparity.h"
+#include "composer/views/matching.h"
 #include "tests/unit/stereo_fixtures.h"
 
 namespace {
@@ -153,6 +154,7 @@ TEST(Depth, RenderedPlanesUnderExposureChanges)
         s.Render(c.gain, c.offset);
         const Estimate e = Match(s.Left(), s.Right(), DisparityOptions());
         ASSERT_EQ(e.status, 0) << c.name << ": " << e.message;
+        PrintFigures(c.name, MeasureErrors(e.left.values, s.truth));
         EXPECT_LE(e.report.minDisparity, s.far) << c.name;
         EXPECT_GE(e.report.maxDisparity, s.near) << c.name;
         EXPECT_GE(ShareWithin1(e.left.values, s.truth), 97.0) << c.name;
@@ -204,6 +206,31 @@ TEST(Depth, SameMapsForAnyNumberOfThreads)
     }
 }
 
+TEST(Depth, CostsTheSameWithTheProcessorsBitCount)
+{
+    const int width = 97, height = 3;
+    std::vector<uint64_t> left((size_t)width * height), right(left.size());
+    uint64_t h = 0x9e3779b97f4a7c15ull;
+    for (size_t i = 0; i < left.size(); ++i) {
+        h ^= h << 13, h ^= h >> 7, h ^= h << 17;
+        left[i] = h;
+        h ^= h << 13, h ^= h >> 7, h ^= h << 17;
+        right[i] = i % 5 ? h : 0;   // some codes with no bit set
+    }
+    left[0] = ~0ull;
+    for (int minDisparity : {-20, 0, 7}) {
+        const int count = 40;
+        std::vector<uint8_t> plain(left.size() * count), counted(plain.size());
+        MatchingCosts(left.data(), right.data(), width, height, minDisparity, count, plain.data(), 1, true);
+        MatchingCosts(left.data(), right.data(), width, height, minDisparity, count, counted.data(), 2);
+        EXPECT_EQ(plain, counted) << minDisparity;
+        // Left pixel 0 at the first disparity meets right pixel -minDisparity,
+        // which lies outside unless minDisparity <= 0.
+        const int expected = minDisparity <= 0 ? __builtin_popcountll(~right[-minDisparity]) : MATCH_OUTSIDE_COST;
+        EXPECT_EQ(plain[0], expected) << minDisparity;
+    }
+}
+
 TEST(Depth, LargePictureMatchedAtAWorkingScale)
 {
     PlanesScene s;
@@ -223,6 +250,7 @@ TEST(Depth, LargePictureMatchedAtAWorkingScale)
     EXPECT_EQ(e.report.workWidth, s.width / 2);
     ASSERT_EQ(e.left.width, s.width);
     ASSERT_EQ(e.right.height, s.height);
+    PrintFigures("planes at half size, brought back", MeasureErrors(e.left.values, s.truth));
     EXPECT_GE(ShareWithin1(e.left.values, s.truth), 95.0);
     // The rectangle's edge stays on the picture's edge.
     const int y = (s.y0 + s.y1) / 2;

@@ -129,3 +129,25 @@ TEST(DialogFilters, PatternPresetByIndex)
 }
 
 }  // namespace
+
+TEST(TemporaryNames, OnlyTheExactPatternNamesItsProcess)
+{
+    wchar_t name[26];
+    TemporaryFileName(0x1f4, 0x2a, name, sizeof name / sizeof name[0]);
+    EXPECT_STREQ(name, L"~zul1f4-2a.tmp");
+    TemporaryFileName(0xFFFFFFFFul, 0xFFFFFFFFul, name, sizeof name / sizeof name[0]);
+    EXPECT_STREQ(name, L"~zulffffffff-ffffffff.tmp");
+    unsigned long pid = 7;
+    EXPECT_EQ(TemporaryFileOwner(name, &pid), 1);
+    EXPECT_EQ(pid, 0xFFFFFFFFul);
+    EXPECT_EQ(TemporaryFileOwner(L"~zul1f4-2a.tmp", &pid), 1);
+    EXPECT_EQ(pid, 0x1f4ul);
+    for (const wchar_t *other : {L"~zul1f4-2a.tmp.bak", L"x~zul1f4-2a.tmp", L"~zul1F4-2a.tmp", L"~zul-2a.tmp",
+                                 L"~zul1f4-.tmp", L"~zul1f4_2a.tmp", L"~zul1f4-2a.TMP", L"~zul123456789-1.tmp",
+                                 L"~zul1f4-2a", L"~zulg-1.tmp", L"~zul 1-1.tmp", L"", L"~zul"}) {
+        pid = 7;
+        EXPECT_EQ(TemporaryFileOwner(other, &pid), 0) << "for a name of the pattern's look-alikes";
+        EXPECT_EQ(pid, 7ul);
+    }
+    EXPECT_EQ(TemporaryFileOwner(nullptr, &pid), 0);
+}

@@ -1,0 +1,130 @@
+#!/usr/bin/env python3
+"""zulcompose.exe's streamed sources measured in the 32-bit program under
+Wine (not a test: it asserts nothing, it prints figures):
+
+  decoding   each reader beside the codec on the 2 x 4000 x 2778 pair as BMP,
+             TIFF (uncompressed, LZW, deflated) and PNG, in milliseconds
+             (gui_tests.exe --zul-child=reader_speed, best of three)
+  print      the 100-megapixel print (12000 x 8334, print mode) from the
+             uncompressed TIFF and BMP pair to TIFF and BMP: seconds of the
+             whole process and those zulcompose reports (best of five runs),
+             beside a copy of the output file (best of five)
+  memory     peak resident memory of the run (/usr/bin/time -v) for prints of
+             16 megapixels to 1 gigapixel from the TIFF pair, and of the 100 MP
+             print from every source format
+
+With --before EXE the print and memory figures are given for that build of
+zulcompose.exe too (one that reads every source through the codec).
+
+Usage: readers_wine.py BUILD_WIN_FOLDER WORK_FOLDER [--before EXE]"""
+import os
+import re
+import shutil
+import subprocess
+import sys
+import time
+
+try:
+    import numpy as np
+    from PIL import Image
+except ImportError:
+    if sys.executable != "/usr/bin/python3" and os.path.exists("/usr/bin/python3"):
+        os.execv("/usr/bin/python3", ["/usr/bin/python3"] + sys.argv)
+    raise
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+WINE_RUN = os.path.join(HERE, "..", "scripts", "wine-run")
+PRINTS = [(4900, 3266), (12000, 8334), (24000, 16667), (40000, 25000)]
+
+
+def make_sources(work):
+    w, h = 8000, 2778
+    y, x = np.mgrid[0:h, 0:w]
+    sub = x % (w // 2)
+    rng = np.random.default_rng(1)
+    noise = rng.integers(0, 8, size=(h, w))
+    pixels = np.stack([(sub * 255 // (w // 2)) ^ noise, (y * 255 // h) ^ noise, ((sub + y) & 255) ^ noise], -1)
+    im = Image.fromarray(pixels.astype(np.uint8))
+    names = {"pair.bmp": {}, "pair.tif": {}, "pair_lzw.tif": {"compression": "tiff_lzw"},
+             "pair_deflate.tif": {"compression": "tiff_adobe_deflate"}, "pair.png": {"compress_level": 6}}
+    for name, options in names.items():
+        im.save(os.path.join(work, name), **options)
+    return list(names)
+
+
+def run_timed(cmd, cwd):
+    """Exit code, wall seconds of the whole process, peak KB and the seconds
+    zulcompose reports itself (start-up of the Wine process not counted)."""
+    start = time.perf_counter()
+    result = subprocess.run(["/usr/bin/time", "-v"] + cmd, cwd=cwd, capture_output=True, text=True)
+    seconds = time.perf_counter() - start
+    peak = re.search(r"Maximum resident set size \(kbytes\): (\d+)", result.stderr)
+    own = re.search(r", ([\d.]+) s$", result.stdout.strip())
+    return result.returncode, seconds, int(peak.group(1)) if peak else -1, float(own.group(1)) if own else -1
+
+
+def copy_seconds(path):
+    best = 1e30
+    for _ in range(5):
+        start = time.perf_counter()
+        shutil.copyfile(path, path + ".copy")
+        best = min(best, time.perf_counter() - start)
+        os.remove(path + ".copy")
+    return best
+
+
+def main():
+    build, work = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
+    exes = {"streamed": os.path.join(build, "zulcompose.exe")}
+    if "--before" in sys.argv:
+        exes["codec (before)"] = os.path.abspath(sys.argv[sys.argv.index("--before") + 1])
+    os.makedirs(work, exist_ok=True)
+    sources = make_sources(work)
+
+    print("decoding the 2 x 4000 x 2778 pair (22 MP), ms, best of 3:")
+    gui = os.path.join(build, "tests", "gui", "gui_tests.exe")
+    for name in sources:
+        env = dict(os.environ, ZUL_SPEED_FILE=name)
+        out = subprocess.run([WINE_RUN, gui, "--zul-child=reader_speed"], cwd=work, env=env, capture_output=True,
+                             text=True).stdout.strip()
+        m = re.match(r"codec ([\d.]+) reader ([\d.]+)", out)
+        if m:
+            codec, reader = float(m.group(1)), float(m.group(2))
+            print(f"  {name:18s} codec {codec:7.1f}  reader {reader:7.1f}  ({codec / reader:.1f} x faster, "
+                  f"{22.2e3 / reader:.0f} MP/s)")
+        else:
+            print(f"  {name:18s} {out!r}")
+
+    print("the 100 MP print (12000 x 8334, --print), s, best of 5 whole runs, beside a copy of the output:")
+    for label, exe in exes.items():
+        for src in ["pair.tif", "pair.bmp"]:
+            for out in ["print.tif", "print.bmp"]:
+                best, best_own = 1e30, 1e30
+                for _ in range(5):
+                    code, seconds, _, own = run_timed([WINE_RUN, exe, src, out, "--width", "12000", "--height",
+                                                       "8334", "--print", "--pitch", "10"], work)
+                    if code == 0:
+                        best, best_own = min(best, seconds), min(best_own, own)
+                copy = copy_seconds(os.path.join(work, out))
+                print(f"  {label:15s} {src:9s} -> {out:9s} process {best:5.2f} s, its own {best_own:5.2f} s, "
+                      f"copy {copy:5.2f} s ({best_own / copy:.1f} x)")
+                os.remove(os.path.join(work, out))
+
+    print("peak memory, MiB (the whole 32-bit process under Wine):")
+    for label, exe in exes.items():
+        for w, h in PRINTS:
+            code, seconds, peak, _ = run_timed([WINE_RUN, exe, "pair.tif", "print.tif", "--width", str(w), "--height",
+                                             str(h), "--print", "--pitch", "10", "--quiet"], work)
+            print(f"  {label:15s} pair.tif -> {w} x {h} ({w * h / 1e6:.0f} MP): {peak / 1024:.0f} MiB, {seconds:.1f} s"
+                  + ("" if code == 0 else f", exit {code}"))
+            os.remove(os.path.join(work, "print.tif")) if os.path.exists(os.path.join(work, "print.tif")) else None
+        for src in sources:
+            code, seconds, peak, _ = run_timed([WINE_RUN, exe, src, "print.tif", "--width", "12000", "--height", "8334",
+                                             "--print", "--pitch", "10", "--quiet"], work)
+            print(f"  {label:15s} {src:16s} -> 100 MP: {peak / 1024:.0f} MiB, {seconds:.1f} s"
+                  + ("" if code == 0 else f", exit {code}"))
+    shutil.rmtree(work, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    main()
