@@ -249,6 +249,11 @@ int FinishComposition(ComposeJob &j, const Seen &seen, const wchar_t *const *pos
             return EXIT_BAD_COMMAND_LINE;
         }
         j.settings.picNum = j.quiltCols * j.quiltRows;
+        if (j.settings.picNum > MAX_PICTURES) {
+            std::snprintf(message, size, "zulcompose: --quilt %dx%d holds %d views, more than the %d pictures a "
+                          "composition may have", j.quiltCols, j.quiltRows, j.settings.picNum, MAX_PICTURES);
+            return EXIT_BAD_COMMAND_LINE;
+        }
     }
     if (j.settings.picNum > MAX_PICTURES) {
         std::snprintf(message, size, "zulcompose: more than the %d pictures a composition may have (--pictures %d)",

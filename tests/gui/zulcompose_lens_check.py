@@ -70,7 +70,8 @@ def slanted_model(src, sw, sh, width, height, pitch, slant, bgr=0, pictures=2, v
 
 def check_slants(emulator, exe, work, src, sw, sh):
     code, err, out = run(emulator, exe, ["--help"], work)
-    for word in ["--slant", "--subpixels", "rgb|bgr", "1/3"]:
+    for word in ["--slant", "--subpixels", "rgb|bgr", "1/3", "--quilt COLSxROWS", "--quilt-order top|bottom",
+                 "--calibrate OUT", "--label-mm", "--profile FILE", "--save-profile FILE"]:
         if word not in out:
             fail(f"--help does not name {word}")
     width, height, pitch = 61, 23, 7.3
@@ -202,8 +203,8 @@ def check_quilts(emulator, exe, work):
             same = a.read() == b.read()
         if code_a or code_b or err_a or err_b or not same:
             fail(f"quilt {order} {spare}: exits {code_a} {code_b}, {err_a} {err_b}, equal {same}")
-    code, err, _ = run(emulator, exe, ["views.bmp", "small.png", "--quilt", "200x3"], work)
-    if code != 2 or err != ["zulcompose: views.bmp is 180 x 20 pixels: too small for 200 x 3 tiles"]:
+    code, err, _ = run(emulator, exe, ["views.bmp", "small.png", "--quilt", "200x1"], work)
+    if code != 2 or err != ["zulcompose: views.bmp is 180 x 20 pixels: too small for 200 x 1 tiles"]:
         fail(f"a quilt too small: exit {code}, stderr {err}")
 
 

@@ -69,6 +69,8 @@ TEST(Quilt, TheOptionsTakeAGridAndAnOrder)
          "zulcompose: --quilt goes with one picture, without --pictures"},
         {{L"q.png", L"o.png", L"--quilt", L"2x2", L"--pictures", L"4"},
          "zulcompose: --quilt goes with one picture, without --pictures"},
+        {{L"q.png", L"o.png", L"--quilt", L"20x13"},
+         "zulcompose: --quilt 20x13 holds 260 views, more than the 256 pictures a composition may have"},
         {{L"--pitch-test", L"t.png", L"--from", L"1", L"--to", L"2", L"--step", L"1", L"--quilt", L"2x2"},
          "zulcompose: --quilt is not an option of --pitch-test"},
     };
