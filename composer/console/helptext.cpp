@@ -1,4 +1,5 @@
-// zulcompose's help text and version line (cmdline.h).
+// zulcompose's help text (PrintComposeHelp fills in {formats}) and version line
+// (cmdline.h).
 #include "composer/console/cmdline.h"
 
 const char ComposeHelpText[] =
@@ -14,7 +15,7 @@ const char ComposeHelpText[] =
     "Composes a lenticular image from PAIR, a stereo pair (or a strip of N pictures side by\n"
     "side), or from pictures given as separate files in view order (all of one size; their\n"
     "number is the number of pictures), and writes it to OUT in the format its extension\n"
-    "names: .bmp, .jpg, .gif, .png or .tif.  Either way at most 256 pictures.  Values not\n"
+    "names: {formats}.  Either way at most 256 pictures.  Values not\n"
     "given are the composer's defaults.\n"
     "Options take their value as --option value or --option=value.\n"
     "\n"

@@ -6,6 +6,7 @@ zul_sources(COMPOSER
   cmdline.cpp
   cores.cpp
   depthpng.cpp
+  formats.cpp
   helptext.cpp
   lettering.cpp
   pitchsheet.cpp
@@ -19,6 +20,7 @@ zul_sources(COMPOSER
   sourcefeed.cpp
   tiffwriter.cpp
   viewoptions.cpp
+  workpool.cpp
 WIN
   cores_win.cpp
   output_win.cpp
