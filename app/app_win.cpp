@@ -320,8 +320,10 @@ static void EndOverdueWorker()
 
 void RunExitSequence()
 {
-    if (App.workerThread == nullptr)
-        return;  // already exiting
+    // Already exiting: also an Exit sent to the control window while its
+    // wait answers the messages sent to it.
+    if (App.workerThread == nullptr || QuitState.load() != 0)
+        return;
     CancelLineInput();
     StopRequest.store(1);
     QuitState.store(1);
