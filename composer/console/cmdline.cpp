@@ -47,7 +47,9 @@ const char ComposeHelpText[] =
     "  --dpi D        resolution recorded in OUT where its format can hold it (1 to 100000)\n"
     "  --threads N    threads that compose (1 to 64; the cores it may run on); the output is\n"
     "                 the same for any number\n"
-    "  --quality Q    JPEG quality 0 to 100 (100)\n"
+    "  --quality Q    JPEG quality 0 to 100 (100): the standard tables, as they are at 50\n"
+    "  --subsampling S  JPEG chroma: 444 (every pixel's) or 420 (one per 2 x 2 pixels) (444)\n"
+    "  --restart N    JPEG restart markers every N rows of blocks (0: none)\n"
     "  --compress     TIFF rows deflated\n"
     "  --progress     a progress line on standard error (shown anyway on a terminal when\n"
     "                 the print takes more than a second)\n"
@@ -81,8 +83,8 @@ const char ComposeHelpText[] =
     "                 40 rows per band.  Takes --width, --height, --views, --print, --dpi and\n"
     "                 the output options.\n"
     "\n"
-    "Sizes are not bound by the screen: the composition goes band by band to OUT (BMP, TIFF\n"
-    "and PNG are written as the rows come; JPEG and GIF are held whole).  A summary line\n"
+    "Sizes are not bound by the screen: the composition goes band by band to OUT (BMP, TIFF,\n"
+    "PNG and JPEG are written as the rows come; GIF is held whole).  A summary line\n"
     "goes to standard output; warnings (views left black, pictures not shown, a gap that\n"
     "leaves view runs of one column, a pitch below one column per view, which the sheet\n"
     "cannot have) to standard error, with exit code 0.\n"
@@ -202,7 +204,7 @@ int TakeSubpixels(const wchar_t *option, const wchar_t *value, int *bgr, char *m
 
 // What the command line gave, for the checks after it is read.
 struct Seen {
-    int pictures, pitch, lpi, dpi, from, to, step, compress, views;
+    int pictures, pitch, lpi, dpi, from, to, step, compress, views, subsampling, restart;
     const wchar_t *composeOnly;   // an option the pitch test does not take
 };
 
@@ -409,6 +411,7 @@ int ParseComposeCommandLine(int argc, const wchar_t *const *argv, ComposeJob *jo
     j.format = -1;
     j.settings = {17.33, 800, 480, 2, 2, 0, 0, 0, 0, 0};
     j.quality = 100;
+    j.subsampling = 444;
     j.synthesis.baseline = 1.0;
     Seen seen = {};
     const wchar_t *positional[MAX_PICTURES + 1] = {};
@@ -424,6 +427,8 @@ int ParseComposeCommandLine(int argc, const wchar_t *const *argv, ComposeJob *jo
         {L"--pos", &j.settings.pos, nullptr, INT_MIN, INT_MAX, 1},
         {L"--threads", &j.threads, nullptr, 1, MAX_THREADS, 0},
         {L"--quality", &j.quality, nullptr, 0, 100, 0},
+        {L"--subsampling", &j.subsampling, &seen.subsampling, 420, 444, 0},
+        {L"--restart", &j.restartRows, &seen.restart, 0, 65535, 0},
     };
     const DoubleOption doubles[] = {
         {L"--pitch", &j.settings.pitch, &seen.pitch, 0, 0, 1}, {L"--lpi", &j.lpi, &seen.lpi, 0, 0, 1},
@@ -538,6 +543,12 @@ int ParseComposeCommandLine(int argc, const wchar_t *const *argv, ComposeJob *jo
         std::snprintf(message, size, "zulcompose: --compress goes with a .tif OUT");
         return EXIT_BAD_COMMAND_LINE;
     }
+    if (j.subsampling != 420 && j.subsampling != 444) {
+        std::snprintf(message, size, "zulcompose: --subsampling is 444 or 420, not %d", j.subsampling);
+        return EXIT_BAD_COMMAND_LINE;
+    }
+    if ((seen.subsampling || seen.restart) && j.format != ZUL_FORMAT_JPEG)
+        return Fail(message, size, "zulcompose: %s goes with a .jpg OUT", seen.restart ? L"--restart" : L"--subsampling");
     const int sized = CheckSize(j.settings, message, size);
     if (sized) return sized;
     *job = j;

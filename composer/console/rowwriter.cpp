@@ -152,6 +152,7 @@ unsigned long long BmpFileBytes(int width, int height)
 int RowFileFits(const RowFileSettings &s)
 {
     if (s.format == ZUL_FORMAT_BMP && BmpFileBytes(s.width, s.height) > BMP_MAX_FILE_BYTES) return ROWS_TOO_LARGE;
+    if (s.format == ZUL_FORMAT_JPEG && (s.width > 65535 || s.height > 65535)) return ROWS_TOO_LARGE;
     return ROWS_DONE;
 }
 
@@ -186,6 +187,11 @@ void ChooseBand(RowFile *file)
 {
     const RowFileSettings &s = file->settings;
     file->pieceRows = RowsPerPiece(file->rowBytes, s.height);
+    if (s.format == ZUL_FORMAT_JPEG) {
+        // Whole block rows in every band but the last.
+        const int block = JpegBlockRows(s);
+        file->pieceRows = (file->pieceRows + block - 1) / block * block;
+    }
     int pieces = Deflates(s) ? 2 * s.threads : 4;
     if (pieces > 32) pieces = 32;
     int piecesInPicture = (s.height + file->pieceRows - 1) / file->pieceRows;
@@ -254,6 +260,7 @@ void WriteBandNow(RowFile *file, const Band &band)
     switch (file->settings.format) {
     case ZUL_FORMAT_BMP: WriteBmpBand(file, band); break;
     case ZUL_FORMAT_TIFF: WriteTiffBand(file, band); break;
+    case ZUL_FORMAT_JPEG: WriteJpegBand(file, band); break;
     default: WritePngBand(file, band); break;
     }
 }
@@ -323,6 +330,7 @@ RowFile *StartRowFile(const RowFileSettings &settings, ByteSink sink, int *statu
     switch (settings.format) {
     case ZUL_FORMAT_BMP: *status = StartBmp(file); break;
     case ZUL_FORMAT_TIFF: *status = StartTiff(file); break;
+    case ZUL_FORMAT_JPEG: *status = StartJpeg(file); break;
     default: *status = StartPng(file); break;
     }
     if (*status != ROWS_DONE) {
@@ -362,6 +370,7 @@ int FinishRowFile(RowFile *file)
     switch (file->settings.format) {
     case ZUL_FORMAT_TIFF: return FinishTiff(file);
     case ZUL_FORMAT_PNG: return FinishPng(file);
+    case ZUL_FORMAT_JPEG: return FinishJpeg(file);
     default: return file->status;
     }
 }
@@ -370,6 +379,7 @@ void FreeRowFile(RowFile *file)
 {
     if (!file) return;
     WaitForWriter(file);
+    FreeJpeg(file);
     for (int i = 0; i < file->pieceSlots; i++) std::free(file->pieces[i].bytes);
     std::free(file->pieces);
     std::free(file->stripOffsets);

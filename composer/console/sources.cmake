@@ -3,6 +3,7 @@
 zul_sources(COMPOSER
   bmpwriter.cpp
   cmdline.cpp
+  jpegwriter.cpp
   cores.cpp
   depthpng.cpp
   pitchtest.cpp
