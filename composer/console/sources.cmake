@@ -6,6 +6,7 @@ zul_sources(COMPOSER
   jpegwriter.cpp
   cores.cpp
   depthpng.cpp
+  formats.cpp
   pitchtest.cpp
   pngwriter.cpp
   print.cpp
@@ -13,6 +14,7 @@ zul_sources(COMPOSER
   sourcefeed.cpp
   tiffwriter.cpp
   viewoptions.cpp
+  workpool.cpp
 WIN
   cores_win.cpp
   output_win.cpp

@@ -20,6 +20,7 @@
 #include "composer/console/output.h"
 #include "composer/console/print.h"
 #include "composer/console/report.h"
+#include "composer/console/streamed.h"
 #include "composer/views/depthmap.h"
 #include "composer/views/disparity.h"
 #include "composer/views/synthesis.h"
@@ -39,28 +40,16 @@ struct Views {
     ViewSet set = {};
 };
 
-// Picture i of the strip's pictures side by side, copied out as
-// 0x00RRGGBB words (the codec leaves its fourth byte set).
-int CopyPicture(const Picture &strip, int i, int width, std::vector<uint32_t> *out)
+// The whole of a file of at most `most` bytes; 0, 1 cannot read (*openError
+// the system's error when it could not be opened, else 0), 2 too large.
+int ReadWholeFile(const wchar_t *path, long long most, std::vector<unsigned char> *bytes, unsigned long *openError)
 {
-    try {
-        out->resize((size_t)width * strip.height);
-    } catch (const std::bad_alloc &) {
+    *openError = 0;
+    HANDLE file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        *openError = GetLastError();
         return 1;
     }
-    for (int y = 0; y < strip.height; ++y) {
-        const unsigned *from = strip.pixels + (size_t)y * strip.width + (size_t)i * width;
-        uint32_t *to = out->data() + (size_t)y * width;
-        for (int x = 0; x < width; ++x) to[x] = from[x] & 0xFFFFFFu;
-    }
-    return 0;
-}
-
-// The whole of a file up to kMax bytes; 0, 1 cannot read, 2 too large.
-int ReadWholeFile(const wchar_t *path, long long most, std::vector<unsigned char> *bytes)
-{
-    HANDLE file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return 1;
     LARGE_INTEGER size = {};
     int result = GetFileSizeEx(file, &size) ? 0 : 1;
     if (result == 0 && size.QuadPart > most) result = 2;
@@ -90,7 +79,9 @@ int ReadDepthSamples(const wchar_t *path, std::vector<uint16_t> *samples, int *w
 {
     std::vector<unsigned char> bytes;
     const std::string name = ShownName(path);
-    const int read = ReadWholeFile(path, kMaxSourceBytes, &bytes);
+    unsigned long openError = 0;
+    const int read = ReadWholeFile(path, kMaxSourceBytes, &bytes, &openError);
+    if (read == 1 && openError != 0) return ReportUnopenedSource(path, openError);
     if (read == 1) return Report(EXIT_BAD_INPUT, "cannot read %s", name.c_str());
     if (read == 2) return Report(EXIT_TOO_LARGE, "%s is too large for a depth map", name.c_str());
     const int grey = DecodeGreyPng(bytes.data(), bytes.size(), kMaxSourcePixels, samples, width, height, maxSample);
@@ -164,22 +155,78 @@ int DepthOfPair(const ComposeJob &job, int threads, Views *v)
 }
 
 // The pictures and their disparities; 0, or the exit code after its message.
-int PrepareViews(ComposeJob &job, int threads, Views *v)
+// Room for `count` pictures of the strip's width (pictures side by side)
+// and height; 0, or the exit code after its message.
+int SizeViews(const ComposeJob &job, int count, int stripWidth, int height, Views *v)
+{
+    v->width = stripWidth / count;
+    v->height = height;
+    if (v->width < 1)
+        return Report(EXIT_BAD_INPUT, "%s is 1 pixel wide: it holds no pair", ShownName(job.inputs[0]).c_str());
+    try {
+        for (int i = 0; i < count; ++i) v->pictures[i].resize((size_t)v->width * height);
+    } catch (const std::bad_alloc &) {
+        return Report(EXIT_TOO_LARGE, "not enough memory for the pictures of %s", ShownName(job.inputs[0]).c_str());
+    }
+    return 0;
+}
+
+// Row y of the pictures side by side (stripRow) into the views' pictures,
+// as 0x00RRGGBB words (the codec and the readers leave the fourth byte set).
+void TakeStripRow(const unsigned *stripRow, int y, int count, Views *v)
+{
+    for (int i = 0; i < count; ++i) {
+        const unsigned *from = stripRow + (size_t)i * v->width;
+        uint32_t *to = v->pictures[i].data() + (size_t)y * v->width;
+        for (int x = 0; x < v->width; ++x) to[x] = from[x] & 0xFFFFFFu;
+    }
+}
+
+// The pictures through the codec, as one strip.
+int ReadThroughCodec(const ComposeJob &job, int count, int declinedIndex, const ReaderOutcome &declined, Views *v)
 {
     Picture strip;
-    int code = LoadPictureFiles(job.inputs, job.inputCount, -1, nullptr, &strip);
-    if (code != 0) return code;
-    const int count = job.synthesis.depthFile ? 1 : 2;
-    v->width = strip.width / count;
-    v->height = strip.height;
-    if (v->width < 1) {
-        ReleasePicture(&strip);
-        return Report(EXIT_BAD_INPUT, "%s is 1 pixel wide: it holds no pair", ShownName(job.inputs[0]).c_str());
-    }
-    for (int i = 0; i < count && code == 0; ++i)
-        if (CopyPicture(strip, i, v->width, &v->pictures[i]) != 0)
-            code = Report(EXIT_TOO_LARGE, "not enough memory for the pictures of %s", ShownName(job.inputs[0]).c_str());
+    int code = LoadPictureFiles(job.inputs, job.inputCount, declinedIndex, &declined, &strip);
+    if (code == 0) code = SizeViews(job, count, strip.width, strip.height, v);
+    for (int y = 0; code == 0 && y < strip.height; ++y)
+        TakeStripRow(strip.pixels + (size_t)y * strip.width, y, count, v);
     ReleasePicture(&strip);
+    return code;
+}
+
+// The pictures: through the readers of our own a row at a time, with no
+// decoded copy beside them, or else through the codec.  0, or the exit code
+// after its message.
+int ReadPictures(const ComposeJob &job, int count, Views *v)
+{
+    StreamedSource streamed;
+    ReaderOutcome declined;
+    int code = OpenStreamedSource(job, &streamed, &declined);
+    if (code == STREAMED_TO_CODEC) return ReadThroughCodec(job, count, streamed.declinedIndex, declined, v);
+    if (code == 0) code = SizeViews(job, count, streamed.width, streamed.height, v);
+    std::vector<unsigned> row;
+    try {
+        if (code == 0) row.resize((size_t)streamed.width);
+    } catch (const std::bad_alloc &) {
+        code = Report(EXIT_TOO_LARGE, "not enough memory for the pictures of %s", ShownName(job.inputs[0]).c_str());
+    }
+    const int frameWidth = streamed.width / (job.inputCount > 0 ? job.inputCount : 1);
+    for (int y = 0; code == 0 && y < streamed.height; ++y) {
+        for (int f = 0; code == 0 && f < job.inputCount; ++f) {
+            ReaderOutcome failure;
+            if (ReadPictureRow(streamed.readers[f], y, row.data() + (size_t)f * frameWidth, &failure) != 0)
+                code = ReportReaderRefusal(job.inputs[f], failure);
+        }
+        if (code == 0) TakeStripRow(row.data(), y, count, v);
+    }
+    CloseStreamedSource(&streamed);
+    return code;
+}
+
+int PrepareViews(ComposeJob &job, int threads, Views *v)
+{
+    const int count = job.synthesis.depthFile ? 1 : 2;
+    int code = ReadPictures(job, count, v);
     if (code == 0) code = count == 1 ? DepthOfPicture(job, v) : DepthOfPair(job, threads, v);
     if (code != 0) return code;
     for (int i = 0; i < count; ++i)

@@ -32,6 +32,14 @@ struct WarpTarget {
     uint8_t *edge;  // 1 where a run's half-pixel end drew the pixel
 };
 
+// The least whole number at or above v, for v well inside int's range
+// (std::ceil is a library call on processors without SSE4.1).
+inline int CeilOf(double v)
+{
+    const int i = (int)v;
+    return i < v ? i + 1 : i;
+}
+
 // Draws the piece of surface from ua (disparity da, colour ca) to ub (db,
 // cb) over the pixels whose centres lie in [min, max) of the two, nearer
 // over farther; edge: the piece is a run's half-pixel end.
@@ -39,8 +47,8 @@ void DrawPiece(const WarpTarget &t, double ua, double ub, float da, float db, Rg
 {
     const double lo = ua < ub ? ua : ub, hi = ua < ub ? ub : ua;
     if (!(hi > 0.0) || !(lo <= t.width - 1.0)) return;
-    const int first = lo < 0.0 ? 0 : (int)std::ceil(lo);
-    const int last = hi > t.width ? t.width - 1 : (int)std::ceil(hi) - 1;
+    const int first = lo < 0.0 ? 0 : CeilOf(lo);
+    const int last = hi > t.width ? t.width - 1 : CeilOf(hi) - 1;
     const double perPixel = ub != ua ? 1.0 / (ub - ua) : 0.0;
     for (int i = first; i <= last; ++i) {
         const float a = (float)((i - ua) * perPixel);

@@ -120,6 +120,7 @@ def check_synthesised_print_is_the_saved_views_composed(emulator, exe, work, sou
         (["--width", "133", "--aa", "--pitch", "11.5"], "tif"),
         (["--print", "--width", "140", "--height", "45", "--pitch", "7.25", "--reverse", "--pos", "2"], "png"),
         (["--print", "--width", "90", "--aa", "--views", str(count + 1)], "tif"),
+        (["--print", "--width", "97", "--pitch", "5.5", "--gap", "1"], "bmp"),
         (["--width", "120", "--threads", "3"], "jpg"),
         (["--print", "--width", "100", "--threads", "2"], "gif"),
     ]
@@ -198,12 +199,28 @@ def check_pair(emulator, exe, work):
         if view and view[2] != pixels:
             fail(f"pair: view {k} is not its camera's picture")
 
+    # Two files, left and right, in a format the codec reads (GIF): the
+    # cameras' views are their pictures as decoded.
+    for name, pixels in (("left.bmp", left), ("right.bmp", right)):
+        write_bmp(os.path.join(work, name), width, height, lambda x, y, p=pixels: p[y * width + x])
+        subprocess.run(["convert", os.path.join(work, name), os.path.join(work, name[:-4] + ".gif")], check=True)
+    code, err, out = run(emulator, exe, ["left.gif", "right.gif", "g.png", "--synthesize", "3", "--save-views",
+                                         "g%d.png"], work)
+    if code != 0:
+        fail(f"pair of two GIF files: exits {code}: {err}")
+        return
+    for k, name in ((0, "left.gif"), (2, "right.gif")):
+        view, picture = decode(os.path.join(work, f"g{k}.png")), decode(os.path.join(work, name))
+        if view and picture and view[2] != picture[2]:
+            fail(f"pair of two GIF files: view {k} is not {name}")
+
 
 def check_bad_inputs(emulator, exe, work):
     width, height = 120, 40
     write_bmp(os.path.join(work, "small.bmp"), width, 20, lambda x, y: (x, y, 0))
     write_grey16_png(os.path.join(work, "small_depth.png"), 60, 40, [0] * 2400)
     write_bmp(os.path.join(work, "flat.bmp"), 2 * width, height, lambda x, y: (128, 128, 128))
+    os.makedirs(os.path.join(work, "depths"), exist_ok=True)   # a folder given as a depth map
     # A pair whose right picture is 6 rows lower, and two pictures of noise.
     left, _ = render(width, height, 0.0)
     right, _ = render(width, height, 1.0)
@@ -216,7 +233,9 @@ def check_bad_inputs(emulator, exe, work):
         (["photo.bmp", "bad.png", "--synthesize", "4", "--depth", "small_depth.png", "--disparity", "0:9"], 2,
          "zulcompose: small_depth.png is 60 x 40, photo.bmp 120 x 40: a depth map must be of its picture's size"),
         (["photo.bmp", "bad.png", "--synthesize", "4", "--depth", "missing.png", "--disparity", "0:9"], 2,
-         "zulcompose: cannot read missing.png"),
+         "zulcompose: missing.png: no such file"),
+        (["photo.bmp", "bad.png", "--synthesize", "4", "--depth", "depths", "--disparity", "0:9"], 2,
+         "zulcompose: depths: is a folder"),
         (["photo.bmp", "small.bmp", "bad.png", "--synthesize", "4"], 2,
          "zulcompose: small.bmp is 120 x 20, photo.bmp 120 x 40: the pictures must be of one size"),
         (["pair.bmp", "bad.png", "--synthesize", "4", "--save-views", "v%d%s.png"], 1, None),
