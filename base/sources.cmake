@@ -1,6 +1,7 @@
 # The base layer: process state and flags, locks, text conversion, menu and
 # status helpers, message pumps, snapping, window placement.
 zul_sources(ZUL
+  check.cpp
   numtext.cpp
   snap.cpp
   textcut.cpp

@@ -42,4 +42,10 @@ HBITMAP ReadClipboardBitmap(RGBQUAD *colors, int *count);
 // Worker thread.  0 pasted; 1 no live image, no picture, or cancelled.
 int PasteClipboardIntoImage(int index, int x, int y);
 
+// The clipboard's rows of the image window's command table: cut, copy, and
+// paste placed by a click or (atOrigin) at (0, 0).  Worker thread.
+void CutCommand(HWND hwnd, int);
+void CopyCommand(HWND hwnd, int);
+void PasteCommand(HWND hwnd, int atOrigin);
+
 #endif

@@ -228,25 +228,25 @@ int PasteClipboardIntoImage(int index, int x, int y)
     return 0;
 }
 
-void ImageClipboardCommand(HWND hwnd, int command)
+void CutCommand(HWND hwnd, int)
 {
     int index = ImageSlotOfWindow(hwnd);
-    if (index < 0)
-        return;
-    switch (command) {
-    case CMD_IMAGE_CUT:
+    if (index >= 0)
         CutImage(index);
-        break;
-    case CMD_IMAGE_COPY:
+}
+
+void CopyCommand(HWND hwnd, int)
+{
+    int index = ImageSlotOfWindow(hwnd);
+    if (index >= 0)
         CopyImageToClipboard(index);
-        break;
-    case CMD_IMAGE_PASTE_PLACED:
-        PasteClipboardIntoImage(index, -1, -1);
-        break;
-    case CMD_IMAGE_PASTE_ORIGIN:
-        PasteClipboardIntoImage(index, 0, 0);
-        break;
-    }
+}
+
+void PasteCommand(HWND hwnd, int atOrigin)
+{
+    int index = ImageSlotOfWindow(hwnd);
+    if (index >= 0)
+        PasteClipboardIntoImage(index, atOrigin ? 0 : -1, atOrigin ? 0 : -1);
 }
 
 /* The Copy command on image `index`: 0 copied, 1 no such image, 2 the

@@ -1,7 +1,6 @@
-// Command numbers of the image window's keys and popup menus, and the
-// clipboard's command group (the tools' groups are in tools/commands.h).  A
-// group function takes the window that received the command and the command
-// number, and does nothing for a number it does not own.
+// Command numbers of the image window's keys and popup menus, and the table
+// of its commands that the menus, the window procedure and the tools' rows
+// are built from.
 #ifndef ZUL_IMAGE_COMMANDS_H
 #define ZUL_IMAGE_COMMANDS_H
 
@@ -60,7 +59,57 @@ enum {
     CMD_IMAGE_PATTERN_GREY = 1071,
 };
 
-// Cut 1011, copy 1012, placed paste 1013, paste at the origin 1014
-// (image/clipboard_win.cpp).
-void ImageClipboardCommand(HWND hwnd, int command);
+// The menus of the image window.  MAIN is the right-button menu, TOOLS the
+// tools menu (middle button, Ctrl + right button), the others its submenus;
+// NONE holds the commands that only keys give.
+enum ImageMenu {
+    IMAGE_MENU_NONE,
+    IMAGE_MENU_MAIN,
+    IMAGE_MENU_TOOLS,
+    IMAGE_MENU_PROCESS,
+    IMAGE_MENU_INFORMATION,
+    IMAGE_MENU_PATTERN,
+    IMAGE_MENU_COLOR,
+    IMAGE_MENU_LINE,
+    IMAGE_MENU_BOX,
+    IMAGE_MENU_CIRCLE,
+    IMAGE_MENU_TRUETYPE,
+    IMAGE_MENU_COUNT
+};
+
+// One command of the image window: its number, its menu item (label, menu
+// and position there) and the routine it runs with its argument.  Positions
+// of a menu that no row (or submenu) takes are separators.  depth 8 or 32
+// shows the item only on images of that depth (0 on every image); the item
+// of a row with checkedZoom is checked while the image is at that zoom.
+struct ImageCommand {
+    int id;
+    const char *label;
+    int menu;
+    int position;
+    void (*run)(HWND hwnd, int argument);
+    int argument;
+    int depth = 0;
+    int checkedZoom = 0;
+};
+// A submenu item of a menu: its label and the menu it opens.
+struct ImageSubmenu {
+    int menu;
+    int position;
+    const char *label;
+    int submenu;
+};
+// The image window's command table and its submenus (image/commandtable_win.cpp).
+extern const ImageCommand ImageCommands[];
+extern const int ImageCommandCount;
+extern const ImageSubmenu ImageSubmenus[];
+extern const int ImageSubmenuCount;
+
+// The row of command id, or nullptr when the image window has none.
+const ImageCommand *FindImageCommand(int id);
+// Runs command id for the image window hwnd: 0 run; 1 the window has no
+// such command, a fault that is reported (ReportFault) and otherwise
+// ignored.  Worker thread.
+int RunImageCommand(HWND hwnd, int id);
+
 #endif

@@ -14,8 +14,8 @@
 int LoadFileIntoCurrentImage(const wchar_t *path, int x, int y);
 
 // Commands and drops of the image window that work on files.
-void LoadImageCommand(HWND hwnd);      // 1004
-void SaveImageCommand(HWND hwnd);      // 1010
+void LoadImageCommand(HWND hwnd, int);
+void SaveImageCommand(HWND hwnd, int);
 void DropFilesOnImageWindow(HWND hwnd, HDROP drop);
 // An ANSI path as the codec takes it, into out (260 wide characters).  Paths
 // that do not fit 260 characters with their terminator are refused rather

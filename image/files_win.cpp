@@ -293,7 +293,7 @@ int SaveFileDialog(char *path)
 
 // "&Load image file" (1004): the window's image becomes and stays current;
 // the chosen file is drawn at (0, 0).  The result is not reported.
-void LoadImageCommand(HWND hwnd)
+void LoadImageCommand(HWND hwnd, int)
 {
     if (SelectImageOfWindow(hwnd) < 0)
         return;
@@ -326,7 +326,7 @@ static void SaveCurrentImage(int format, const char *path)
 
 // "&Save as" (1010): the window's image becomes and stays current; the
 // dialog's filter chooses the format.  The result is not reported.
-void SaveImageCommand(HWND hwnd)
+void SaveImageCommand(HWND hwnd, int)
 {
     if (SelectImageOfWindow(hwnd) < 0)
         return;

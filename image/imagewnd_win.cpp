@@ -4,7 +4,6 @@
 #include "image/imagemenus.h"
 #include "image/slots.h"
 #include "image/files.h"
-#include "tools/commands.h"
 #include "base/base.h"
 #include "text/text.h"
 
@@ -194,80 +193,7 @@ static void OnImageMiddleButtonDown(HWND hwnd, WPARAM keys, LPARAM lParam)
 
 static void OnImageCommand(HWND hwnd, int command)
 {
-    switch (command) {
-    case CMD_IMAGE_LOAD: LoadImageCommand(hwnd); break;
-    case CMD_IMAGE_SAVE: SaveImageCommand(hwnd); break;
-    case CMD_IMAGE_DESTROY: ZUL_DestroyImage(ImageSlotOfWindow(hwnd)); break;
-    case CMD_IMAGE_ZOOM_50: ZUL_ZoomImage(ImageSlotOfWindow(hwnd), 50); break;
-    case CMD_IMAGE_ZOOM_100: ZUL_ZoomImage(ImageSlotOfWindow(hwnd), 100); break;
-    case CMD_IMAGE_ZOOM_200: ZUL_ZoomImage(ImageSlotOfWindow(hwnd), 200); break;
-    case CMD_IMAGE_TYPED_ZOOM: {
-        int index = ImageSlotOfWindow(hwnd);
-        if (index >= 0)
-            PromptImageZoom(index);
-        break;
-    }
-    case CMD_IMAGE_TYPED_RESIZE: {
-        int index = ImageSlotOfWindow(hwnd);
-        if (index >= 0)
-            PromptImageResize(index);
-        break;
-    }
-    case CMD_IMAGE_CUT:
-    case CMD_IMAGE_COPY:
-    case CMD_IMAGE_PASTE_PLACED:
-    case CMD_IMAGE_PASTE_ORIGIN:
-        ImageClipboardCommand(hwnd, command);
-        break;
-    case CMD_IMAGE_PIXEL:
-    case CMD_IMAGE_LINE_RGB:
-    case CMD_IMAGE_LINE_HSV:
-    case CMD_IMAGE_LINE_YCRCB:
-    case CMD_IMAGE_LINE_CRCB:
-    case CMD_IMAGE_AREA_CRCB:
-    case CMD_IMAGE_LINE_LUMI:
-        InformationCommand(hwnd, command);
-        break;
-    case CMD_IMAGE_CLIPPING:
-    case CMD_IMAGE_PATTERN_RGB:
-    case CMD_IMAGE_PATTERN_HSV:
-    case CMD_IMAGE_PATTERN_YCRCB:
-    case CMD_IMAGE_PATTERN_YUV:
-    case CMD_IMAGE_PATTERN_YIQ:
-    case CMD_IMAGE_PATTERN_GREY:
-    case CMD_IMAGE_INVERT:
-    case CMD_IMAGE_FLIP_HORZ:
-    case CMD_IMAGE_FLIP_VERT:
-    case CMD_IMAGE_ROTATE_RIGHT:
-    case CMD_IMAGE_ROTATE_LEFT:
-    case CMD_IMAGE_SIZE_50:
-    case CMD_IMAGE_SIZE_70:
-    case CMD_IMAGE_SIZE_141:
-    case CMD_IMAGE_SIZE_200:
-        ImageOperationCommand(hwnd, command);
-        break;
-    case CMD_IMAGE_COLOR_CHANGE:
-    case CMD_IMAGE_COLOR_PICK:
-    case CMD_IMAGE_DRAW_LINE:
-    case CMD_IMAGE_DRAW_LINE_HORZ:
-    case CMD_IMAGE_DRAW_LINE_VERT:
-    case CMD_IMAGE_DRAW_BOX:
-    case CMD_IMAGE_FILL_BOX:
-    case CMD_IMAGE_XOR_BOX:
-    case CMD_IMAGE_DRAW_CIRCLE:
-    case CMD_IMAGE_FILL_CIRCLE:
-    case CMD_IMAGE_XOR_CIRCLE:
-    case CMD_IMAGE_PAINT:
-        DrawingToolCommand(hwnd, command);
-        break;
-    case CMD_IMAGE_DRAW_TEXT:
-    case CMD_IMAGE_TRUETYPE_DRAW:
-    case CMD_IMAGE_FONT_CHANGE:
-        ImageTextCommand(hwnd, command);
-        break;
-    default:
-        break;  // not a command of the image window
-    }
+    RunImageCommand(hwnd, command);
 }
 
 LRESULT CALLBACK ImageWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)

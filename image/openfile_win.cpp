@@ -55,6 +55,11 @@ int ZUL_ImageFileSize(const char *path, int *width, int *height)
 
 int ZUL_OpenImageFile(int image, const char *path)
 {
+    return ZUL_OpenImageFileAt(image, path, -1, -1);
+}
+
+int ZUL_OpenImageFileAt(int image, const char *path, int x, int y)
+{
     if (static_cast<unsigned>(image) >= ZUL_MAX_IMAGES)
         return 4;
     wchar_t widePath[ZUL_PATH_CAPACITY];
@@ -65,7 +70,7 @@ int ZUL_OpenImageFile(int image, const char *path)
     FileNameOfPath(widePath, fileName, sizeof fileName);
     char name[8 + sizeof fileName];
     FormatFileImageName(image, fileName, name, sizeof name);
-    int created = ZUL_CreateImage(image, name, -1, -1, width, height, 100);
+    int created = ZUL_CreateImage(image, name, x, y, width, height, 100);
     if (created != 0)
         return created;
     // The file was read a moment ago; should it fail now, no empty window

@@ -10,6 +10,7 @@ zul_sources(ZUL
   title.cpp
 WIN
   clipboard_win.cpp
+  commandtable_win.cpp
   codec_win.cpp
   files_win.cpp
   filestream_win.cpp

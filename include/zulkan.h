@@ -18,11 +18,11 @@
  *         int x0, y0, x1, y1;
  *         if (!ZUL_ImageSlots[0].used)
  *             return;
- *         if (ZUL_PickLine(0, &x0, &y0, &x1, &y1) != 0 || ZUL_StopRequested())
+ *         if (ZUL_PickLine(0, &x0, &y0, &x1, &y1) != ZUL_OK)
  *             return;
  *         ZUL_DrawLine(0xFFFF00, x0, y0, x1, y1);   // image 0 is current now
  *         ZUL_UpdateImage(0);
- *         while (ZUL_Wait(100) == 0)                // keeps the windows alive
+ *         while (ZUL_Wait(100) == ZUL_OK)           // keeps the windows alive
  *             ;                                     // until Stop
  *     }
  *
@@ -40,8 +40,9 @@
  * calls that say they dispatch messages do (ZUL_Printf, ZUL_Input,
  * ZUL_PumpMessages, ZUL_Wait, the pickers).
  *
- * Status convention: functions return an int, 0 for success and small
- * positive numbers for distinct failures.  Nothing throws.  The few functions
+ * Status convention: functions return an int, ZUL_OK (0) for success and
+ * small positive numbers for distinct failures, named beside each call
+ * (ZUL_CREATE_..., ZUL_PICK_..., ...).  Nothing throws.  The few functions
  * that return nothing say what happens when they cannot act.
  *
  * Pixels: 32-bit images hold one 0x00RRGGBB word per pixel (blue in the low
@@ -63,6 +64,13 @@
  * wrote.
  *
  * Texts are ANSI strings in the system code page.
+ *
+ * Sections of this header, in order: Start-up (ZUL_Run, pauses, message
+ * pumps, the stop request, ZUL_Wait); Text windows (printing, line input,
+ * logs); Image windows (the image tables, creation, selection, palettes,
+ * zoom, stretch, resize); Image files (size, open, load, save); Clipboard;
+ * Mouse; Point input (the pickers); Input box; Button box; Pixels; Drawing;
+ * Colour models; Text in images.
  */
 #ifndef ZULKAN_H
 #define ZULKAN_H
@@ -94,6 +102,12 @@ extern "C" {
 #define ZUL_VERSION_TEXT "ZULKAN 7.3  2009/4/30  by T.M."
 #define ZUL_VERSION_MAJOR 7
 #define ZUL_VERSION_MINOR 3
+/* 1 when this header is version major.minor or later, for compile-time
+ * checks: #if ZUL_VERSION_AT_LEAST(7, 3). */
+#define ZUL_VERSION_AT_LEAST(major, minor) \
+    (ZUL_VERSION_MAJOR > (major) || (ZUL_VERSION_MAJOR == (major) && ZUL_VERSION_MINOR >= (minor)))
+/* The success of every call that returns a status. */
+#define ZUL_OK 0
 #define ZUL_MAX_IMAGES 256
 #define ZUL_MAX_TEXT_WINDOWS 256
 
@@ -126,9 +140,11 @@ void ZUL_PumpMessages(void);
 int ZUL_StopRequested(void);
 
 /* Dispatches the worker thread's messages for the given number of
- * milliseconds (0 or less: one pass) and returns 0; returns 1 as soon as a
- * stop request is set, at once when it is set already.  The paced loop of a
- * running program: while (ZUL_Wait(100) == 0) { ... }. */
+ * milliseconds (0 or less: one pass) and returns ZUL_OK; returns
+ * ZUL_WAIT_STOPPED as soon as a stop request is set, at once when it is set
+ * already.  The paced loop of a running program:
+ * while (ZUL_Wait(100) == ZUL_OK) { ... }. */
+enum { ZUL_WAIT_STOPPED = 1 };
 int ZUL_Wait(int milliseconds);
 
 /* ---- Text windows ------------------------------------------------------ */
@@ -172,7 +188,8 @@ int ZUL_SelectTextWindow(int index);
 int ZUL_DestroyTextWindow(int index);
 /* Prints into the current text window (nothing when it is not open) at its
  * cursor in its colours, wrapping and scrolling; "\n" starts a line.  Output
- * beyond 4095 bytes is cut at a character boundary.  Dispatches messages. */
+ * beyond 4095 bytes is cut at a character boundary; a NULL format prints
+ * nothing.  Dispatches messages. */
 void ZUL_Printf(const char *format, ...) ZUL_PRINTF_STYLE(1, 2);
 /* Clears the current text window to black and puts its cursor home. */
 void ZUL_ClearTextWindow(void);
@@ -250,9 +267,16 @@ extern int ZUL_ImageHistory[8];
  * 32-bit images, the 8 variants 8-bit images with a grey colour table.
  * "FL" means free limits: the window may be up to twice the screen's size
  * and as small as one pixel, where the plain variants keep it within the
- * screen.  0 created, 1 slot in use, 2 cannot be fitted to the limits,
+ * screen.  A width or height below 1 is raised to 1.  ZUL_OK created, or
+ * one of ZUL_CREATE_...: 1 slot in use, 2 cannot be fitted to the limits,
  * 3 bad depth or no memory, 4 index out of range.  The new image becomes the
  * current image. */
+enum {
+    ZUL_CREATE_SLOT_IN_USE = 1,
+    ZUL_CREATE_DOES_NOT_FIT = 2,
+    ZUL_CREATE_NO_MEMORY = 3,
+    ZUL_CREATE_BAD_INDEX = 4
+};
 int ZUL_CreateImage(int index, const char *name, int x, int y, int width, int height, int zoom);
 int ZUL_CreateImage8(int index, const char *name, int x, int y, int width, int height, int zoom);
 int ZUL_CreateImageFL(int index, const char *name, int x, int y, int width, int height, int zoom);
@@ -321,19 +345,28 @@ int ZUL_ImageFileSize(const char *path, int *width, int *height);
  * shown.  The new image becomes the current image.  0 opened, 1 the file
  * cannot be read as an image or the slot is in use (the slot's used flag
  * tells which), 2 cannot be fitted to the screen, 3 no memory, 4 image out of
- * range: the codes of ZUL_CreateImage.  On failure nothing has changed. */
+ * range: the codes of ZUL_CreateImage (ZUL_OPEN_UNREADABLE for 1, as a
+ * file that cannot be read is the likelier cause).  On failure nothing has
+ * changed. */
+enum { ZUL_OPEN_UNREADABLE = 1 };
 int ZUL_OpenImageFile(int image, const char *path);
+/* ZUL_OpenImageFile with the window's corner at screen position (x, y);
+ * x = y = -1 lets the system place it, as ZUL_OpenImageFile does. */
+int ZUL_OpenImageFileAt(int image, const char *path, int x, int y);
 /* Draws the file into the current image at (x, y), at its own size, clipped;
  * an 8-bit image takes the file's colour table first.  The window is not
- * redrawn.  0 loaded, 1 unreadable, 2 no current image. */
+ * redrawn.  ZUL_OK loaded, ZUL_LOAD_UNREADABLE, ZUL_LOAD_NO_IMAGE. */
+enum { ZUL_LOAD_UNREADABLE = 1, ZUL_LOAD_NO_IMAGE = 2 };
 int ZUL_LoadImage(const char *path, int x, int y);
 /* Writes (0,0)-(width-1,height-1) of the current image in the format
  * (ZUL_FORMAT_...; JPEG at ZUL_JpegQuality), appending the format's
- * extension unless the path ends with it; pixels outside the image are
- * written as 0.  The file is written under a temporary name beside it and
- * renamed over it only when complete.  0 saved, 1 not written (the codec
- * failed or the disk is full: a file of that name is left as it was),
- * 2 zero size, 3 no current image. */
+ * extension (.bmp, .jpg, .gif, .png or .tif) unless the path ends with it
+ * in any case; pixels outside the image are written as 0.  The file is
+ * written under a temporary name beside it and renamed over it only when
+ * complete.  ZUL_OK saved; ZUL_SAVE_NOT_WRITTEN (the codec failed or the
+ * disk is full: a file of that name is left as it was), ZUL_SAVE_ZERO_SIZE,
+ * ZUL_SAVE_NO_IMAGE. */
+enum { ZUL_SAVE_NOT_WRITTEN = 1, ZUL_SAVE_ZERO_SIZE = 2, ZUL_SAVE_NO_IMAGE = 3 };
 int ZUL_SaveImage(int width, int height, int format, const char *path);
 /* Copies the w x h rectangle whose top-left pixel is (x0, y0) from the
  * current image into buffer, row after row without padding; positions
@@ -346,15 +379,18 @@ void ZUL_GetImageArea(void *buffer, int x0, int y0, int w, int h);
 
 /* The image window's Copy: the image goes on the clipboard as a DIB (24-bit
  * rows for a 32-bit image, 8-bit rows with the colour table for an 8-bit
- * one).  0 copied, 1 no such image, 2 the clipboard could not be opened,
- * 3 no memory (the framework's "Pause" box has said so), 4 the pixels could
- * not be converted.  The current image is not changed. */
+ * one).  ZUL_OK copied, or ZUL_COPY_...: 1 no such image, 2 the clipboard
+ * could not be opened, 3 no memory (the framework's "Pause" box has said
+ * so), 4 the pixels could not be converted.  The current image is not
+ * changed. */
+enum { ZUL_COPY_NO_IMAGE = 1, ZUL_COPY_NO_CLIPBOARD = 2, ZUL_COPY_NO_MEMORY = 3, ZUL_COPY_NOT_CONVERTED = 4 };
 int ZUL_CopyImage(int image);
 /* The image window's Ctrl+V: the clipboard's picture drawn into the image
  * with its top-left corner at (0, 0), clipped (an 8-bit picture's colour
- * table replaces an 8-bit image's), and the window redrawn.  0 pasted, 1 no
- * such image, 2 no picture on the clipboard (or it could not be opened).
- * The current image is not changed. */
+ * table replaces an 8-bit image's), and the window redrawn.  ZUL_OK pasted,
+ * ZUL_PASTE_NO_IMAGE, ZUL_PASTE_NO_PICTURE (none on the clipboard, or it
+ * could not be opened).  The current image is not changed. */
+enum { ZUL_PASTE_NO_IMAGE = 1, ZUL_PASTE_NO_PICTURE = 2 };
 int ZUL_PasteImage(int image);
 
 /* ---- Mouse ------------------------------------------------------------- */
@@ -397,12 +433,13 @@ extern ZUL_PointInputRecord ZUL_PointInput;
  * frame, a circle) and is removed exactly, the image picked in becomes and
  * stays the current image, and the call dispatches messages until the user
  * is done.  A right or middle click before the first point cancels; after
- * it, it starts the shape again.  Results: 0 done, also when a stop request
- * ended the wait (the outputs hold what was reached: 0 for points not
- * clicked, the mouse position for a second point being dragged; check
- * ZUL_StopRequested afterwards); 1 cancelled (outputs 0); 2 no such image
- * (nothing happens).  The stop request is cleared when a picker starts.
- * Outputs passed as NULL are not written. */
+ * it, it starts the shape again.  Results: ZUL_OK done; ZUL_PICK_STOPPED
+ * when a stop request ended the wait (the outputs hold what was reached: 0
+ * for points not clicked, the mouse position for a second point being
+ * dragged); ZUL_PICK_CANCELLED (outputs 0); ZUL_PICK_NO_IMAGE (nothing
+ * happens).  The stop request is cleared when a picker starts.  Outputs
+ * passed as NULL are not written. */
+enum { ZUL_PICK_CANCELLED = 1, ZUL_PICK_NO_IMAGE = 2, ZUL_PICK_STOPPED = 3 };
 int ZUL_PickPoint(int image, int *x, int *y);
 int ZUL_PickLine(int image, int *x0, int *y0, int *x1, int *y1);
 /* Corners ordered: x0 <= x1, y0 <= y1. */
@@ -522,8 +559,8 @@ int ZUL_ChromaQ(int color);
  * built-in 8 x 14 font in the label colour, at the image text cursor, which
  * it moves: a line feed goes 16 rows down to the left margin, a glyph that
  * would not fit the width starts a new line, codes outside 0x20..0x7F are
- * skipped.  Output beyond 4095 bytes is cut at a character boundary.  The
- * window is not redrawn. */
+ * skipped.  Output beyond 4095 bytes is cut at a character boundary; a NULL
+ * format draws nothing.  The window is not redrawn. */
 void ZUL_ImagePrintf(const char *format, ...) ZUL_PRINTF_STYLE(1, 2);
 /* The image text cursor, shared by all images: x (also the left margin a
  * line feed returns to) and y, the row just below the characters: a glyph

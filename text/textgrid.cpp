@@ -103,7 +103,7 @@ size_t FormatPrintText(char *out, size_t (*fitLength)(const char *, size_t), con
     // One byte more than the result can hold, so that the character that
     // crosses the limit is complete and the cut can see where it starts.
     char spill[PRINT_BUFFER_BYTES + 1];
-    int n = vsnprintf(spill, sizeof spill, format, args);
+    int n = format != nullptr ? vsnprintf(spill, sizeof spill, format, args) : -1;
     if (n < 0) {
         out[0] = 0;
         return 0;

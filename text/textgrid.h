@@ -53,7 +53,8 @@ void ResetSlotColors(TextSlot *slot);
 // Formats into out (PRINT_BUFFER_BYTES bytes).  Output longer than
 // PRINT_BUFFER_BYTES - 1 bytes is cut there or one byte earlier, so that no
 // double-byte character is split; fitLength tells where (AnsiFitLength on
-// Windows).  Returns the length of the text in out; 0 on a formatting error.
+// Windows).  Returns the length of the text in out; 0 on a formatting error
+// or a NULL format.
 size_t FormatPrintText(char *out, size_t (*fitLength)(const char *, size_t), const char *format, va_list args);
 
 #endif

@@ -1,22 +1,48 @@
-// The image window's commands that the tools carry out, by group.  Each
-// group function takes the window that received the command and the command
-// number (image/commands.h), and does nothing for a number it does not own.
+// The image window's commands that the tools carry out: the routines of the
+// command table's rows (image/commandtable_win.cpp).  Each takes the window
+// that received the command and its row's argument.  Worker thread.
 #ifndef ZUL_TOOLS_COMMANDS_H
 #define ZUL_TOOLS_COMMANDS_H
 
 #include <windows.h>
 
-// Colour change and pick, lines, boxes, circles and paint, 1031 to 1043 and
-// 1052 without 1042 (tools/drawtools_win.cpp).
-void DrawingToolCommand(HWND hwnd, int command);
-// Pixel report, profiles and chroma plots: 1015 to 1018, 1021, 1022, 1070
-// (tools/pixelreport_win.cpp).
-void InformationCommand(HWND hwnd, int command);
-// Clipping 1019, test patterns, invert, flips, rotations and scalings
-// (tools/imageops_win.cpp).
-void ImageOperationCommand(HWND hwnd, int command);
-// Text with the built-in font 1042, TrueType text 1048 and the font dialog
-// 1049 (tools/imagetext_win.cpp).
-void ImageTextCommand(HWND hwnd, int command);
+// Information (tools/pixelreport_win.cpp): the pixel report, the profiles of
+// one row (argument: a ProfileKind, tools/profile.h) and the chroma plots.
+void PixelReportCommand(HWND hwnd, int);
+void ProfileCommand(HWND hwnd, int profileKind);
+void ChromaRowCommand(HWND hwnd, int);
+void ChromaAreaCommand(HWND hwnd, int);
+
+// Process, Test Pattern and Clipping (tools/imageops_win.cpp).
+void InvertCommand(HWND hwnd, int);
+void FlipHorizontalCommand(HWND hwnd, int);
+void FlipVerticalCommand(HWND hwnd, int);
+void RotateCommand(HWND hwnd, int clockwise);
+void ScaleCommand(HWND hwnd, int permille);
+void PatternRgbCommand(HWND hwnd, int);
+void PatternHsvCommand(HWND hwnd, int);
+void PatternYcrcbCommand(HWND hwnd, int);
+void PatternYuvCommand(HWND hwnd, int);
+void PatternYiqCommand(HWND hwnd, int);
+void PatternGreyCommand(HWND hwnd, int);
+void ClippingCommand(HWND hwnd, int);
+
+// Colour and drawing (tools/drawtools_win.cpp).  Boxes and circles take the
+// style of the shape as their argument.
+enum { SHAPE_OUTLINE, SHAPE_FILLED, SHAPE_INVERTED };
+void ChangeColorCommand(HWND hwnd, int);
+void PickColorCommand(HWND hwnd, int);
+void DrawLineCommand(HWND hwnd, int);
+void DrawRowLineCommand(HWND hwnd, int);
+void DrawColumnLineCommand(HWND hwnd, int);
+void BoxCommand(HWND hwnd, int style);
+void CircleCommand(HWND hwnd, int style);
+void PaintCommand(HWND hwnd, int);
+
+// Text (tools/imagetext_win.cpp): the built-in font, TrueType text and the
+// font dialog.
+void DrawTextCommand(HWND hwnd, int);
+void TrueTypeDrawCommand(HWND hwnd, int);
+void FontChangeCommand(HWND hwnd, int);
 
 #endif

@@ -1,6 +1,5 @@
 // The drawing commands of the image window's tools menu: the colour dialog,
 // picking the colour from the image, lines, boxes, circles and the paint.
-#include "image/commands.h"
 #include "tools/commands.h"
 #include "tools/drawtools.h"
 #include "tools/imagetext.h"
@@ -20,7 +19,7 @@ static void RedrawCurrentImage()
 
 // The colour dialog in full, starting from the drawing colour; confirmed or
 // not, its colour becomes the drawing, text-tool and label colour.
-static void ChangeColorCommand(HWND hwnd)
+void ChangeColorCommand(HWND hwnd, int)
 {
     CHOOSECOLORW cc = {};
     cc.lStructSize = sizeof cc;
@@ -48,7 +47,7 @@ static int CurrentPaletteColor(int entry)
 
 // The clicked pixel becomes the drawing colour; the text-tool colour is that
 // pixel's colour (its table entry on an 8-bit image).
-static void PickColorCommand(HWND hwnd)
+void PickColorCommand(HWND hwnd, int)
 {
     int index = ImageSlotOfWindow(hwnd);
     int x, y;
@@ -61,100 +60,79 @@ static void PickColorCommand(HWND hwnd)
     ZUL_RestoreImage();
 }
 
-static void LineCommand(int index, int command)
+// The drawing commands make the window's image current and leave it so;
+// -1 when the window holds no image.
+static int SelectDrawingImage(HWND hwnd)
 {
+    return SelectImageOfWindow(hwnd);
+}
+
+void DrawLineCommand(HWND hwnd, int)
+{
+    int index = SelectDrawingImage(hwnd);
     int x0, y0, x1, y1;
-    switch (command) {
-    case CMD_IMAGE_DRAW_LINE:
-        if (PickLine(index, &x0, &y0, &x1, &y1) != 0 || !ImageSlotUsed(index))
-            return;
-        DrawLine(DrawingColor, x0, y0, x1, y1);
-        break;
-    case CMD_IMAGE_DRAW_LINE_HORZ:
-        if (PickRow(index, &x0, &y0) != 0 || !ImageSlotUsed(index))
-            return;
-        DrawLine(DrawingColor, 0, y0, ZUL_ImageSlots[index].width - 1, y0);
-        break;
-    case CMD_IMAGE_DRAW_LINE_VERT:
-        if (PickColumn(index, &x0, &y0) != 0 || !ImageSlotUsed(index))
-            return;
-        DrawLine(DrawingColor, x0, 0, x0, ZUL_ImageSlots[index].height - 1);
-        break;
-    }
+    if (index < 0 || PickLine(index, &x0, &y0, &x1, &y1) != 0 || !ImageSlotUsed(index))
+        return;
+    DrawLine(DrawingColor, x0, y0, x1, y1);
     RedrawCurrentImage();
 }
 
-static void BoxCommand(int index, int command)
+void DrawRowLineCommand(HWND hwnd, int)
 {
-    int x0, y0, x1, y1;
-    if (PickRectangle(index, &x0, &y0, &x1, &y1) != 0 || !ImageSlotUsed(index))
+    int index = SelectDrawingImage(hwnd);
+    int x0, y0;
+    if (index < 0 || PickRow(index, &x0, &y0) != 0 || !ImageSlotUsed(index))
         return;
-    if (command == CMD_IMAGE_DRAW_BOX)
+    DrawLine(DrawingColor, 0, y0, ZUL_ImageSlots[index].width - 1, y0);
+    RedrawCurrentImage();
+}
+
+void DrawColumnLineCommand(HWND hwnd, int)
+{
+    int index = SelectDrawingImage(hwnd);
+    int x0, y0;
+    if (index < 0 || PickColumn(index, &x0, &y0) != 0 || !ImageSlotUsed(index))
+        return;
+    DrawLine(DrawingColor, x0, 0, x0, ZUL_ImageSlots[index].height - 1);
+    RedrawCurrentImage();
+}
+
+void BoxCommand(HWND hwnd, int style)
+{
+    int index = SelectDrawingImage(hwnd);
+    int x0, y0, x1, y1;
+    if (index < 0 || PickRectangle(index, &x0, &y0, &x1, &y1) != 0 || !ImageSlotUsed(index))
+        return;
+    if (style == SHAPE_OUTLINE)
         DrawBox(x0, y0, x1, y1);
-    else if (command == CMD_IMAGE_FILL_BOX)
+    else if (style == SHAPE_FILLED)
         FillBox(x0, y0, x1, y1);
     else
         InvertBox(x0, y0, x1, y1);
     RedrawCurrentImage();
 }
 
-static void CircleCommand(int index, int command)
+void CircleCommand(HWND hwnd, int style)
 {
+    int index = SelectDrawingImage(hwnd);
     int cx, cy, r;
-    if (PickCircle(index, &cx, &cy, &r) != 0 || !ImageSlotUsed(index))
+    if (index < 0 || PickCircle(index, &cx, &cy, &r) != 0 || !ImageSlotUsed(index))
         return;
-    if (command == CMD_IMAGE_DRAW_CIRCLE)
+    if (style == SHAPE_OUTLINE)
         DrawCircle(DrawingColor, cx, cy, r);
-    else if (command == CMD_IMAGE_FILL_CIRCLE)
+    else if (style == SHAPE_FILLED)
         FillCircle(cx, cy, r);
     else
         InvertDisc(cx, cy, r);
     RedrawCurrentImage();
 }
 
-static void PaintCommand(int index)
+void PaintCommand(HWND hwnd, int)
 {
+    int index = SelectDrawingImage(hwnd);
     int x, y;
-    if (PickPoint(index, &x, &y) != 0 || !ImageSlotUsed(index))
+    if (index < 0 || PickPoint(index, &x, &y) != 0 || !ImageSlotUsed(index))
         return;
     FloodFill(x, y);
     RedrawCurrentImage();
-}
-
-void DrawingToolCommand(HWND hwnd, int command)
-{
-    if (command == CMD_IMAGE_COLOR_CHANGE) {
-        ChangeColorCommand(hwnd);
-        return;
-    }
-    if (command == CMD_IMAGE_COLOR_PICK) {
-        PickColorCommand(hwnd);
-        return;
-    }
-    // The drawing commands make the window's image current and leave it so.
-    int index = SelectImageOfWindow(hwnd);
-    if (index < 0)
-        return;
-    switch (command) {
-    case CMD_IMAGE_DRAW_LINE:
-    case CMD_IMAGE_DRAW_LINE_HORZ:
-    case CMD_IMAGE_DRAW_LINE_VERT:
-        LineCommand(index, command);
-        break;
-    case CMD_IMAGE_DRAW_BOX:
-    case CMD_IMAGE_FILL_BOX:
-    case CMD_IMAGE_XOR_BOX:
-        BoxCommand(index, command);
-        break;
-    case CMD_IMAGE_DRAW_CIRCLE:
-    case CMD_IMAGE_FILL_CIRCLE:
-    case CMD_IMAGE_XOR_CIRCLE:
-        CircleCommand(index, command);
-        break;
-    case CMD_IMAGE_PAINT:
-        PaintCommand(index);
-        break;
-    default:
-        break;  // not a drawing command
-    }
 }

@@ -4,7 +4,6 @@
 #include <cstdlib>
 #include <cstring>
 #include "image/image.h"
-#include "image/commands.h"
 #include "tools/commands.h"
 #include "base/base.h"
 #include "tools/imageops.h"
@@ -156,7 +155,7 @@ static void PatternCommand(HWND hwnd, void (*pattern)())
     InvalidateImage(index);
 }
 
-static void ClippingCommand(HWND hwnd)
+void ClippingCommand(HWND hwnd, int)
 {
     int x0, y0, x1, y1;
     const int index = ImageSlotOfWindow(hwnd);
@@ -165,25 +164,15 @@ static void ClippingCommand(HWND hwnd)
     ClipImage(index, x0, y0, x1, y1);
 }
 
-void ImageOperationCommand(HWND hwnd, int command)
-{
-    switch (command) {
-    case CMD_IMAGE_PATTERN_RGB: PatternCommand(hwnd, PatternRgb); break;
-    case CMD_IMAGE_PATTERN_HSV: PatternCommand(hwnd, PatternHsv); break;
-    case CMD_IMAGE_PATTERN_YCRCB: PatternCommand(hwnd, PatternYcrcb); break;
-    case CMD_IMAGE_PATTERN_YUV: PatternCommand(hwnd, PatternYuv); break;
-    case CMD_IMAGE_PATTERN_YIQ: PatternCommand(hwnd, PatternYiq); break;
-    case CMD_IMAGE_PATTERN_GREY: PatternCommand(hwnd, PatternGrey); break;
-    case CMD_IMAGE_INVERT: InPlaceOperation(ImageSlotOfWindow(hwnd), InvertImage); break;
-    case CMD_IMAGE_FLIP_HORZ: InPlaceOperation(ImageSlotOfWindow(hwnd), FlipImageHorizontal); break;
-    case CMD_IMAGE_FLIP_VERT: InPlaceOperation(ImageSlotOfWindow(hwnd), FlipImageVertical); break;
-    case CMD_IMAGE_ROTATE_RIGHT: RotateImage(SelectImageOfWindow(hwnd), 1); break;
-    case CMD_IMAGE_ROTATE_LEFT: RotateImage(SelectImageOfWindow(hwnd), 0); break;
-    case CMD_IMAGE_SIZE_50: ScaleImage(SelectImageOfWindow(hwnd), 500); break;
-    case CMD_IMAGE_SIZE_70: ScaleImage(SelectImageOfWindow(hwnd), 707); break;
-    case CMD_IMAGE_SIZE_141: ScaleImage(SelectImageOfWindow(hwnd), 1414); break;
-    case CMD_IMAGE_SIZE_200: ScaleImage(SelectImageOfWindow(hwnd), 2000); break;
-    case CMD_IMAGE_CLIPPING: ClippingCommand(hwnd); break;
-    default: break;
-    }
-}
+void PatternRgbCommand(HWND hwnd, int) { PatternCommand(hwnd, PatternRgb); }
+void PatternHsvCommand(HWND hwnd, int) { PatternCommand(hwnd, PatternHsv); }
+void PatternYcrcbCommand(HWND hwnd, int) { PatternCommand(hwnd, PatternYcrcb); }
+void PatternYuvCommand(HWND hwnd, int) { PatternCommand(hwnd, PatternYuv); }
+void PatternYiqCommand(HWND hwnd, int) { PatternCommand(hwnd, PatternYiq); }
+void PatternGreyCommand(HWND hwnd, int) { PatternCommand(hwnd, PatternGrey); }
+
+void InvertCommand(HWND hwnd, int) { InPlaceOperation(ImageSlotOfWindow(hwnd), InvertImage); }
+void FlipHorizontalCommand(HWND hwnd, int) { InPlaceOperation(ImageSlotOfWindow(hwnd), FlipImageHorizontal); }
+void FlipVerticalCommand(HWND hwnd, int) { InPlaceOperation(ImageSlotOfWindow(hwnd), FlipImageVertical); }
+void RotateCommand(HWND hwnd, int clockwise) { RotateImage(SelectImageOfWindow(hwnd), clockwise); }
+void ScaleCommand(HWND hwnd, int permille) { ScaleImage(SelectImageOfWindow(hwnd), permille); }

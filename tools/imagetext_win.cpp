@@ -6,7 +6,6 @@
 #include <cstring>
 #include "image/image.h"
 #include <commdlg.h>
-#include "image/commands.h"
 #include "tools/commands.h"
 #include "base/base.h"
 #include "text/textgrid.h"
@@ -262,7 +261,7 @@ static void InvalidateCurrentImage()
 
 // "Draw Text": the typed line in the built-in font in the drawing colour,
 // standing on the clicked row.
-static void DrawTextCommand(HWND hwnd)
+void DrawTextCommand(HWND hwnd, int)
 {
     int x, y;
     if (PickPoint(SelectImageOfWindow(hwnd), &x, &y) != 0)
@@ -278,7 +277,7 @@ static void DrawTextCommand(HWND hwnd)
 
 // TrueType "Draw": the typed line in a font as high as the dragged
 // rectangle, its first cell at the rectangle's top-left corner.
-static void TrueTypeDrawCommand(HWND hwnd)
+void TrueTypeDrawCommand(HWND hwnd, int)
 {
     int x0, y0, x1, y1;
     if (PickRectangle(SelectImageOfWindow(hwnd), &x0, &y0, &x1, &y1) != 0)
@@ -294,7 +293,7 @@ static void TrueTypeDrawCommand(HWND hwnd)
 
 // "Font Change": the platform's font dialog over the text-tool font; the
 // font is made again from what the dialog left, confirmed or not.
-static void FontChangeCommand(HWND hwnd)
+void FontChangeCommand(HWND hwnd, int)
 {
     SelectImageOfWindow(hwnd);
     LOGFONTW font;
@@ -315,14 +314,4 @@ static void FontChangeCommand(HWND hwnd)
     if (!ChooseFontW(&choose))
         font = before;
     ImageText.trueTypeFont = CreateFontIndirectW(&font);
-}
-
-void ImageTextCommand(HWND hwnd, int command)
-{
-    switch (command) {
-    case CMD_IMAGE_DRAW_TEXT: DrawTextCommand(hwnd); break;
-    case CMD_IMAGE_TRUETYPE_DRAW: TrueTypeDrawCommand(hwnd); break;
-    case CMD_IMAGE_FONT_CHANGE: FontChangeCommand(hwnd); break;
-    default: break;
-    }
 }

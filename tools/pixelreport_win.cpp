@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include "image/image.h"
-#include "image/commands.h"
 #include "tools/commands.h"
 #include "base/base.h"
 #include "tools/imagetext.h"
@@ -13,7 +12,7 @@
 
 // Pixel report (1015): the picked pixel in every colour model, printed in
 // the current text window.
-static void PixelReportCommand(HWND hwnd)
+void PixelReportCommand(HWND hwnd, int)
 {
     int x, y;
     if (PickPoint(ImageSlotOfWindow(hwnd), &x, &y) != 0)
@@ -74,8 +73,9 @@ static bool PickProfileRow(HWND hwnd, int bits, const char *titleFormat, char *t
 
 // Line(RGB), Line(HSV), Line(YCrCb) and Line(Lumi): the curves of one row
 // in a new 32-bit window 128 pixels high.
-static void ProfileCommand(HWND hwnd, ProfileKind kind)
+void ProfileCommand(HWND hwnd, int profileKind)
 {
+    const ProfileKind kind = static_cast<ProfileKind>(profileKind);
     char title[512];
     void *row;
     int width;
@@ -90,7 +90,7 @@ static void ProfileCommand(HWND hwnd, ProfileKind kind)
 }
 
 // Line(CrCb) (1021): the chroma of one row in a new 256 x 256 window.
-static void ChromaRowCommand(HWND hwnd)
+void ChromaRowCommand(HWND hwnd, int)
 {
     char title[512];
     void *row;
@@ -106,7 +106,7 @@ static void ChromaRowCommand(HWND hwnd)
 }
 
 // Area(CrCb) (1022): the chroma of a rectangle, one polyline per row.
-static void ChromaAreaCommand(HWND hwnd)
+void ChromaAreaCommand(HWND hwnd, int)
 {
     int x0, y0, x1, y1;
     if (!WindowImageHasDepth(hwnd, 32) || PickRectangle(ImageSlotOfWindow(hwnd), &x0, &y0, &x1, &y1) != 0)
@@ -126,18 +126,4 @@ static void ChromaAreaCommand(HWND hwnd)
         ZUL_UpdateImage(plot);
     }
     free(area);
-}
-
-void InformationCommand(HWND hwnd, int command)
-{
-    switch (command) {
-    case CMD_IMAGE_PIXEL: PixelReportCommand(hwnd); break;
-    case CMD_IMAGE_LINE_RGB: ProfileCommand(hwnd, PROFILE_KIND_RGB); break;
-    case CMD_IMAGE_LINE_HSV: ProfileCommand(hwnd, PROFILE_KIND_HSV); break;
-    case CMD_IMAGE_LINE_YCRCB: ProfileCommand(hwnd, PROFILE_KIND_YCRCB); break;
-    case CMD_IMAGE_LINE_LUMI: ProfileCommand(hwnd, PROFILE_KIND_LUMINANCE); break;
-    case CMD_IMAGE_LINE_CRCB: ChromaRowCommand(hwnd); break;
-    case CMD_IMAGE_AREA_CRCB: ChromaAreaCommand(hwnd); break;
-    default: break;
-    }
 }

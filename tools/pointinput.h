@@ -8,6 +8,9 @@
 #ifndef ZUL_POINTINPUT_H
 #define ZUL_POINTINPUT_H
 
+// 1 when the last picker that ran was ended by a stop request (it returned
+// 0 with the outputs it had reached), else 0.
+extern int PickEndedByStop;
 int PickPoint(int image, int *x, int *y);
 int PickRow(int image, int *x, int *y);
 int PickColumn(int image, int *x, int *y);

@@ -96,8 +96,11 @@ static int FinishPickOn(const BandTarget &t, PickSession *s, int stopped)
 // the wait's result with the session's outputs filled.  A picker asked while
 // another one waits (a command queued before the wait began) returns 1 and
 // leaves the waiting one alone: there is only one point input.
+int PickEndedByStop = 0;
+
 static int RunPick(int image, int shape, int width, int height, PickSession *session)
 {
+    PickEndedByStop = 0;
     if (!ImageSlotUsed(image))
         return 2;
     if (ZUL_PointInput.active)
@@ -117,6 +120,7 @@ static int RunPick(int image, int shape, int width, int height, PickSession *ses
     }
     ShowPickChanges(image, FinishPickOn(target, session, stopped));
     LeavePointInput();
+    PickEndedByStop = stopped && session->result == 0;
     return session->result;
 }
 

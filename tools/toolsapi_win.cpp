@@ -14,6 +14,12 @@ void Give(int *out, int value)
 }
 
 // A two-point picker with outputs that may be null.
+// The public pickers tell a pick that Stop ended from a finished one.
+int PublicPickResult(int result)
+{
+    return result == 0 && PickEndedByStop ? ZUL_PICK_STOPPED : result;
+}
+
 int PickTwoPoints(int (*pick)(int, int *, int *, int *, int *), int image, int *x0, int *y0, int *x1, int *y1)
 {
     int a, b, c, d;
@@ -22,7 +28,7 @@ int PickTwoPoints(int (*pick)(int, int *, int *, int *, int *), int image, int *
     Give(y0, b);
     Give(x1, c);
     Give(y1, d);
-    return result;
+    return PublicPickResult(result);
 }
 
 } // namespace
@@ -49,7 +55,7 @@ int ZUL_PickPoint(int image, int *x, int *y)
     int result = PickPoint(image, &px, &py);
     Give(x, px);
     Give(y, py);
-    return result;
+    return PublicPickResult(result);
 }
 
 int ZUL_PickLine(int image, int *x0, int *y0, int *x1, int *y1)
@@ -69,7 +75,7 @@ int ZUL_PickCircle(int image, int *cx, int *cy, int *radius)
     Give(cx, a);
     Give(cy, b);
     Give(radius, r);
-    return result;
+    return PublicPickResult(result);
 }
 
 } // extern "C"

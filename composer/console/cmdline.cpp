@@ -1,6 +1,8 @@
 // The console composer's command line.
 #include "composer/console/cmdline.h"
 
+#include "composer/console/formats.h"
+
 #include <cerrno>
 #include <climits>
 #include <cmath>
@@ -21,7 +23,7 @@ const char ComposeHelpText[] =
     "Composes a lenticular image from PAIR, a stereo pair (or a strip of N pictures side by\n"
     "side), or from pictures given as separate files in view order (all of one size; their\n"
     "number is the number of pictures), and writes it to OUT in the format its extension\n"
-    "names: .bmp, .jpg, .gif, .png or .tif.  Either way at most 256 pictures.  Values not\n"
+    "names: {formats}.  Either way at most 256 pictures.  Values not\n"
     "given are the composer's defaults.\n"
     "Options take their value as --option value or --option=value.\n"
     "\n"
@@ -373,21 +375,30 @@ int RefuseOptionValue(char *message, size_t size, const wchar_t *option, const w
 
 int FormatOfFileName(const wchar_t *name)
 {
-    if (!name) return -1;
-    const wchar_t *dot = std::wcsrchr(name, L'.');
-    if (!dot) return -1;
-    wchar_t ext[8];
-    size_t n = 0;
-    for (const wchar_t *p = dot; *p && n < 7; ++p) ext[n++] = (wchar_t)std::towlower(*p);
-    ext[n] = 0;
-    if (dot[n] != 0) return -1;
-    struct { const wchar_t *ext; int format; } table[] = {
-        {L".bmp", ZUL_FORMAT_BMP}, {L".jpg", ZUL_FORMAT_JPEG}, {L".jpeg", ZUL_FORMAT_JPEG}, {L".gif", ZUL_FORMAT_GIF},
-        {L".png", ZUL_FORMAT_PNG}, {L".tif", ZUL_FORMAT_TIFF}, {L".tiff", ZUL_FORMAT_TIFF},
-    };
-    for (const auto &t : table)
-        if (std::wcscmp(ext, t.ext) == 0) return t.format;
-    return -1;
+    const OutputFormat *f = OutputFormatOfFileName(name);
+    return f ? f->format : -1;
+}
+
+// The first extension of the format --compress applies to.
+static void CompressibleExtension(char *text, size_t size)
+{
+    text[0] = 0;
+    for (int i = 0; i < OutputFormatCount; i++)
+        if (OutputFormats[i].compressible) {
+            FormatExtension(OutputFormats[i], text, size);
+            return;
+        }
+}
+
+void PrintComposeHelp(FILE *out)
+{
+    static const char marker[] = "{formats}";
+    const char *at = std::strstr(ComposeHelpText, marker);
+    char formats[80];
+    ListOutputExtensions(formats, sizeof formats);
+    std::fwrite(ComposeHelpText, 1, (size_t)(at - ComposeHelpText), out);
+    std::fputs(formats, out);
+    std::fputs(at + sizeof marker - 1, out);
 }
 
 double PitchTestPitch(const ComposeJob &job, int band) { return job.from + band * job.step; }
@@ -531,11 +542,19 @@ int ParseComposeCommandLine(int argc, const wchar_t *const *argv, ComposeJob *jo
     const int finished = j.kind == JOB_PITCH_TEST ? FinishPitchTest(j, seen, positionals, positional[0], message, size)
                                                    : FinishComposition(j, seen, positional, positionals, message, size);
     if (finished) return finished;
-    j.format = FormatOfFileName(j.output);
-    if (j.format < 0)
-        return Fail(message, size, "zulcompose: %s must end in .bmp, .jpg, .gif, .png or .tif", j.output);
-    if (seen.compress && j.format != ZUL_FORMAT_TIFF) {
-        std::snprintf(message, size, "zulcompose: --compress goes with a .tif OUT");
+    const OutputFormat *format = OutputFormatOfFileName(j.output);
+    if (!format) {
+        char shown[64], formats[80];
+        Shown(j.output, shown, sizeof shown);
+        ListOutputExtensions(formats, sizeof formats);
+        std::snprintf(message, size, "zulcompose: %s must end in %s", shown, formats);
+        return EXIT_BAD_COMMAND_LINE;
+    }
+    j.format = format->format;
+    if (seen.compress && !format->compressible) {
+        char extension[8];
+        CompressibleExtension(extension, sizeof extension);
+        std::snprintf(message, size, "zulcompose: --compress goes with a %s OUT", extension);
         return EXIT_BAD_COMMAND_LINE;
     }
     const int sized = CheckSize(j.settings, message, size);
@@ -561,7 +580,21 @@ int KeepAspectRatio(ComposeJob *job, int pictureWidth, int pictureHeight, char *
 int ComposeWarnings(const ComposeJob &job, char (*lines)[160], int capacity)
 {
     const ComposeSettings &s = job.settings;
+    const char *unit = s.print ? "pixels" : "sub-pixels";
+    const char *views = s.viewNum == 1 ? "view" : "views";
     int n = 0;
+    if (job.kind == JOB_PITCH_TEST) {
+        // The bands below one column per view print with the period of the
+        // view count, not the pitch of their label.
+        int below = 0;
+        while (below < job.bands && PrintedPeriod(s, PitchTestPitch(job, below)) != PitchTestPitch(job, below)) ++below;
+        if (below > 0 && n < capacity)
+            std::snprintf(lines[n++], 160,
+                          "zulcompose: warning: %d of %d bands are below one column per view (%d %s): they print "
+                          "with a period of %d %s",
+                          below, job.bands, s.viewNum, views, s.viewNum, unit);
+        return n;
+    }
     if (job.kind != JOB_COMPOSE) return 0;
     auto range = [](const char *what, int first, int last, char *text, size_t size) {
         if (first == last) std::snprintf(text, size, "%s %d", what, first);
@@ -586,16 +619,15 @@ int ComposeWarnings(const ComposeJob &job, char (*lines)[160], int capacity)
         std::snprintf(lines[n++], 160,
                       "zulcompose: warning: a gap of %d leaves view runs of 1 column (a view is %.10g columns wide)",
                       s.gap, dt);
-    const double period = PrintedPeriod(s);
+    const double period = PrintedPeriod(s, s.pitch);
     if (period != s.pitch && n < capacity) {
-        const char *unit = s.print ? "pixels" : "sub-pixels";
         char lpi[80] = "";
         if (job.dpi > 0)
             std::snprintf(lpi, sizeof lpi, " (%.10g lpi at %.10g dpi)", LinesPerInch(job, period), job.dpi);
         std::snprintf(lines[n++], 160,
-                      "zulcompose: warning: pitch %.10g %s, below one column per view (%d views): the sheet's "
+                      "zulcompose: warning: pitch %.10g %s, below one column per view (%d %s): the sheet's "
                       "period is %.10g %s%s",
-                      s.pitch, unit, s.viewNum, period, unit, lpi);
+                      s.pitch, unit, s.viewNum, views, period, unit, lpi);
     }
     return n;
 }
@@ -618,7 +650,7 @@ void SummaryLine(const ComposeJob &job, double seconds, char *text, size_t size)
                   seconds);
 }
 
-double PrintedPeriod(const ComposeSettings &s) { return s.pitch < s.viewNum ? (double)s.viewNum : s.pitch; }
+double PrintedPeriod(const ComposeSettings &s, double pitch) { return pitch < s.viewNum ? (double)s.viewNum : pitch; }
 
 void SizeBeyondLimit(unsigned long long bytes, unsigned long long limit, char *text, size_t size)
 {

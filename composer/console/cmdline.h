@@ -5,6 +5,7 @@
 #define ZUL_CMDLINE_H
 
 #include <cstddef>
+#include <cstdio>
 
 #include "composer/compose.h"
 #include "composer/console/viewoptions.h"
@@ -69,14 +70,15 @@ int KeepAspectRatio(ComposeJob *job, int pictureWidth, int pictureHeight, char *
 
 // The warnings of a composition that leaves views black or pictures unseen,
 // whose gap leaves view runs a single column, or whose sheet will not have
-// the pitch asked (fewer columns than views), one line each (no trailing new
-// line), at most `capacity`; their number.
+// the pitch asked (fewer columns than views; for a pitch test, its bands of
+// such pitches), one line each (no trailing new line), at most `capacity`;
+// their number.
 int ComposeWarnings(const ComposeJob &job, char (*lines)[160], int capacity);
 
-// The period the composition repeats with, in columns (sub-pixels, or pixels
-// in the print mode): the pitch, but never fewer columns than views (each
-// column shows one view).
-double PrintedPeriod(const ComposeSettings &s);
+// The period a composition of s at `pitch` repeats with, in columns
+// (sub-pixels, or pixels in the print mode): the pitch, but never fewer
+// columns than views (each column shows one view).
+double PrintedPeriod(const ComposeSettings &s, double pitch);
 
 // "1500 MB, more than the 1024 MB" for a size beyond a limit (bytes), or
 // the same in bytes where the two round to the same number of MB.
@@ -102,7 +104,10 @@ void ShownArgument(const wchar_t *text, char *out, size_t size);
 int RefuseOptionValue(char *message, size_t size, const wchar_t *option, const wchar_t *value, const char *detail);
 
 // The help text, several lines, and the version line.
+// The help text; "{formats}" in it stands for the output formats' list,
+// which PrintComposeHelp fills in from the format table.
 extern const char ComposeHelpText[];
+void PrintComposeHelp(FILE *out);
 extern const char ComposeVersionText[];
 
 #endif

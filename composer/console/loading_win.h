@@ -37,6 +37,10 @@ void ReleasePicture(Picture *p);
 int LoadPictureFiles(const wchar_t *const *paths, int count, int declinedIndex, const ReaderOutcome *declined,
                      Picture *out);
 
+// The message for a source that could not be opened (error: the system's):
+// "no such file", "is a folder" or "cannot be opened: ..."; the exit code.
+int ReportUnopenedSource(const wchar_t *path, unsigned long error);
+
 // Rows of a picture of this width in about 8 MB.
 int LoadBandRows(int width);
 

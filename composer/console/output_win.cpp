@@ -11,6 +11,7 @@
 #include <string>
 
 #include "composer/console/cmdline.h"
+#include "composer/console/formats.h"
 #include "composer/console/internal.h"
 #include "composer/console/output.h"
 #include "composer/console/report.h"
@@ -31,7 +32,7 @@ const double DEFAULT_DPI = 96;
 
 int Streamed(int format)
 {
-    return format == ZUL_FORMAT_BMP || format == ZUL_FORMAT_TIFF || format == ZUL_FORMAT_PNG;
+    return OutputFormatOf(format).start != nullptr;
 }
 
 // Why a write failed, for the message.
@@ -135,10 +136,11 @@ int OpenStreamed(PrintOutput *out)
     int status = ROWS_DONE;
     out->rows = StartRowFile(rows, sink, &status);
     if (status == ROWS_TOO_LARGE) {
+        const OutputFormat &f = OutputFormatOf(s.format);
         char size[120];
-        SizeBeyondLimit(BmpFileBytes(s.width, s.height), BMP_MAX_FILE_BYTES, size, sizeof size);
-        return Report(EXIT_TOO_LARGE, "a %d x %d BMP would be %s a BMP can hold: write .tif or .png", s.width,
-                      s.height, size);
+        SizeBeyondLimit(f.fileBytes(s.width, s.height), f.maxFileBytes, size, sizeof size);
+        return Report(EXIT_TOO_LARGE, "a %d x %d %s would be %s a %s can hold: write .tif or .png", s.width,
+                      s.height, f.name, size, f.name);
     }
     if (status == ROWS_NO_MEMORY) return Report(EXIT_TOO_LARGE, "not enough memory to write the picture");
     if (status != ROWS_DONE) return CannotWrite(out);
@@ -170,7 +172,7 @@ PrintOutput *OpenPrintOutput(const PrintOutputSettings &settings, int *code)
     size.format = format;
     size.width = settings.width;
     size.height = settings.height;
-    if (format == ZUL_FORMAT_BMP && RowFileFits(size) != ROWS_DONE) {
+    if (RowFileFits(size) != ROWS_DONE) {
         *code = OpenStreamed(out);
         FreeOutput(out);
         return nullptr;

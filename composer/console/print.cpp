@@ -2,12 +2,12 @@
 #include "composer/console/print.h"
 #include "composer/resample.h"
 
-#include <condition_variable>
+#include "base/check.h"
+#include "composer/console/workpool.h"
+
 #include <cstdlib>
 #include <cstring>
-#include <mutex>
 #include <new>
-#include <thread>
 
 namespace {
 
@@ -160,76 +160,32 @@ void ComposeShare(const PrintPlan *plan, int t, int shares, int from, int units,
 
 } // namespace
 
-// The plan's threads besides the caller's, started once and kept until the
-// plan is freed (starting threads for every band would cost more than a
-// band's composition): each waits for the next job and composes its share.
-struct PrintWorkers {
-    std::mutex lock;
-    std::condition_variable wake, done;
-    std::thread threads[MAX_PRINT_THREADS];
-    int running = 0;            // threads 1 .. running wait for jobs
-    long long job = 0;          // number of the job posted last
-    int stop = 0;
-    int busy = 0;               // threads still on the job
-    const PrintPlan *plan = nullptr;
-    int shares = 0, from = 0, units = 0, first = 0;
-    unsigned *out = nullptr;
-    size_t stride = 0;
-};
-
 namespace {
 
-void WorkerLoop(PrintWorkers *workers, int t)
-{
-    PrintWorkers &w = *workers;
-    std::unique_lock<std::mutex> hold(w.lock);
-    long long seen = 0;
-    for (;;) {
-        w.wake.wait(hold, [&] { return w.stop || w.job != seen; });
-        if (w.stop) return;
-        seen = w.job;
-        const PrintPlan *plan = w.plan;
-        const int shares = w.shares, from = w.from, units = w.units, first = w.first;
-        unsigned *out = w.out;
-        const size_t stride = w.stride;
-        hold.unlock();
-        ComposeShare(plan, t, shares, from, units, first, out, stride);
-        hold.lock();
-        if (--w.busy == 0) w.done.notify_one();
-    }
-}
+// One band's job for the plan's pool: its units and where they go.
+struct ComposeJobShares {
+    const PrintPlan *plan;
+    int from, units, first;
+    unsigned *out;
+    size_t stride;
+};
 
-// Starts the plan's threads, as many as can be had.
-void StartWorkers(PrintPlan *plan)
+void ComposeJobShare(void *context, int t, int shares)
 {
-    if (plan->threads < 2) return;
-    plan->workers = new (std::nothrow) PrintWorkers;
-    if (!plan->workers) return;
-    for (int t = 1; t < plan->threads; ++t) {
-        try {
-            plan->workers->threads[t] = std::thread(WorkerLoop, plan->workers, t);
-        } catch (...) {
-            break;
-        }
-        plan->workers->running = t;
-    }
-}
-
-void StopWorkers(PrintPlan *plan)
-{
-    PrintWorkers *w = plan->workers;
-    if (!w) return;
-    {
-        std::lock_guard<std::mutex> hold(w->lock);
-        w->stop = 1;
-    }
-    w->wake.notify_all();
-    for (int t = 1; t <= w->running; ++t) w->threads[t].join();
-    delete w;
-    plan->workers = nullptr;
+    const ComposeJobShares &j = *static_cast<const ComposeJobShares *>(context);
+    ComposeShare(j.plan, t, shares, j.from, j.units, j.first, j.out, j.stride);
 }
 
 } // namespace
+
+// Whether every entry of the view table names a view below the count or is
+// the black view.
+[[maybe_unused]] static bool ViewsBelowCount(const int *views, int entries, int viewCount, int blackView)
+{
+    for (int i = 0; i < entries; ++i)
+        if ((views[i] < 0 || views[i] >= viewCount) && views[i] != blackView) return false;
+    return true;
+}
 
 int PreparePrint(const unsigned *source, int sourceWidth, int sourceHeight, const ComposeSettings &s, int threads,
                  PrintPlan *plan)
@@ -269,6 +225,7 @@ int PrepareBandedPrint(int sourceWidth, int sourceHeight, const ComposeSettings 
         return 1;
     }
     BuildComposeViews(s, plan->planes, plan->views, entries);
+    ZUL_CHECK(ViewsBelowCount(plan->views, entries, s.viewNum, plan->planes));
     // Each thread's buffer (default mode): the samples of a row group and
     // a source row with its black pixel.
     const int copyRows = !s.aa && sourceWidth <= kRowCopyLimit;
@@ -320,13 +277,14 @@ int PrepareBandedPrint(int sourceWidth, int sourceHeight, const ComposeSettings 
         FreePrintPlan(plan);
         return 1;
     }
-    StartWorkers(plan);
+    plan->pool = StartWorkPool(plan->threads);
     return 0;
 }
 
 void FreePrintPlan(PrintPlan *plan)
 {
-    StopWorkers(plan);
+    StopWorkPool(plan->pool);
+    plan->pool = nullptr;
     if (plan->buffers)
         for (int t = 0; t < plan->threads; ++t) std::free(plan->buffers[t]);
     std::free(plan->buffers);
@@ -342,7 +300,9 @@ void ComposePrintRows(const PrintPlan &plan, int first, int rows, unsigned *out,
 {
     const ComposeSettings &s = plan.settings;
     // Units of work: rows in the print mode, whole row groups otherwise;
-    // rows past the last whole group are black.
+    // rows past the last whole group are black.  A band of row groups
+    // starts on a group's first row.
+    ZUL_CHECK(s.print || first % 3 == 0);
     int from = first, to = first + rows;
     if (!s.print) {
         const int end = first + rows < 3 * plan.groups ? first + rows : 3 * plan.groups;
@@ -353,27 +313,10 @@ void ComposePrintRows(const PrintPlan &plan, int first, int rows, unsigned *out,
     }
     const int units = to - from;
     if (units <= 0) return;
-    PrintWorkers *w = plan.workers;
-    const int running = w ? w->running : 0;
-    const int shares = running + 1 < units ? running + 1 : units;
-    if (shares > 1) {
-        std::lock_guard<std::mutex> hold(w->lock);
-        w->plan = &plan;
-        w->shares = shares;
-        w->from = from;
-        w->units = units;
-        w->first = first;
-        w->out = out;
-        w->stride = strideWords;
-        w->busy = running;
-        ++w->job;
-    }
-    if (shares > 1) w->wake.notify_all();
-    ComposeShare(&plan, 0, shares, from, units, first, out, strideWords);
-    if (shares > 1) {
-        std::unique_lock<std::mutex> hold(w->lock);
-        w->done.wait(hold, [w] { return w->busy == 0; });
-    }
+    const int threads = WorkPoolThreads(plan.pool);
+    const int shares = threads < units ? threads : units;
+    ComposeJobShares job = {&plan, from, units, first, out, strideWords};
+    RunPoolJob(plan.pool, shares, ComposeJobShare, &job);
 }
 
 // Source rows [first, last] that output row (or work row) y reads.

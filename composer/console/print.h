@@ -12,7 +12,7 @@
 
 #include "composer/compose.h"
 
-struct PrintWorkers;
+struct WorkPool;
 
 // A composition made ready: its settings, the source and the tables every
 // row reads (views, source columns), and its threads.  Read-only while rows
@@ -35,7 +35,7 @@ struct PrintPlan {
     int *pictureColumns;    // print mode: the column within its picture of each pixel column
     size_t sampleWords;     // default mode: words of a row group's samples
     int threads;
-    PrintWorkers *workers;  // the threads besides the caller's (none for one thread)
+    WorkPool *pool;         // the threads besides the caller's (none for one thread)
     unsigned **buffers;     // default mode, per thread: a row group's samples, then a source row and a black pixel
 };
 

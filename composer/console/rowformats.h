@@ -5,9 +5,9 @@
 #define ZUL_CONSOLE_ROWFORMATS_H
 
 #include <cstddef>
-#include <thread>
 
 #include "composer/console/rowwriter.h"
+#include "composer/console/workpool.h"
 
 // Bytes a strip or deflate piece aims at: large enough to deflate well, small
 // enough that a band of one per thread stays a few tens of MiB.
@@ -51,8 +51,10 @@ struct RowFile {
     int bandFilled;            // rows in it
     int bandTop;               // picture row of its first row
     Band writing;              // the band on its way
-    std::thread writer;        // writes it; joined before the next
+    WorkPool *writer;          // its one worker writes it; waited for before the next
     int writerRunning;
+    WorkPool *deflaters;       // the threads that deflate a band's pieces (made at the first band)
+    int deflatersTried;
     int settled;               // status as of the last band written
     unsigned long long next;   // offset of the next byte written in order
     // TIFF

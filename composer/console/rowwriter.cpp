@@ -8,9 +8,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
-#include <thread>
 #include <zlib.h>
 
+#include "base/check.h"
+#include "composer/console/formats.h"
 #include "composer/console/rowformats.h"
 #include "zulkan.h"
 
@@ -71,8 +72,9 @@ struct PieceQueue {
     PieceWork work;
 };
 
-void TakePieces(PieceQueue *queue)
+void TakePieces(void *context, int, int)
 {
+    PieceQueue *queue = static_cast<PieceQueue *>(context);
     const int pieceRows = queue->file->pieceRows;
     for (;;) {
         int i = queue->next.fetch_add(1);
@@ -92,22 +94,14 @@ int RunBandPieces(RowFile *file, const Band &band, PieceWork work)
     queue.file = file;
     queue.band = &band;
     queue.work = work;
-    enum { MAX_THREADS = 64 };
-    std::thread helpers[MAX_THREADS];
-    int started = 0;
-    int wanted = file->settings.threads < queue.count ? file->settings.threads : queue.count;
-    if (wanted > MAX_THREADS) wanted = MAX_THREADS;
-    // This thread is one of them; a helper the system refuses is simply
-    // not there (the pieces are taken by whoever is running).
-    for (; started < wanted - 1; started++) {
-        try {
-            helpers[started] = std::thread(TakePieces, &queue);
-        } catch (...) {
-            break;
-        }
+    if (!file->deflatersTried) {
+        file->deflaters = StartWorkPool(file->settings.threads);
+        file->deflatersTried = 1;
     }
-    TakePieces(&queue);
-    for (int i = 0; i < started; i++) helpers[i].join();
+    // Whoever runs takes the next piece; where a piece lands depends on its
+    // number only.
+    const int threads = WorkPoolThreads(file->deflaters);
+    RunPoolJob(file->deflaters, threads < queue.count ? threads : queue.count, TakePieces, &queue);
     return queue.count;
 }
 
@@ -151,7 +145,8 @@ unsigned long long BmpFileBytes(int width, int height)
 
 int RowFileFits(const RowFileSettings &s)
 {
-    if (s.format == ZUL_FORMAT_BMP && BmpFileBytes(s.width, s.height) > BMP_MAX_FILE_BYTES) return ROWS_TOO_LARGE;
+    const OutputFormat &f = OutputFormatOf(s.format);
+    if (f.fileBytes && f.fileBytes(s.width, s.height) > f.maxFileBytes) return ROWS_TOO_LARGE;
     return ROWS_DONE;
 }
 
@@ -172,12 +167,13 @@ const bool LITTLE_ENDIAN_WORDS = true;
 size_t StoredRowBytes(const RowFileSettings &s)
 {
     size_t packed = (size_t)s.width * 3;
-    return s.format == ZUL_FORMAT_BMP ? (packed + 3) & ~(size_t)3 : packed;
+    return OutputFormatOf(s.format).bottomUpBgr ? (packed + 3) & ~(size_t)3 : packed;
 }
 
 int Deflates(const RowFileSettings &s)
 {
-    return s.format == ZUL_FORMAT_PNG || (s.format == ZUL_FORMAT_TIFF && s.compress);
+    const OutputFormat &f = OutputFormatOf(s.format);
+    return f.deflates || (f.compressible && s.compress);
 }
 
 // Pieces and bands: pieces depend on the row size only, so the file is the
@@ -225,7 +221,7 @@ inline unsigned RedFirst(unsigned w)
 // four bytes for BMP, R, G, B otherwise.
 void StoreRow(const RowFile *file, const unsigned *words, unsigned char *to)
 {
-    const int width = file->settings.width, bgr = file->settings.format == ZUL_FORMAT_BMP;
+    const int width = file->settings.width, bgr = OutputFormatOf(file->settings.format).bottomUpBgr;
     int x = 0;
     if (bgr)
         for (; x + 4 <= width; x += 4, to += 12) PackFour(words[x], words[x + 1], words[x + 2], words[x + 3], to);
@@ -245,28 +241,26 @@ void StoreRow(const RowFile *file, const unsigned *words, unsigned char *to)
 // the rows lie bottom-up as in the file.
 unsigned char *BandRow(const RowFile *file, int k)
 {
-    int slot = file->settings.format == ZUL_FORMAT_BMP ? file->bandRows - 1 - k : k;
+    int slot = OutputFormatOf(file->settings.format).bottomUpBgr ? file->bandRows - 1 - k : k;
     return file->band + (size_t)slot * file->rowBytes;
 }
 
 void WriteBandNow(RowFile *file, const Band &band)
 {
-    switch (file->settings.format) {
-    case ZUL_FORMAT_BMP: WriteBmpBand(file, band); break;
-    case ZUL_FORMAT_TIFF: WriteTiffBand(file, band); break;
-    default: WritePngBand(file, band); break;
-    }
+    OutputFormatOf(file->settings.format).writeBand(file, band);
 }
 
-void WriteBandOnWriter(RowFile *file)
+// The writer's share: the band on its way (share 0, the caller's, has none).
+void WriteBandOnWriter(void *context, int share, int)
 {
-    WriteBandNow(file, file->writing);
+    RowFile *file = static_cast<RowFile *>(context);
+    if (share == 1) WriteBandNow(file, file->writing);
 }
 
 // Waits for the band on its way; the status it left.
 int WaitForWriter(RowFile *file)
 {
-    if (file->writerRunning) file->writer.join();
+    if (file->writerRunning) FinishPoolJob(file->writer);
     file->writerRunning = 0;
     file->settled = file->status;
     return file->settled;
@@ -281,10 +275,10 @@ int SendBand(RowFile *file)
     unsigned char *other = file->bandMemory[1 - file->filling];
     // The band's last row is the row above the next (PNG's filters).
     std::memcpy(other, BandRow(file, file->bandFilled - 1), file->rowBytes);
-    try {
-        file->writer = std::thread(WriteBandOnWriter, file);
+    if (file->writer) {
+        BeginPoolJob(file->writer, 2, WriteBandOnWriter, file);
         file->writerRunning = 1;
-    } catch (...) {
+    } else {
         WriteBandNow(file, file->writing);
     }
     file->filling = 1 - file->filling;
@@ -298,6 +292,7 @@ int SendBand(RowFile *file)
 
 RowFile *StartRowFile(const RowFileSettings &settings, ByteSink sink, int *status)
 {
+    ZUL_CHECK(OutputFormatOf(settings.format).start != nullptr);
     *status = RowFileFits(settings);
     if (*status != ROWS_DONE) return nullptr;
     RowFile *file = new (std::nothrow) RowFile();
@@ -308,6 +303,7 @@ RowFile *StartRowFile(const RowFileSettings &settings, ByteSink sink, int *statu
     file->settings = settings;
     if (file->settings.threads < 1) file->settings.threads = 1;
     file->sink = sink;
+    file->writer = StartWorkPool(2);
     file->rowBytes = StoredRowBytes(settings);
     ChooseBand(file);
     for (unsigned char *&memory : file->bandMemory)
@@ -320,11 +316,7 @@ RowFile *StartRowFile(const RowFileSettings &settings, ByteSink sink, int *statu
         return nullptr;
     }
     file->band = file->bandMemory[0] + file->rowBytes;
-    switch (settings.format) {
-    case ZUL_FORMAT_BMP: *status = StartBmp(file); break;
-    case ZUL_FORMAT_TIFF: *status = StartTiff(file); break;
-    default: *status = StartPng(file); break;
-    }
+    *status = OutputFormatOf(settings.format).start(file);
     if (*status != ROWS_DONE) {
         FreeRowFile(file);
         return nullptr;
@@ -359,17 +351,16 @@ int FinishRowFile(RowFile *file)
     std::free(black);
     SendBand(file);
     if (WaitForWriter(file) != ROWS_DONE) return file->status;
-    switch (file->settings.format) {
-    case ZUL_FORMAT_TIFF: return FinishTiff(file);
-    case ZUL_FORMAT_PNG: return FinishPng(file);
-    default: return file->status;
-    }
+    const OutputFormat &f = OutputFormatOf(file->settings.format);
+    return f.finish ? f.finish(file) : file->status;
 }
 
 void FreeRowFile(RowFile *file)
 {
     if (!file) return;
     WaitForWriter(file);
+    StopWorkPool(file->writer);
+    StopWorkPool(file->deflaters);
     for (int i = 0; i < file->pieceSlots; i++) std::free(file->pieces[i].bytes);
     std::free(file->pieces);
     std::free(file->stripOffsets);

@@ -19,7 +19,7 @@ struct ByteSink {
 enum { ROWS_DONE = 0, ROWS_CANNOT_WRITE = 1, ROWS_TOO_LARGE = 2, ROWS_NO_MEMORY = 3 };
 
 struct RowFileSettings {
-    int format;        // ZUL_FORMAT_BMP, ZUL_FORMAT_TIFF or ZUL_FORMAT_PNG
+    int format;        // ZUL_FORMAT_* of a streamed format (formats.h)
     int width, height; // pixels, 1 or more
     double dpi;        // resolution recorded in the file, above 0
     int compress;      // TIFF: 1 deflates each strip

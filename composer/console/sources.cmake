@@ -5,6 +5,7 @@ zul_sources(COMPOSER
   cmdline.cpp
   cores.cpp
   depthpng.cpp
+  formats.cpp
   pitchtest.cpp
   pngwriter.cpp
   print.cpp
@@ -12,6 +13,7 @@ zul_sources(COMPOSER
   sourcefeed.cpp
   tiffwriter.cpp
   viewoptions.cpp
+  workpool.cpp
 WIN
   cores_win.cpp
   output_win.cpp

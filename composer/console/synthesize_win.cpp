@@ -40,11 +40,16 @@ struct Views {
     ViewSet set = {};
 };
 
-// The whole of a file of at most `most` bytes; 0, 1 cannot read, 2 too large.
-int ReadWholeFile(const wchar_t *path, long long most, std::vector<unsigned char> *bytes)
+// The whole of a file of at most `most` bytes; 0, 1 cannot read (*openError
+// the system's error when it could not be opened, else 0), 2 too large.
+int ReadWholeFile(const wchar_t *path, long long most, std::vector<unsigned char> *bytes, unsigned long *openError)
 {
+    *openError = 0;
     HANDLE file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return 1;
+    if (file == INVALID_HANDLE_VALUE) {
+        *openError = GetLastError();
+        return 1;
+    }
     LARGE_INTEGER size = {};
     int result = GetFileSizeEx(file, &size) ? 0 : 1;
     if (result == 0 && size.QuadPart > most) result = 2;
@@ -74,7 +79,9 @@ int ReadDepthSamples(const wchar_t *path, std::vector<uint16_t> *samples, int *w
 {
     std::vector<unsigned char> bytes;
     const std::string name = ShownName(path);
-    const int read = ReadWholeFile(path, kMaxSourceBytes, &bytes);
+    unsigned long openError = 0;
+    const int read = ReadWholeFile(path, kMaxSourceBytes, &bytes, &openError);
+    if (read == 1 && openError != 0) return ReportUnopenedSource(path, openError);
     if (read == 1) return Report(EXIT_BAD_INPUT, "cannot read %s", name.c_str());
     if (read == 2) return Report(EXIT_TOO_LARGE, "%s is too large for a depth map", name.c_str());
     const int grey = DecodeGreyPng(bytes.data(), bytes.size(), kMaxSourcePixels, samples, width, height, maxSample);

@@ -11,6 +11,7 @@
 #include <cwctype>
 
 #include "composer/console/cmdline.h"
+#include "composer/console/formats.h"
 
 namespace {
 
@@ -221,8 +222,9 @@ int FinishSynthesis(ComposeJob &j, int picturesGiven, char *message, size_t size
             return EXIT_BAD_COMMAND_LINE;
         }
         if (FormatOfFileName(first) < 0) {
-            std::snprintf(message, size, "zulcompose: --save-views: %s must end in .bmp, .jpg, .gif, .png or .tif",
-                          shown);
+            char formats[80];
+            ListOutputExtensions(formats, sizeof formats);
+            std::snprintf(message, size, "zulcompose: --save-views: %s must end in %s", shown, formats);
             return EXIT_BAD_COMMAND_LINE;
         }
     }

@@ -50,19 +50,6 @@ std::string OpenFailure(unsigned long error)
     }
 }
 
-// The message for a source that could not be opened: missing, a folder, or
-// a file the system would not open.
-int ReportUnopenedSource(const wchar_t *path, unsigned long error)
-{
-    const std::string name = ShownName(path);
-    const DWORD attributes = GetFileAttributesW(path);
-    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
-        return Report(EXIT_BAD_INPUT, "%s: is a folder", name.c_str());
-    if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND)
-        return Report(EXIT_BAD_INPUT, "%s: no such file", name.c_str());
-    return Report(EXIT_BAD_INPUT, "%s: cannot be opened: %s", name.c_str(), OpenFailure(error).c_str());
-}
-
 // The message for a source the loader refused, naming the reason; returns
 // the exit code.
 int ReportRefusedSource(const wchar_t *path, const CodecLoadOutcome &outcome)
@@ -144,6 +131,17 @@ int LoadBandRows(int width)
 // Reads the pictures: one strip, or the picture files side by side in view
 // order, each drawn into its place band by band as it is decoded (one
 // decoded file at a time).  0, or the exit code after its message.
+int ReportUnopenedSource(const wchar_t *path, unsigned long error)
+{
+    const std::string name = ShownName(path);
+    const DWORD attributes = GetFileAttributesW(path);
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
+        return Report(EXIT_BAD_INPUT, "%s: is a folder", name.c_str());
+    if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND)
+        return Report(EXIT_BAD_INPUT, "%s: no such file", name.c_str());
+    return Report(EXIT_BAD_INPUT, "%s: cannot be opened: %s", name.c_str(), OpenFailure(error).c_str());
+}
+
 int LoadPictureFiles(const wchar_t *const *paths, int count, int declinedIndex, const ReaderOutcome *declined,
                      Picture *out)
 {
@@ -234,6 +232,8 @@ namespace {
 int WritePitchTest(const ComposeJob &job, int threads)
 {
     const ComposeSettings &s = job.settings;
+    char warnings[4][160];
+    for (int i = 0, n = ComposeWarnings(job, warnings, 4); i < n; ++i) std::fprintf(stderr, "%s\n", warnings[i]);
     int maxRows = 0;
     for (int band = 0; band < job.bands; ++band) {
         const int rows = PitchTestBandTop(job, band + 1) - PitchTestBandTop(job, band);
@@ -363,7 +363,10 @@ int RunZulcompose(int argc, const wchar_t *const *argv)
         return parsed;
     }
     if (job.kind == JOB_HELP || job.kind == JOB_VERSION) {
-        std::fputs(job.kind == JOB_HELP ? ComposeHelpText : ComposeVersionText, stdout);
+        if (job.kind == JOB_HELP)
+            PrintComposeHelp(stdout);
+        else
+            std::fputs(ComposeVersionText, stdout);
         return EXIT_DONE;
     }
     const Clock::time_point start = Clock::now();

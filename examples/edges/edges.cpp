@@ -59,7 +59,7 @@ static int WriteEdges(int threshold)
 }
 
 // Opens image EDGES at the picture's size beside the picture's window (or
-// over it, lower down, when the screen has no room); 0 when it is open.
+// over it, lower down, when the screen has no room); ZUL_OK when it is open.
 // An image 1 that this program did not open is kept.
 static int OpenEdgesImage()
 {
@@ -70,7 +70,7 @@ static int OpenEdgesImage()
     if (edges.used && (edges.width != picture.width || edges.height != picture.height))
         ZUL_DestroyImage(EDGES);
     if (edges.used)
-        return 0;
+        return ZUL_OK;
     RECT frame = {0, 0, 0, 0};
     GetWindowRect(picture.hwnd, &frame);
     int x = frame.right, y = frame.top;
@@ -89,7 +89,7 @@ static void ShowEdges()
         ZUL_Printf("No picture in image 0: end the run, drop one on the control window, press Start.\n");
         return;
     }
-    if (OpenEdgesImage() != 0) {
+    if (OpenEdgesImage() != ZUL_OK) {
         ZUL_Printf("Image 1 is taken by another picture or cannot be opened.\n");
         return;
     }

@@ -81,8 +81,8 @@ void MeasureMain()
     }
     ZUL_Printf("Click two points in %s; a right click ends the run.\n", picture.name);
     int x0, y0, x1, y1;
-    // The picker returns 0 for two clicks and also when Stop ended it.
-    while (ZUL_PickLine(PICTURE, &x0, &y0, &x1, &y1) == 0 && !ZUL_StopRequested())
+    // ZUL_OK for two clicks; Stop (ZUL_PICK_STOPPED) or a right click ends the loop.
+    while (ZUL_PickLine(PICTURE, &x0, &y0, &x1, &y1) == ZUL_OK)
         Measure(x0, y0, x1, y1);
     ZUL_Printf("Run ended.\n");
 }

@@ -97,6 +97,29 @@ TEST(ApiFiles, OpenImageFileMakesTheWindowADropMakes)
     });
 }
 
+// ZUL_OpenImageFileAt puts the window's corner where it is asked, and is
+// ZUL_OpenImageFile otherwise; its refusals are the same.
+TEST(ApiFiles, OpenImageFileAtPlacesTheWindow)
+{
+    gui::RunFramework(nullptr, nullptr, [&] {
+        const std::string path = Data("pattern7x5.png");
+        ASSERT_EQ(OnWorkerResult([&] { return ZUL_OpenImageFileAt(3, path.c_str(), 150, 120); }), ZUL_OK);
+        ASSERT_TRUE(ZUL_ImageSlots[3].used);
+        RECT frame = {};
+        GetWindowRect(ZUL_ImageSlots[3].hwnd, &frame);
+        EXPECT_EQ(frame.left, 150);
+        EXPECT_EQ(frame.top, 120);
+        EXPECT_STREQ(ZUL_ImageSlots[3].name, "003 pattern7x5.png");
+        EXPECT_EQ(Colors(3), PatternColors());
+        EXPECT_EQ(OnWorkerResult([&] { return ZUL_OpenImageFileAt(3, path.c_str(), 0, 0); }), ZUL_CREATE_SLOT_IN_USE);
+        EXPECT_EQ(OnWorkerResult([&] { return ZUL_OpenImageFileAt(4, Data("missing.png").c_str(), 0, 0); }),
+                  ZUL_OPEN_UNREADABLE);
+        EXPECT_EQ(OnWorkerResult([&] { return ZUL_OpenImageFileAt(ZUL_MAX_IMAGES, path.c_str(), 0, 0); }),
+                  ZUL_CREATE_BAD_INDEX);
+        EXPECT_FALSE(ZUL_ImageSlots[4].used);
+    });
+}
+
 TEST(ApiFiles, OpenImageFileRefusalsChangeNothing)
 {
     gui::RunFramework(nullptr, nullptr, [&] {

@@ -5,6 +5,7 @@
 #include <set>
 #include <utility>
 
+#include "base/base.h"
 #include "imagetools_support.h"
 #include "tools/font.h"
 
@@ -181,5 +182,41 @@ TEST(ApiPickers, CancelledAndNoSuchImage)
         }
     });
 }
+
+// Stop ends a picker with a result of its own; the outputs hold what was
+// reached: the first point clicked and the mouse position as the second.
+TEST(ApiPickers, StopGivesItsOwnResultWithThePointsReached)
+{
+    gui::RunFramework(nullptr, nullptr, [&] {
+        ASSERT_EQ(Create32(3, "pick", 80, 60, 100, 300, 200), 0);
+        PickCall call;
+        gui::Activate(Slot(3).hwnd);
+        MoveToPixel(3, 5, 6);
+        ASSERT_TRUE(StartApiPicker(LINE_PICK, 3, &call));
+        ASSERT_TRUE(MoveAwaited(3, 5, 6));
+        PressAtPixel(3, 5, 6);
+        EXPECT_TRUE(WaitStatus("Click the second point"));
+        ASSERT_TRUE(MoveAwaited(3, 30, 7));
+        StopRequest.store(1);
+        ASSERT_TRUE(WaitPickDone(&call));
+        EXPECT_EQ(call.result, ZUL_PICK_STOPPED);
+        EXPECT_EQ(call.a, 5);
+        EXPECT_EQ(call.b, 6);
+        EXPECT_EQ(call.c, 30);
+        EXPECT_EQ(call.d, 7);
+        // A picker that ends by its clicks is ZUL_OK again.
+        PickCall point;
+        ASSERT_TRUE(StartApiPicker(POINT_PICK, 3, &point));
+        ASSERT_TRUE(MoveAwaited(3, 9, 9));
+        PressAtPixel(3, 9, 9);
+        ASSERT_TRUE(WaitPickDone(&point));
+        EXPECT_EQ(point.result, ZUL_OK);
+    });
+}
+
+static_assert(ZUL_VERSION_AT_LEAST(ZUL_VERSION_MAJOR, ZUL_VERSION_MINOR), "the header's own version");
+static_assert(ZUL_VERSION_AT_LEAST(ZUL_VERSION_MAJOR - 1, 99), "any minor of an older major");
+static_assert(!ZUL_VERSION_AT_LEAST(ZUL_VERSION_MAJOR, ZUL_VERSION_MINOR + 1), "a later minor");
+static_assert(!ZUL_VERSION_AT_LEAST(ZUL_VERSION_MAJOR + 1, 0), "a later major");
 
 }  // namespace

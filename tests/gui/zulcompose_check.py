@@ -322,6 +322,13 @@ def check_period_warning(emulator, exe, work):
             fail(f"{args}: exit {code}, stderr {err} (want {warnings})")
         if os.path.exists(os.path.join(work, "period.png")):
             os.remove(os.path.join(work, "period.png"))
+    # A pitch test's bands below one column per view.
+    code, err, _ = run(emulator, exe, ["--pitch-test", "period.png", "--from", "1", "--to", "3", "--step", "1",
+                                       "--print", "--width", "60", "--quiet"], work)
+    want = ["zulcompose: warning: 1 of 3 bands are below one column per view (2 views): they print with a period of "
+            "2 pixels"]
+    if code != 0 or err != want or not os.path.exists(os.path.join(work, "period.png")):
+        fail(f"pitch test from 1: exit {code}, stderr {err} (want {want})")
 
 
 def check_help(emulator, exe, work):

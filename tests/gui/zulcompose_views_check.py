@@ -234,6 +234,7 @@ def check_bad_inputs(emulator, exe, work):
     write_bmp(os.path.join(work, "small.bmp"), width, 20, lambda x, y: (x, y, 0))
     write_grey16_png(os.path.join(work, "small_depth.png"), 60, 40, [0] * 2400)
     write_bmp(os.path.join(work, "flat.bmp"), 2 * width, height, lambda x, y: (128, 128, 128))
+    os.makedirs(os.path.join(work, "depths"), exist_ok=True)   # a folder given as a depth map
     # A pair whose right picture is 6 rows lower, and two pictures of noise.
     left, _ = render(width, height, 0.0)
     right, _ = render(width, height, 1.0)
@@ -246,7 +247,9 @@ def check_bad_inputs(emulator, exe, work):
         (["photo.bmp", "bad.png", "--synthesize", "4", "--depth", "small_depth.png", "--disparity", "0:9"], 2,
          "zulcompose: small_depth.png is 60 x 40, photo.bmp 120 x 40: a depth map must be of its picture's size"),
         (["photo.bmp", "bad.png", "--synthesize", "4", "--depth", "missing.png", "--disparity", "0:9"], 2,
-         "zulcompose: cannot read missing.png"),
+         "zulcompose: missing.png: no such file"),
+        (["photo.bmp", "bad.png", "--synthesize", "4", "--depth", "depths", "--disparity", "0:9"], 2,
+         "zulcompose: depths: is a folder"),
         (["photo.bmp", "small.bmp", "bad.png", "--synthesize", "4"], 2,
          "zulcompose: small.bmp is 120 x 20, photo.bmp 120 x 40: the pictures must be of one size"),
         (["pair.bmp", "bad.png", "--synthesize", "4", "--save-views", "v%d%s.png"], 1, None),

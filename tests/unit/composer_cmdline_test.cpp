@@ -302,9 +302,16 @@ TEST(ComposeCommandLine, WarningsNameViewsLeftBlackPicturesUnseenOneColumnRunsAn
         std::vector<std::string> got(lines, lines + n);
         EXPECT_EQ(got, c.lines);
     }
-    Parsed t = Parse({L"--pitch-test", L"t.png", L"--from", L"1", L"--to", L"2", L"--step", L"1", L"--views", L"3"});
+    // A pitch test composes its own target: no views or pictures to warn of,
+    // but its bands below one column per view.
     char lines[4][160];
-    EXPECT_EQ(ComposeWarnings(t.job, lines, 4), 0) << "a pitch test composes its own target";
+    Parsed t = Parse({L"--pitch-test", L"t.png", L"--from", L"3", L"--to", L"4", L"--step", L"1", L"--views", L"3"});
+    EXPECT_EQ(ComposeWarnings(t.job, lines, 4), 0);
+    Parsed below = Parse({L"--pitch-test", L"t.png", L"--from", L"1", L"--to", L"3.5", L"--step", L"0.5", L"--views",
+                          L"3", L"--print"});
+    ASSERT_EQ(ComposeWarnings(below.job, lines, 4), 1);
+    EXPECT_STREQ(lines[0], "zulcompose: warning: 4 of 6 bands are below one column per view (3 views): they print "
+                           "with a period of 3 pixels");
 }
 
 TEST(ComposeCommandLine, PictureFilesAndStripsShareOneLimit)

@@ -233,6 +233,14 @@ TEST(FormatPrintText, ShortTextIsUnchanged)
     EXPECT_STREQ(out, "42-abc");
 }
 
+// A NULL format is an empty text, not a fault.
+TEST(FormatPrintText, NullFormatGivesNothing)
+{
+    char out[PRINT_BUFFER_BYTES] = "old";
+    EXPECT_EQ(Format(out, nullptr), 0u);
+    EXPECT_STREQ(out, "");
+}
+
 // Over-long output is cut, never overruns, and never ends in half of a
 // double-byte character.
 TEST(FormatPrintText, LongOutputIsCutAtACharacterBoundary)
