@@ -135,10 +135,11 @@ void BM_DepthLarge(benchmark::State &state)
         benchmark::DoNotOptimize(left.values.data());
     }
     const std::int64_t pixels = (std::int64_t)pair.width * pair.height;
-    ReportPixelWork(state, pixels, 4 * pixels * 4, start);
+    // Before the memcpy of the reference, which needs memory of its own.
     rusage usage;
     getrusage(RUSAGE_SELF, &usage);
     state.counters["peak_MiB"] = (double)usage.ru_maxrss / 1024 - 2.0 * pixels * 4 / (1 << 20);
+    ReportPixelWork(state, pixels, 4 * pixels * 4, start);
     state.counters["work_width"] = report.workWidth;
     state.counters["range"] = report.maxDisparity - report.minDisparity + 1;
 }

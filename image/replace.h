@@ -44,7 +44,9 @@ void DiscardReplacement(FileReplacement *replacement);
 // in path's folder, every file whose name is exactly that of a temporary
 // file (~zul<pid>-<n>.tmp) and whose process no longer runs, never another
 // file; removed(name, pid, context) is told of each (removed may be
-// nullptr).  Returns how many were deleted.
+// nullptr).  Returns how many were deleted.  A temporary file still being
+// written (by a process elsewhere whose id means nothing here) stays: its
+// writer holds it open unshared.
 typedef void (*StaleTemporaryRemoved)(const wchar_t *name, unsigned long pid, void *context);
 int RemoveStaleTemporaries(const wchar_t *path, StaleTemporaryRemoved removed, void *context);
 // Writes a file's contents into stream; 0 done.

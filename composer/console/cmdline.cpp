@@ -1,5 +1,8 @@
 // The console composer's command line.
 #include "composer/console/cmdline.h"
+#include "composer/console/profile.h"
+#include "composer/console/sheetoptions.h"
+#include "composer/console/zulcompose.h"
 
 #include "composer/console/formats.h"
 
@@ -12,91 +15,8 @@
 #include <cwchar>
 #include <cwctype>
 
-const char ComposeHelpText[] =
-    "Usage: zulcompose PAIR OUT [options]\n"
-    "       zulcompose PICTURE1 PICTURE2 [PICTURE3 ...] OUT [options]\n"
-    "       zulcompose PAIR OUT --synthesize N [options]\n"
-    "       zulcompose PICTURE OUT --synthesize N --depth FILE --disparity MIN:MAX [options]\n"
-    "       zulcompose --pitch-test OUT --from A --to B --step S [options]\n"
-    "       zulcompose --help | --version\n"
-    "\n"
-    "Composes a lenticular image from PAIR, a stereo pair (or a strip of N pictures side by\n"
-    "side), or from pictures given as separate files in view order (all of one size; their\n"
-    "number is the number of pictures), and writes it to OUT in the format its extension\n"
-    "names: {formats}.  Either way at most 256 pictures.  Values not\n"
-    "given are the composer's defaults.\n"
-    "Options take their value as --option value or --option=value.\n"
-    "\n"
-    "  --width N      output width in pixels (800)\n"
-    "  --height N     output height in pixels (480); either alone keeps the picture's\n"
-    "                 aspect ratio, the other rounded\n"
-    "  --pictures N   pictures side by side in PAIR (2; 1 to 256)\n"
-    "  --views N      views under one lens pitch (2)\n"
-    "  --pitch X      lens pitch in sub-pixel columns, or pixels with --print (17.33)\n"
-    "  --print        print mode: vertical lenses over whole pixels, column by column,\n"
-    "                 every picture resampled to the output size\n"
-    "  --slant S      lean of the lens in sub-pixel columns per row, to the right; negative\n"
-    "                 leans left, 0 is a vertical lens; a number or a fraction such as 1/3\n"
-    "                 (1; with --print in pixels per row, 0); -100 to 100\n"
-    "  --subpixels rgb|bgr  the panel's sub-pixels from left to right (rgb); with bgr blue\n"
-    "                 is the left one\n"
-    "  --reverse      read the views in reverse order\n"
-    "  --pos N        shift the lens pattern by N columns (0)\n"
-    "  --gap N        black guard band of N columns at the start of each view (0)\n"
-    "  --aa           resample by area average instead of the nearest pixel\n"
-    "  --lpi L --dpi D  lens sheet of L lines per inch printed at D dots per inch:\n"
-    "                 pitch = 3 x D / L (D / L with --print)\n"
-    "  --dpi D        resolution recorded in OUT where its format can hold it (1 to 100000)\n"
-    "  --threads N    threads that compose (1 to 64; the cores it may run on); the output is\n"
-    "                 the same for any number\n"
-    "  --quality Q    JPEG quality 0 to 100 (100)\n"
-    "  --compress     TIFF rows deflated\n"
-    "  --progress     a progress line on standard error (shown anyway on a terminal when\n"
-    "                 the print takes more than a second)\n"
-    "  --quiet        no summary line at the end\n"
-    "\n"
-    "  --synthesize N  makes N views (2 to 256) from PAIR, a stereo pair (one file of the two\n"
-    "                 side by side, or two files, left first), and composes them as N\n"
-    "                 pictures (--views is N unless given): the disparity is found from the\n"
-    "                 pair, and view k shows the scene from k / (N - 1) of the way from the\n"
-    "                 left camera to the right one (view 0 is the left picture).\n"
-    "                 as in: zulcompose pair.jpg print.png --synthesize 12\n"
-    "  --baseline S   the views span S times the cameras' distance about their middle (1;\n"
-    "                 1.5 reaches a quarter beyond each camera, 0.5 halves the depth)\n"
-    "  --disparity MIN:MAX  the disparities to search the pair for (found from it unless\n"
-    "                 given), or those of --depth's black and white\n"
-    "  --depth FILE   one PICTURE and its depth map instead of a pair: FILE is 8- or 16-bit\n"
-    "                 grey of the picture's size, white near, scaled to --disparity (the\n"
-    "                 disparity between views 0 and N - 1); the picture is the middle view\n"
-    "  --depth-near black  black is near in FILE (white is far)\n"
-    "  --save-depth FILE  writes the disparity of the left picture (of PICTURE with --depth)\n"
-    "                 as a 16-bit grey PNG in 1/256 pixel (read back with --depth FILE\n"
-    "                 --disparity 0:255.99609375)\n"
-    "  --save-views PATTERN  writes each view to a file named by PATTERN with its number\n"
-    "                 for %d (%02d: two digits; %% for a %), as v%02d.png; the format from\n"
-    "                 its extension\n"
-    "\n"
-    "  --pitch-test OUT  writes a calibration print instead: one band per pitch A, A + S, ...\n"
-    "                 up to B, each a black/white target at its pitch labelled with it (and\n"
-    "                 with its lines per inch when --dpi is given); print it, look through\n"
-    "                 the sheet and read off the band that flips evenly.  Height defaults to\n"
-    "                 40 rows per band.  Takes --width, --height, --views, --print, --dpi and\n"
-    "                 the output options.\n"
-    "\n"
-    "Sizes are not bound by the screen: the composition goes band by band to OUT (BMP, TIFF\n"
-    "and PNG are written as the rows come; JPEG and GIF are held whole).  A summary line\n"
-    "goes to standard output; warnings (views left black, pictures not shown, a gap that\n"
-    "leaves view runs of one column, a pitch below one column per view, which the sheet\n"
-    "cannot have) to standard error, with exit code 0.\n"
-    "Exit codes: 0 done, 1 bad command line, 2 PAIR cannot be read, 3 OUT cannot be\n"
-    "written, 4 too large for this process.  On failure OUT is left as it was.\n";
-
-const char ComposeVersionText[] = "zulcompose " ZUL_VERSION "\n";
 
 namespace {
-
-// Results of reading a number.
-enum { NUMBER_READ = 0, NUMBER_BAD = 1, NUMBER_OUT_OF_RANGE = 2 };
 
 // A whole argument as an int.
 int ReadWholeInt(const wchar_t *text, int *value)
@@ -162,49 +82,9 @@ int DecimalsOf(double x)
     return p;
 }
 
-// A slant: a number, or a fraction A/B of two ("1/3"), any sign, at most
-// COMPOSER_MAX_SLANT either way; 0 or the exit code with its message.
-int TakeSlant(const wchar_t *option, const wchar_t *value, double *slant, char *message, size_t size)
-{
-    double v = 0, below = 1;
-    const wchar_t *slash = value ? std::wcschr(value, L'/') : nullptr;
-    int read = NUMBER_BAD;
-    if (slash && slash - value < 60) {
-        wchar_t above[64];
-        std::wcsncpy(above, value, (size_t)(slash - value));
-        above[slash - value] = 0;
-        read = ReadWholeDouble(above, &v);
-        const int second = ReadWholeDouble(slash + 1, &below);
-        if (read == NUMBER_READ) read = second;
-        if (read == NUMBER_READ && below == 0) read = NUMBER_BAD;
-    } else if (!slash) {
-        read = ReadWholeDouble(value, &v);
-    }
-    if (read == NUMBER_BAD) return FailValue(message, size, option, value, "is not a number or a fraction");
-    v /= below;
-    if (read == NUMBER_OUT_OF_RANGE || !(std::fabs(v) <= COMPOSER_MAX_SLANT)) {
-        char range[64];
-        std::snprintf(range, sizeof range, "is out of range (%d to %d)", -COMPOSER_MAX_SLANT, COMPOSER_MAX_SLANT);
-        return FailValue(message, size, option, value, range);
-    }
-    *slant = v;
-    return 0;
-}
-
-// The sub-pixel order: "rgb" 0, "bgr" 1, any case.
-int TakeSubpixels(const wchar_t *option, const wchar_t *value, int *bgr, char *message, size_t size)
-{
-    wchar_t lower[8] = {};
-    for (size_t n = 0; value && value[n] && n < 7; ++n) lower[n] = (wchar_t)std::towlower(value[n]);
-    if (value && std::wcslen(value) == 3 && std::wcscmp(lower, L"rgb") == 0) *bgr = 0;
-    else if (value && std::wcslen(value) == 3 && std::wcscmp(lower, L"bgr") == 0) *bgr = 1;
-    else return FailValue(message, size, option, value, "is not rgb or bgr");
-    return 0;
-}
-
 // What the command line gave, for the checks after it is read.
 struct Seen {
-    int pictures, pitch, lpi, dpi, from, to, step, compress, views;
+    int pictures, pitch, lpi, dpi, from, to, step, compress, quiltOrder, labelMm, views;
     const wchar_t *composeOnly;   // an option the pitch test does not take
 };
 
@@ -306,10 +186,21 @@ int FinishPitchTest(ComposeJob &j, const Seen &seen, int positionals, const wcha
         return EXIT_BAD_COMMAND_LINE;
     }
     j.bands = (int)count;
-    if (!j.heightGiven) j.settings.height = 40 * j.bands;
-    if (j.settings.height / j.bands < PITCH_TEST_BAND_ROWS) {
+    if (seen.labelMm && !seen.dpi) {
+        std::snprintf(message, size, "zulcompose: --label-mm goes with --dpi");
+        return EXIT_BAD_COMMAND_LINE;
+    }
+    // At print size the sheet is as wide as its rulers and each band at
+    // least twice its label's height, below the head.
+    const int label = PitchTestLabelRows(j);
+    if (seen.dpi && !j.widthGiven) j.settings.width = PitchTestSheetWidth(j);
+    const long long head = seen.dpi ? PitchTestHeadRows(j) : 0;
+    const int least = 2 * label > PITCH_TEST_BAND_ROWS ? 2 * label : PITCH_TEST_BAND_ROWS;
+    const long long height = head + (long long)j.bands * (2 * label > 40 ? 2 * label : 40);
+    if (!j.heightGiven) j.settings.height = height < INT_MAX ? (int)height : INT_MAX;
+    if ((j.settings.height - head) / j.bands < least) {
         std::snprintf(message, size, "zulcompose: a height of %d leaves fewer than %d rows for each of %d bands",
-                      j.settings.height, PITCH_TEST_BAND_ROWS, j.bands);
+                      j.settings.height, least, j.bands);
         return EXIT_BAD_COMMAND_LINE;
     }
     return 0;
@@ -324,13 +215,24 @@ int FinishComposition(ComposeJob &j, const Seen &seen, const wchar_t *const *pos
         std::snprintf(message, size, "zulcompose: --from, --to and --step go with --pitch-test");
         return EXIT_BAD_COMMAND_LINE;
     }
-    if (positionals < 2) {
+    // --save-profile alone: only the profile is written.  A calibration
+    // pattern makes a picture of its own for each view.
+    if (j.kind == JOB_CALIBRATE) {
+        if (positionals > 0) return Fail(message, size, "zulcompose: unexpected argument %s", positional[0]);
+        if (seen.pictures || j.quiltCols) {
+            std::snprintf(message, size, "zulcompose: --calibrate makes its own pictures: no --pictures or --quilt");
+            return EXIT_BAD_COMMAND_LINE;
+        }
+        j.settings.picNum = j.settings.viewNum;
+    } else if (positionals == 0 && j.saveProfile) {
+        j.kind = JOB_SAVE_PROFILE;
+    } else if (positionals < 2) {
         std::snprintf(message, size, "zulcompose: needs PAIR and OUT (see --help)");
         return EXIT_BAD_COMMAND_LINE;
     }
-    j.inputCount = positionals - 1;
+    j.inputCount = positionals > 0 ? positionals - 1 : 0;
     for (int i = 0; i < j.inputCount; ++i) j.inputs[i] = positional[i];
-    j.output = positional[positionals - 1];
+    if (positionals > 0 && j.kind != JOB_CALIBRATE) j.output = positional[positionals - 1];
     if (j.inputCount > 1) {
         if (seen.pictures) {
             std::snprintf(message, size, "zulcompose: --pictures goes with one strip, not with %d picture files",
@@ -338,6 +240,22 @@ int FinishComposition(ComposeJob &j, const Seen &seen, const wchar_t *const *pos
             return EXIT_BAD_COMMAND_LINE;
         }
         j.settings.picNum = j.inputCount;
+    }
+    if (seen.quiltOrder && !j.quiltCols) {
+        std::snprintf(message, size, "zulcompose: --quilt-order goes with --quilt");
+        return EXIT_BAD_COMMAND_LINE;
+    }
+    if (j.quiltCols) {
+        if (j.inputCount > 1 || seen.pictures) {
+            std::snprintf(message, size, "zulcompose: --quilt goes with one picture, without --pictures");
+            return EXIT_BAD_COMMAND_LINE;
+        }
+        j.settings.picNum = j.quiltCols * j.quiltRows;
+        if (j.settings.picNum > MAX_PICTURES) {
+            std::snprintf(message, size, "zulcompose: --quilt %dx%d holds %d views, more than the %d pictures a "
+                          "composition may have", j.quiltCols, j.quiltRows, j.settings.picNum, MAX_PICTURES);
+            return EXIT_BAD_COMMAND_LINE;
+        }
     }
     if (j.settings.picNum > MAX_PICTURES) {
         std::snprintf(message, size, "zulcompose: more than the %d pictures a composition may have (--pictures %d)",
@@ -364,9 +282,83 @@ int FinishComposition(ComposeJob &j, const Seen &seen, const wchar_t *const *pos
 // Lines per inch of a lens of `pitch` columns at `dpi` dots per inch.
 double LinesPerInch(const ComposeJob &job, double pitch) { return (job.settings.print ? 1.0 : 3.0) * job.dpi / pitch; }
 
+// The options that take a value, for the command line and a profile alike.
+struct ValueOptions {
+    const IntOption *ints;
+    size_t intCount;
+    const DoubleOption *doubles;
+    size_t doubleCount;
+};
+
+// Takes value for the option `name` (one of the tables, --slant or
+// --subpixels): -1 when name is none of them, 0 taken, or the exit code with
+// its message.  A profile's values are defaults the command line may
+// replace: they name no option the pitch test refuses, and a profile's pitch
+// gives way to --lpi and --dpi.
+int TakeValueOption(const ValueOptions &options, const wchar_t *name, const wchar_t *value, int fromProfile,
+                    ComposeJob &j, Seen &seen, char *message, size_t size)
+{
+    const int isSlant = std::wcscmp(name, L"--slant") == 0;
+    const IntOption *intOption = nullptr;
+    for (size_t i = 0; i < options.intCount; ++i)
+        if (std::wcscmp(name, options.ints[i].name) == 0) intOption = &options.ints[i];
+    const DoubleOption *doubleOption = nullptr;
+    for (size_t i = 0; i < options.doubleCount; ++i)
+        if (std::wcscmp(name, options.doubles[i].name) == 0) doubleOption = &options.doubles[i];
+    if (!isSlant && !intOption && !doubleOption && std::wcscmp(name, L"--subpixels") != 0) return -1;
+    if (!value || !*value) return Fail(message, size, "zulcompose: %s needs a value", name);
+    if (!intOption && !doubleOption) {
+        const int taken = isSlant ? TakeSlant(name, value, &j.slant, message, size)
+                                  : TakeSubpixels(name, value, &j.settings.bgr, message, size);
+        j.slantGiven |= isSlant && !taken;
+        return taken;
+    }
+    const int taken = intOption ? TakeInt(*intOption, value, message, size)
+                                : TakeDouble(*doubleOption, value, message, size);
+    if (taken) return taken;
+    int *given = intOption ? intOption->seen : doubleOption->seen;
+    if (given && !(fromProfile && given == &seen.pitch)) *given = 1;
+    if (!fromProfile && (intOption ? intOption->composeOnly : doubleOption->composeOnly))
+        seen.composeOnly = intOption ? intOption->name : doubleOption->name;
+    return 0;
+}
+
+// A profile's entries, before the command line: each key is the option of
+// its name ("print" takes 0 or 1).  0, or the exit code with the message
+// naming the file, the line and the key.
+int ApplyProfile(const ProfileEntry *entries, int count, const char *profileName, const ValueOptions &options,
+                 ComposeJob &j, Seen &seen, char *message, size_t size)
+{
+    for (int e = 0; e < count; ++e) {
+        const ProfileEntry &entry = entries[e];
+        wchar_t name[24] = L"--", value[64];
+        for (size_t n = 0; n <= std::strlen(entry.key); ++n) name[2 + n] = (unsigned char)entry.key[n];
+        for (size_t n = 0; n <= std::strlen(entry.value); ++n) value[n] = (unsigned char)entry.value[n];
+        char detail[300];
+        int taken = 0;
+        if (std::strcmp(entry.key, "print") == 0) {
+            const int on = std::strcmp(entry.value, "1") == 0;
+            if (on || std::strcmp(entry.value, "0") == 0) j.settings.print = on;
+            else taken = FailValue(detail, sizeof detail, name, value, "is not 0 or 1");
+        } else {
+            taken = TakeValueOption(options, name, value, 1, j, seen, detail, sizeof detail);
+        }
+        if (taken) {
+            // "zulcompose: --key: ..." becomes "zulcompose: FILE line N: key: ...".
+            std::snprintf(message, size, "zulcompose: %s line %d: %s", profileName, entry.line, detail + 14);
+            return taken;
+        }
+    }
+    return 0;
+}
+
 } // namespace
 
 void ShownArgument(const wchar_t *text, char *out, size_t size) { Shown(text, out, size); }
+
+int ReadIntArgument(const wchar_t *text, int *value) { return ReadWholeInt(text, value); }
+
+int ReadDoubleArgument(const wchar_t *text, double *value) { return ReadWholeDouble(text, value); }
 
 int RefuseOptionValue(char *message, size_t size, const wchar_t *option, const wchar_t *value, const char *detail)
 {
@@ -403,23 +395,60 @@ void PrintComposeHelp(FILE *out)
 
 double PitchTestPitch(const ComposeJob &job, int band) { return job.from + band * job.step; }
 
+int LpiDecimals(const ComposeJob &job)
+{
+    // The fewest decimals (1 to 6) that tell every band from the next.
+    int decimals = 1;
+    for (; decimals < 6; ++decimals) {
+        int apart = 1;
+        char previous[64] = "", current[64];
+        for (int band = 0; band < job.bands && apart; ++band) {
+            std::snprintf(current, sizeof current, "%.*f", decimals, LinesPerInch(job, PitchTestPitch(job, band)));
+            apart = band == 0 || std::strcmp(current, previous) != 0;
+            std::memcpy(previous, current, sizeof previous);
+        }
+        if (apart) break;
+    }
+    return decimals;
+}
+
 void PitchTestLabel(const ComposeJob &job, int band, char *text, size_t size)
 {
     int decimals = DecimalsOf(job.from);
     int byStep = DecimalsOf(job.step);
     if (byStep > decimals) decimals = byStep;
     const double pitch = PitchTestPitch(job, band);
-    if (job.dpi > 0) std::snprintf(text, size, "%.*f %.1f lpi", decimals, pitch, LinesPerInch(job, pitch));
+    if (job.dpi > 0)
+        std::snprintf(text, size, "%.*f %.*f lpi", decimals, pitch, LpiDecimals(job), LinesPerInch(job, pitch));
     else std::snprintf(text, size, "%.*f", decimals, pitch);
 }
 
 int ParseComposeCommandLine(int argc, const wchar_t *const *argv, ComposeJob *job, char *message, size_t size)
+{
+    return ParseComposeCommandLineWithProfile(argc, argv, nullptr, 0, nullptr, job, message, size);
+}
+
+const wchar_t *ProfilePathOf(int argc, const wchar_t *const *argv)
+{
+    const wchar_t *path = nullptr;
+    for (int i = 0; i < argc; ++i) {
+        if (std::wcsncmp(argv[i], L"--profile=", 10) == 0) path = argv[i] + 10;
+        else if (std::wcscmp(argv[i], L"--profile") == 0 && i + 1 < argc) path = argv[++i];
+    }
+    return path;
+}
+
+int ParseComposeCommandLineWithProfile(int argc, const wchar_t *const *argv, const ProfileEntry *entries, int count,
+                                       const char *profileName, ComposeJob *job, char *message, size_t size)
 {
     ComposeJob j = ComposeJob();
     j.kind = JOB_COMPOSE;
     j.format = -1;
     j.settings = {17.33, 800, 480, 2, 2, 0, 0, 0, 0, 0};
     j.quality = 100;
+    j.labelMm = 3;
+    j.argc = argc;
+    j.argv = argv;
     j.synthesis.baseline = 1.0;
     Seen seen = {};
     const wchar_t *positional[MAX_PICTURES + 1] = {};
@@ -440,11 +469,15 @@ int ParseComposeCommandLine(int argc, const wchar_t *const *argv, ComposeJob *jo
         {L"--pitch", &j.settings.pitch, &seen.pitch, 0, 0, 1}, {L"--lpi", &j.lpi, &seen.lpi, 0, 0, 1},
         {L"--dpi", &j.dpi, &seen.dpi, MIN_DPI, MAX_DPI, 0},    {L"--from", &j.from, &seen.from, 0, 0, 0},
         {L"--to", &j.to, &seen.to, 0, 0, 0},                   {L"--step", &j.step, &seen.step, 0, 0, 0},
+        {L"--label-mm", &j.labelMm, &seen.labelMm, 0.1, 1000, 0},
     };
     const FlagOption flags[] = {
         {L"--reverse", &j.settings.reverse, 1}, {L"--aa", &j.settings.aa, 1}, {L"--print", &j.settings.print, 0},
         {L"--compress", &j.compress, 0},        {L"--quiet", &j.quiet, 0},    {L"--progress", &j.progress, 0},
     };
+    const ValueOptions options = {ints, sizeof ints / sizeof ints[0], doubles, sizeof doubles / sizeof doubles[0]};
+    const int profiled = ApplyProfile(entries, count, profileName, options, j, seen, message, size);
+    if (profiled) return profiled;
 
     for (int i = 0; i < argc; ++i) {
         const wchar_t *a = argv[i];
@@ -481,39 +514,39 @@ int ParseComposeCommandLine(int argc, const wchar_t *const *argv, ComposeJob *jo
             if (flag->target == &j.compress) seen.compress = 1;
             continue;
         }
-        const int isSlant = std::wcscmp(name, L"--slant") == 0;
-        if (isSlant || std::wcscmp(name, L"--subpixels") == 0) {
+        const int isQuilt = std::wcscmp(name, L"--quilt") == 0;
+        if (isQuilt || std::wcscmp(name, L"--quilt-order") == 0) {
             if (!value || !*value) return Fail(message, size, "zulcompose: %s needs a value", name);
-            const int taken = isSlant ? TakeSlant(name, value, &j.slant, message, size)
-                                      : TakeSubpixels(name, value, &j.settings.bgr, message, size);
+            const int top = std::wcscmp(value, L"top") == 0;
+            if (!isQuilt && !top && std::wcscmp(value, L"bottom") != 0)
+                return FailValue(message, size, name, value, "is not top or bottom");
+            const int taken = isQuilt ? TakeQuilt(name, value, &j.quiltCols, &j.quiltRows, message, size) : 0;
             if (taken) return taken;
-            j.slantGiven |= isSlant;
+            if (!isQuilt) j.quiltTop = top;
+            seen.quiltOrder |= !isQuilt;
+            seen.composeOnly = isQuilt ? L"--quilt" : L"--quilt-order";
             i += step;
             continue;
         }
-        if (std::wcscmp(name, L"--pitch-test") == 0) {
-            if (j.kind == JOB_PITCH_TEST) return Fail(message, size, "zulcompose: %s given twice", name);
+        const int isProfile = std::wcscmp(name, L"--profile") == 0;
+        if (isProfile || std::wcscmp(name, L"--save-profile") == 0) {
+            if (!value || !*value) return Fail(message, size, "zulcompose: %s needs a file", name);
+            (isProfile ? j.profile : j.saveProfile) = value;
+            i += step;
+            continue;
+        }
+        const int isCalibration = std::wcscmp(name, L"--calibrate") == 0;
+        if (isCalibration || std::wcscmp(name, L"--pitch-test") == 0) {
+            if (j.kind != JOB_COMPOSE) return Fail(message, size, "zulcompose: %s given twice, or with the other", name);
             if (!value) return Fail(message, size, "zulcompose: %s needs the output file", name);
-            j.kind = JOB_PITCH_TEST;
+            j.kind = isCalibration ? JOB_CALIBRATE : JOB_PITCH_TEST;
             j.output = value;
             i += step;
             continue;
         }
-        const IntOption *intOption = nullptr;
-        for (const IntOption &o : ints)
-            if (std::wcscmp(name, o.name) == 0) intOption = &o;
-        const DoubleOption *doubleOption = nullptr;
-        for (const DoubleOption &o : doubles)
-            if (std::wcscmp(name, o.name) == 0) doubleOption = &o;
-        if (intOption || doubleOption) {
-            if (!value || !*value) return Fail(message, size, "zulcompose: %s needs a value", name);
-            int taken = intOption ? TakeInt(*intOption, value, message, size)
-                                  : TakeDouble(*doubleOption, value, message, size);
-            if (taken) return taken;
-            int *given = intOption ? intOption->seen : doubleOption->seen;
-            if (given) *given = 1;
-            if (intOption ? intOption->composeOnly : doubleOption->composeOnly)
-                seen.composeOnly = intOption ? intOption->name : doubleOption->name;
+        const int valued = TakeValueOption(options, name, value, 0, j, seen, message, size);
+        if (valued > 0) return valued;
+        if (valued == 0) {
             i += step;
             continue;
         }
@@ -542,6 +575,10 @@ int ParseComposeCommandLine(int argc, const wchar_t *const *argv, ComposeJob *jo
     const int finished = j.kind == JOB_PITCH_TEST ? FinishPitchTest(j, seen, positionals, positional[0], message, size)
                                                    : FinishComposition(j, seen, positional, positionals, message, size);
     if (finished) return finished;
+    if (j.kind == JOB_SAVE_PROFILE) {
+        *job = j;
+        return 0;
+    }
     const OutputFormat *format = OutputFormatOfFileName(j.output);
     if (!format) {
         char shown[64], formats[80];

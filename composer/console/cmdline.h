@@ -20,15 +20,18 @@ enum {
     EXIT_TOO_LARGE = 4,
 };
 
-enum { JOB_COMPOSE = 0, JOB_PITCH_TEST = 1, JOB_HELP = 2, JOB_VERSION = 3 };
+enum { JOB_COMPOSE = 0, JOB_PITCH_TEST = 1, JOB_HELP = 2, JOB_VERSION = 3, JOB_SAVE_PROFILE = 4, JOB_CALIBRATE = 5 };
+
+struct ProfileEntry;
 
 // Most bands a pitch test makes, and the rows each needs at least (the
 // 14-row label with a row of margin above and below).
 enum { PITCH_TEST_MAX_BANDS = 1000, PITCH_TEST_BAND_ROWS = 16 };
 
 // Most pictures (side by side in one strip or as separate files, the same
-// limit for both), most threads, and the resolutions a print may record.
-enum { MAX_PICTURES = 256, MAX_THREADS = 64, MIN_DPI = 1, MAX_DPI = 100000 };
+// limit for both), most threads, the resolutions a print may record, and
+// the most tiles along either side of a quilt.
+enum { MAX_PICTURES = 256, MAX_THREADS = 64, MIN_DPI = 1, MAX_DPI = 100000, MAX_QUILT_SIDE = 256 };
 
 struct ComposeJob {
     int kind;                     // JOB_*
@@ -45,14 +48,22 @@ struct ComposeJob {
     double dpi, lpi;              // 0 when not given; dpi is recorded in OUT
     double slant;                 // --slant as given (settings.slant or printSlant by the mode)
     int slantGiven;
+    int quiltCols, quiltRows;     // --quilt: PAIR holds COLS x ROWS views (0: a strip)
+    int quiltTop;                 // --quilt-order top: the top row of views first
+    const wchar_t *profile;       // --profile FILE: read before the options (ProfilePathOf)
+    const wchar_t *saveProfile;   // --save-profile FILE: the settings written there
     int threads;                  // 0: the machine's cores
     int quality;                  // JPEG quality 0..100
     int compress;                 // TIFF rows deflated
     int quiet;                    // no summary line
     int progress;                 // a progress line even when stderr is no terminal
-    // Pitch test: pitches from, from + step, ... up to to.
+    // Pitch test: pitches from, from + step, ... up to to; with --dpi the
+    // labels' digits labelMm tall; the arguments, for its header.
     double from, to, step;
     int bands;
+    double labelMm;
+    int argc;
+    const wchar_t *const *argv;
     // --synthesize and its options: the views made before they are composed.
     SynthesisJob synthesis;
 };
@@ -61,6 +72,15 @@ struct ComposeJob {
 // EXIT_BAD_COMMAND_LINE (EXIT_TOO_LARGE for a size beyond the composer's
 // limits) with a one-line message (no trailing new line) in message.
 int ParseComposeCommandLine(int argc, const wchar_t *const *argv, ComposeJob *job, char *message, size_t size);
+
+// The same with a profile's entries (profile.h) taken first, as defaults
+// that the options given replace; a bad value names profileName, its line
+// and its key.  --save-profile without PAIR and OUT is JOB_SAVE_PROFILE.
+int ParseComposeCommandLineWithProfile(int argc, const wchar_t *const *argv, const ProfileEntry *entries, int count,
+                                       const char *profileName, ComposeJob *job, char *message, size_t size);
+
+// The file the last --profile among the arguments names, or nullptr.
+const wchar_t *ProfilePathOf(int argc, const wchar_t *const *argv);
 
 // The size not given from the picture's aspect ratio, rounded to nearest:
 // Height = Width x pictureHeight / pictureWidth, or the other way round.
@@ -93,9 +113,18 @@ int FormatOfFileName(const wchar_t *name);
 
 // Pitch of band i of a pitch test, and its label ("17.33"): as many decimals
 // as the start and the step need (at most 6), and with --dpi the lens pitch
-// in lines per inch ("17.33 103.9 lpi").
+// in lines per inch with LpiDecimals ("17.33 103.9 lpi").
 double PitchTestPitch(const ComposeJob &job, int band);
+// The decimals of the lpi in the labels: the fewest (1 to 6) that tell
+// every band's lpi from the next one's.
+int LpiDecimals(const ComposeJob &job);
 void PitchTestLabel(const ComposeJob &job, int band, char *text, size_t size);
+
+// Reads a whole argument as an int, or as a finite double: NUMBER_READ
+// with *value set, NUMBER_BAD or NUMBER_OUT_OF_RANGE.
+enum { NUMBER_READ = 0, NUMBER_BAD = 1, NUMBER_OUT_OF_RANGE = 2 };
+int ReadIntArgument(const wchar_t *text, int *value);
+int ReadDoubleArgument(const wchar_t *text, double *value);
 
 // An argument as messages show it: ASCII kept, anything else as '?', at
 // most 60 characters.

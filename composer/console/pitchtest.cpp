@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "composer/console/internal.h"
+#include "composer/console/lettering.h"
 
 namespace {
 
@@ -24,6 +25,12 @@ void DrawLabel(const ComposeJob &job, int band, unsigned *rows)
         for (int x = x0; x < x0 + w && x < width; ++x) rows[(size_t)y * width + x] = 0xFFFFFFu;
     char label[64];
     PitchTestLabel(job, band, label, sizeof label);
+    if (job.dpi > 0) {
+        const int digits = PitchTestLabelRows(job), margin = PitchTestMargin(job);
+        DrawLettering(rows, width, PitchTestBandTop(job, band + 1) - PitchTestBandTop(job, band), (size_t)width,
+                      x0 + margin, y0 + margin + LetteringAbove(digits), digits, label, 0);
+        return;
+    }
     const int textX = x0 + PITCH_LABEL_MARGIN, textY = y0 + (h - FONT_GLYPH_HEIGHT) / 2;
     for (int i = 0; label[i]; ++i) {
         const unsigned char *glyph = BuiltinGlyph((unsigned char)label[i]);
@@ -39,7 +46,8 @@ void DrawLabel(const ComposeJob &job, int band, unsigned *rows)
 
 int PitchTestBandTop(const ComposeJob &job, int band)
 {
-    return (int)((long long)band * job.settings.height / job.bands);
+    const int head = PitchTestHeadRows(job);
+    return head + (int)((long long)band * (job.settings.height - head) / job.bands);
 }
 
 void PitchTestLabelBox(const ComposeJob &job, int band, int *x, int *y, int *width, int *height)
@@ -47,6 +55,15 @@ void PitchTestLabelBox(const ComposeJob &job, int band, int *x, int *y, int *wid
     char label[64];
     PitchTestLabel(job, band, label, sizeof label);
     const int top = PitchTestBandTop(job, band), rows = PitchTestBandTop(job, band + 1) - top;
+    if (job.dpi > 0) {
+        // Print size: the scaled glyphs' cells with a margin all round.
+        const int digits = PitchTestLabelRows(job), margin = PitchTestMargin(job);
+        *x = margin;
+        *width = LetteringWidth(digits, label) + 2 * margin;
+        *height = LetteringAbove(digits) + digits + LetteringBelow(digits) + 2 * margin;
+        *y = top + (rows - *height) / 2;
+        return;
+    }
     *x = PITCH_LABEL_MARGIN;
     *y = top + (rows - PITCH_LABEL_BOX_HEIGHT) / 2;
     *width = 8 * (int)std::strlen(label) + 2 * PITCH_LABEL_MARGIN;
@@ -67,6 +84,7 @@ int ComposePitchTestBand(const ComposeJob &job, int band, unsigned *rows)
 
 int ComposePitchTest(const ComposeJob &job, unsigned *out)
 {
+    ComposePitchTestHead(job, out);
     for (int band = 0; band < job.bands; ++band)
         if (ComposePitchTestBand(job, band, out + (size_t)PitchTestBandTop(job, band) * job.settings.width) != 0)
             return 1;

@@ -2,14 +2,21 @@
 # zulcompose.cpp, is listed only with its executable.
 zul_sources(COMPOSER
   bmpwriter.cpp
+  calibrate.cpp
   cmdline.cpp
   cores.cpp
   depthpng.cpp
   formats.cpp
+  helptext.cpp
+  lettering.cpp
+  pitchsheet.cpp
   pitchtest.cpp
   pngwriter.cpp
   print.cpp
+  profile.cpp
+  quilt.cpp
   rowwriter.cpp
+  sheetoptions.cpp
   sourcefeed.cpp
   tiffwriter.cpp
   viewoptions.cpp
@@ -17,6 +24,7 @@ zul_sources(COMPOSER
 WIN
   cores_win.cpp
   output_win.cpp
+  profile_win.cpp
   report_win.cpp
   streamed_win.cpp
   synthesize_win.cpp

@@ -14,12 +14,15 @@
 #include <cstring>
 #include <string>
 
+#include "composer/console/calibrate.h"
 #include "composer/console/cmdline.h"
 #include "composer/console/cores.h"
 #include "composer/console/internal.h"
 #include "composer/console/loading_win.h"
 #include "composer/console/output.h"
 #include "composer/console/print.h"
+#include "composer/console/profile.h"
+#include "composer/console/quilt.h"
 #include "composer/console/report.h"
 #include "composer/console/streamed.h"
 #include "composer/console/zulcompose.h"
@@ -176,6 +179,38 @@ int LoadPictureFiles(const wchar_t *const *paths, int count, int declinedIndex, 
     return 0;
 }
 
+// A quilt's views as a strip in place of the quilt; 0, or the exit code
+// after its message (the quilt is then released).
+int StripOfQuilt(const ComposeJob &job, Picture *picture)
+{
+    const int cols = job.quiltCols, rows = job.quiltRows;
+    if (picture->width < cols || picture->height < rows) {
+        const int code = Report(EXIT_BAD_INPUT, "%s is %d x %d pixels: too small for %d x %d tiles",
+                                ShownName(job.inputs[0]).c_str(), picture->width, picture->height, cols, rows);
+        ReleasePicture(picture);
+        return code;
+    }
+    Picture strip = Picture();
+    const int code = CreateStrip(job.inputs[0], cols * rows, picture->width / cols, picture->height / rows, &strip);
+    if (code == 0) QuiltToStrip(picture->pixels, picture->width, picture->height, cols, rows, job.quiltTop, strip.pixels);
+    ReleasePicture(picture);
+    *picture = strip;
+    return code;
+}
+
+// The calibration pattern's pictures, one per view, side by side; 0, or the
+// exit code after its message.
+int MakeCalibration(const ComposeJob &job, Picture *out)
+{
+    const int views = job.settings.viewNum;
+    int width, height;
+    CalibrationPictureSize(views, job.settings.width, job.settings.height, &width, &height);
+    const int code = CreateStrip(job.output, views, width, height, out);
+    for (int v = 0; code == 0 && v < views; ++v)
+        CalibrationPicture(v, views, width, height, out->pixels + (size_t)v * width, (size_t)out->width);
+    return code;
+}
+
 Progress StartProgress(const ComposeJob &job)
 {
     return {0, job.progress, _isatty(_fileno(stderr)) != 0, Clock::now()};
@@ -244,6 +279,18 @@ int WritePitchTest(const ComposeJob &job, int threads)
     int code = 0;
     PrintOutput *out = OpenPrintOutput(OutputSettingsOf(job, threads), &code);
     Progress progress = StartProgress(job);
+    // The head (header and rulers at print size) above the bands.
+    const int head = PitchTestHeadRows(job);
+    unsigned *headRows = head > 0 ? AllocateBand(s.width, head) : nullptr;
+    if (head > 0 && out && !headRows) {
+        AbandonPrintOutput(out);
+        out = nullptr;
+        code = EXIT_TOO_LARGE;
+    } else if (head > 0 && out) {
+        ComposePitchTestHead(job, headRows);
+        if ((code = WriteRows(out, headRows, head, s.width, &progress, 0, s.height)) != 0) out = nullptr;
+    }
+    std::free(headRows);
     for (int band = 0; out && band < job.bands; ++band) {
         const int top = PitchTestBandTop(job, band), count = PitchTestBandTop(job, band + 1) - top;
         if (ComposePitchTestBand(job, band, rows) != 0) {
@@ -273,11 +320,22 @@ int OpenSources(const ComposeJob &job, Source *source)
 {
     ReaderOutcome declined;
     source->picture = Picture();
-    int code = OpenStreamedSource(job, &source->streamed, &declined);
-    source->fromCodec = code == STREAMED_TO_CODEC;
-    if (source->fromCodec)
-        code = LoadPictureFiles(job.inputs, job.inputCount, source->streamed.declinedIndex, &declined,
-                                &source->picture);
+    int code = 0;
+    if (job.kind == JOB_CALIBRATE || job.quiltCols) {
+        // Pictures of our own, and a quilt's tiles, are held whole.
+        std::memset(&source->streamed, 0, sizeof source->streamed);
+        source->streamed.declinedIndex = -1;
+        source->fromCodec = 1;
+        if (job.kind == JOB_CALIBRATE) code = MakeCalibration(job, &source->picture);
+        else code = LoadPictureFiles(job.inputs, job.inputCount, -1, &declined, &source->picture);
+        if (code == 0 && job.quiltCols) code = StripOfQuilt(job, &source->picture);
+    } else {
+        code = OpenStreamedSource(job, &source->streamed, &declined);
+        source->fromCodec = code == STREAMED_TO_CODEC;
+        if (source->fromCodec)
+            code = LoadPictureFiles(job.inputs, job.inputCount, source->streamed.declinedIndex, &declined,
+                                    &source->picture);
+    }
     source->width = source->fromCodec ? source->picture.width : source->streamed.width;
     source->height = source->fromCodec ? source->picture.height : source->streamed.height;
     return code;
@@ -303,7 +361,9 @@ int ComposeFile(ComposeJob &job, int threads)
     int code = OpenSources(job, &source);
     if (code != 0) return code;
     char message[400];
-    code = KeepAspectRatio(&job, source.width / job.settings.picNum, source.height, message, sizeof message);
+    // The calibration pattern is made at the output's size.
+    if (job.kind != JOB_CALIBRATE)
+        code = KeepAspectRatio(&job, source.width / job.settings.picNum, source.height, message, sizeof message);
     if (code != 0) {
         CloseSources(&source);
         std::fprintf(stderr, "%s\n", message);
@@ -357,7 +417,17 @@ int RunZulcompose(int argc, const wchar_t *const *argv)
 {
     ComposeJob job;
     char message[400];
-    int parsed = ParseComposeCommandLine(argc, argv, &job, message, sizeof message);
+    // A profile's settings come first; the options given replace them.
+    const wchar_t *profile = ProfilePathOf(argc, argv);
+    ProfileEntry entries[PROFILE_MAX_ENTRIES];
+    int count = 0;
+    if (profile) {
+        const int read = ReadProfileFile(profile, entries, &count);
+        if (read != 0) return read;
+    }
+    const std::string profileName = profile ? ShownName(profile) : std::string();
+    int parsed = ParseComposeCommandLineWithProfile(argc, argv, entries, count, profileName.c_str(), &job, message,
+                                                    sizeof message);
     if (parsed != 0) {
         std::fprintf(stderr, "%s\n", message);
         return parsed;
@@ -368,6 +438,10 @@ int RunZulcompose(int argc, const wchar_t *const *argv)
         else
             std::fputs(ComposeVersionText, stdout);
         return EXIT_DONE;
+    }
+    if (job.saveProfile) {
+        const int saved = SaveProfileFile(job);
+        if (saved != 0 || job.kind == JOB_SAVE_PROFILE) return saved;
     }
     const Clock::time_point start = Clock::now();
     const int threads = ThreadsOf(job);

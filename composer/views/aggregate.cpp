@@ -5,7 +5,6 @@
 // aggregated costs.  All in 16-bit integers, so the order in which threads
 // add their directions cannot change a sum.
 #include <algorithm>
-#include <cstring>
 
 #include "composer/views/matching.h"
 

@@ -14,7 +14,7 @@ namespace {
 
 const int MIN_SIZE = 16;             // pictures narrower or lower cannot be matched
 const int MIN_WORK_WIDTH = 160;      // a working scale never goes below this width
-const int MEDIAN_RADIUS = 7;
+const int MEDIAN_RADIUS = 5;
 
 const float MIN_TEXTURED_SHARE = 0.01f;  // below: nothing to match
 
@@ -154,6 +154,15 @@ int Estimate(const StereoPicture &left, const StereoPicture &right, const Dispar
     plan.bounded = plan.minDisparity != requestedMin || plan.maxDisparity != requestedMax;
     ChooseWorkSize(width, height, options, &plan);
     BoundRange(width, height, options, &plan);
+    if (options.rangeGiven) {
+        // The survey compares the rows when it finds the range; a range
+        // given is no reason to match rows that do not correspond.
+        const int apart = RowsApart(left, right, plan.minDisparity, plan.maxDisparity, threads);
+        if (apart) {
+            Say(message, size, "the pair is not rectified: its rows are about %d pixels apart", apart);
+            return DISPARITY_NOT_RECTIFIED;
+        }
+    }
     if (plan.bounded)
         Say(message, size, "the disparity range %d:%d is bounded to %d:%d", requestedMin, requestedMax,
             plan.minDisparity, plan.maxDisparity);

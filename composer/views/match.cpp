@@ -103,14 +103,13 @@ void ShrinkPair(const StereoPicture &l, const StereoPicture &r, int atMostWidth,
     ShrinkPicture(r, out->width, out->height, &out->right, threads);
 }
 
-// Census distance of two 13 x 11 neighbourhoods, sampled every other pixel.
+// Census distance of two 15 x 13 neighbourhoods: the codes of 3 x 3 pixels
+// 3 apart (each code holds its own 9 x 7 window).
 unsigned PatchDistance(const uint64_t *a, const uint64_t *b, int width)
 {
     unsigned sum = 0;
-    for (int j = -4; j <= 4; j += 2)
-        for (int i = -4; i <= 4; i += 2) {
-            sum += BitsSet(a[j * width + i] ^ b[j * width + i]);
-        }
+    for (int j = -3; j <= 3; j += 3)
+        for (int i = -3; i <= 3; i += 3) sum += BitsSet(a[j * width + i] ^ b[j * width + i]);
     return sum;
 }
 
@@ -124,8 +123,7 @@ float RowOffset(const ShrunkPair &p, int minDisparity, int maxDisparity, int thr
     std::vector<uint64_t> left, right;
     CensusOf(p.Left(), &grey, &left, threads);
     CensusOf(p.Right(), &grey, &right, threads);
-    const int margin = 4, step = std::max(8, std::min(w, h) / 16);
-    std::vector<int> rowsOfPoint;
+    const int margin = 4, step = std::max(8, std::min(w, h) / 10);
     const int pointsPerRow = std::max(0, (w - 2 * margin) / step + 1);
     std::vector<int> found((size_t)std::max(0, (h - 2 * margin) / step + 1) * pointsPerRow, -1000);
     ForEachPiece(threads, (int)found.size(), 4, [&](int from, int to) {
@@ -201,6 +199,18 @@ void SurveyAt(const StereoPicture &left, const StereoPicture &right, int width, 
 
 } // namespace
 
+int RowsApart(const StereoPicture &left, const StereoPicture &right, int minDisparity, int maxDisparity,
+              int threads)
+{
+    ShrunkPair rows;
+    ShrinkPair(left, right, ROWS_WIDTH, threads, &rows);
+    const double f = (double)rows.width / left.width;
+    const float offset =
+        RowOffset(rows, (int)std::floor(minDisparity * f) - 1, (int)std::ceil(maxDisparity * f) + 1, threads);
+    if (std::isnan(offset) || std::fabs(offset) < 2) return 0;
+    return std::max(1, (int)std::lround(std::fabs(offset) * left.height / rows.height));
+}
+
 RangeSurvey SurveyRange(const StereoPicture &left, const StereoPicture &right, int threads,
                         DisparityWorkspace *workspace)
 {
@@ -209,21 +219,16 @@ RangeSurvey SurveyRange(const StereoPicture &left, const StereoPicture &right, i
     SurveyAt(left, right, SURVEY_WIDTH, threads, workspace, &m);
     s.matched = m.matched;
     // Rows are compared over the range found (or all of it when little matched).
-    ShrunkPair rows;
-    ShrinkPair(left, right, ROWS_WIDTH, threads, &rows);
-    const double f = (double)rows.width / m.small.width;
-    const float offset =
-        RowOffset(rows, (int)std::floor((m.low - 1) * f), (int)std::ceil((m.high + 1) * f), threads);
-    if (!std::isnan(offset) && std::fabs(offset) >= 2) {
+    const double back = (double)left.width / m.small.width;
+    s.rowOffset = RowsApart(left, right, (int)std::floor(m.low * back), (int)std::ceil(m.high * back), threads);
+    if (s.rowOffset) {
         s.status = DISPARITY_NOT_RECTIFIED;
-        s.rowOffset = (int)std::lround(std::fabs(offset) * left.height / rows.height);
         return s;
     }
     if (s.matched < MIN_MATCHED_SHARE) {
         s.status = DISPARITY_NO_MATCH;
         return s;
     }
-    const double back = (double)left.width / m.small.width;
     const int margin = (int)std::ceil(2 * back);
     s.minDisparity = (int)std::floor(m.low * back) - margin;
     s.maxDisparity = (int)std::ceil(m.high * back) + margin;

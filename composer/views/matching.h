@@ -61,7 +61,7 @@ void CensusCodes(const uint8_t *grey, int width, int height, uint64_t *codes, in
 // pairs that fall outside the right picture cost MATCH_OUTSIDE_COST.
 // plain: count the bits in shifts and adds even where the processor could
 // (the test of the faster way).
-enum { MATCH_OUTSIDE_COST = 40, MATCH_MAX_COST = 62 };
+enum { MATCH_OUTSIDE_COST = 40 };
 void MatchingCosts(const uint64_t *left, const uint64_t *right, int width, int height, int minDisparity, int count,
                    uint8_t *costs, int threads, bool plain = false);
 
@@ -127,6 +127,12 @@ float CheckMaps(DisparityMap *left, DisparityMap *right, int threads);
 
 // Below this share of checked pixels the pictures do not match.
 float MinMatchedShare();
+
+// How many rows apart the pictures are (full-size rows), compared at a
+// small size over the disparities given; 0 when they correspond (within
+// about a row at 480 pixels wide) or too little matches to tell.
+int RowsApart(const StereoPicture &left, const StereoPicture &right, int minDisparity, int maxDisparity,
+              int threads);
 
 // A pair surveyed at a small size: its disparity range (full-size pixels,
 // with a margin) and how much of it matched; status DISPARITY_NOT_RECTIFIED

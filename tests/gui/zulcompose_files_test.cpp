@@ -186,8 +186,16 @@ TEST(ZulcomposeFiles, ARunRemovesTemporariesOfProcessesThatNoLongerRunAndNoOther
     for (const std::string &name : kept) ASSERT_TRUE(WriteText(folder + "\\" + name, "a file of the user's"));
     const std::string folderNamedLikeOne = folder + "\\" + TemporaryName(gone, 3);
     ASSERT_TRUE(CreateDirectoryA(folderNamedLikeOne.c_str(), nullptr));
+    // One still being written (as by a run on another machine whose id means
+    // nothing here): its writer holds it open unshared, so it stays.
+    const std::string written = folder + "\\" + TemporaryName(gone, 4);
+    HANDLE writer = CreateFileA(written.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(writer, INVALID_HANDLE_VALUE);
 
     RunResult run = RunZulcompose(L"stale_pair.bmp out.png --width 40 --height 12");
+    CloseHandle(writer);
+    EXPECT_TRUE(Exists(written));
+    DeleteFileA(written.c_str());
     EXPECT_EQ(run.code, 0u);
     std::vector<std::string> said = run.errors, want = {RemovedLine(gone, 1), RemovedLine(gone, 0x2a)};
     std::sort(said.begin(), said.end());

@@ -429,6 +429,32 @@ TEST(ComposeCommandLine, SlantAndSubPixelOrder)
     }
 }
 
+// The lpi has as many decimals as neighbouring bands need to differ: at
+// 508 dpi 17.33 to 17.35 in steps of 0.01 is 87.94, 87.89, 87.84, not
+// 87.9 twice.
+TEST(ComposeCommandLine, LpiLabelsTellNeighbouringBandsApart)
+{
+    struct Case { std::vector<const wchar_t *> args; int band; const char *label; int decimals; } cases[] = {
+        {{L"--from", L"17.33", L"--to", L"17.35", L"--step", L"0.01", L"--dpi", L"508"}, 0, "17.33 87.94 lpi", 2},
+        {{L"--from", L"17.33", L"--to", L"17.35", L"--step", L"0.01", L"--dpi", L"508"}, 2, "17.35 87.84 lpi", 2},
+        {{L"--from", L"30", L"--to", L"30.002", L"--step", L"0.001", L"--dpi", L"600"}, 1, "30.001 59.998 lpi", 3},
+        {{L"--from", L"17", L"--to", L"18", L"--step", L"0.5", L"--dpi", L"600"}, 1, "17.5 102.9 lpi", 1},
+        {{L"--from", L"17", L"--to", L"17", L"--step", L"1", L"--dpi", L"600"}, 0, "17 105.9 lpi", 1},
+    };
+    for (const Case &c : cases) {
+        std::vector<const wchar_t *> args = {L"--pitch-test", L"t.png"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        Parsed p = Parse(args);
+        ASSERT_EQ(p.result, 0) << p.message;
+        char label[64];
+        PitchTestLabel(p.job, c.band, label, sizeof label);
+        EXPECT_STREQ(label, c.label);
+        EXPECT_EQ(LpiDecimals(p.job), c.decimals) << c.label;
+    }
+    Parsed bad = Parse({L"--pitch-test", L"t.png", L"--from", L"1", L"--to", L"2", L"--step", L"1", L"--label-mm", L"4"});
+    EXPECT_EQ(bad.message, "zulcompose: --label-mm goes with --dpi");
+}
+
 // The threads of a print without --threads for the cores it may run on.
 TEST(ComposeThreads, OneThreadACoreFromOneToTheLimit)
 {

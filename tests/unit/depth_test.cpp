@@ -191,18 +191,23 @@ TEST(Depth, SameMapsForAnyNumberOfThreads)
     PlanesScene s;
     s.width = 203;
     s.Render(0.8, 10);
-    DisparityOptions o;
-    o.threads = 1;
-    const Estimate one = Match(s.Left(), s.Right(), o);
-    ASSERT_EQ(one.status, 0) << one.message;
-    for (int threads : {2, 3, 8}) {
-        o.threads = threads;
-        const Estimate many = Match(s.Left(), s.Right(), o);
-        ASSERT_EQ(many.status, 0) << many.message;
-        EXPECT_EQ(std::memcmp(one.left.values.data(), many.left.values.data(), one.left.values.size() * 4), 0)
-            << threads << " threads";
-        EXPECT_EQ(std::memcmp(one.right.values.data(), many.right.values.data(), one.right.values.size() * 4), 0)
-            << threads << " threads";
+    // At full size and at a working scale (the maps brought back up).
+    for (int fullSizePixels : {(int)DISPARITY_FULL_SIZE_PIXELS, 203 * 120 / 3}) {
+        DisparityOptions o;
+        o.fullSizePixels = fullSizePixels;
+        o.threads = 1;
+        const Estimate one = Match(s.Left(), s.Right(), o);
+        ASSERT_EQ(one.status, 0) << one.message;
+        for (int threads : {2, 3, 8}) {
+            o.threads = threads;
+            const Estimate many = Match(s.Left(), s.Right(), o);
+            ASSERT_EQ(many.status, 0) << many.message;
+            EXPECT_EQ(many.report.workWidth, one.report.workWidth);
+            EXPECT_EQ(std::memcmp(one.left.values.data(), many.left.values.data(), one.left.values.size() * 4), 0)
+                << threads << " threads, work width " << one.report.workWidth;
+            EXPECT_EQ(std::memcmp(one.right.values.data(), many.right.values.data(), one.right.values.size() * 4), 0)
+                << threads << " threads, work width " << one.report.workWidth;
+        }
     }
 }
 
@@ -288,6 +293,14 @@ TEST(Depth, PairsThatCannotBeMatched)
         EXPECT_EQ(e.status, c.status) << c.name << ": " << e.message;
         EXPECT_NE(e.message, "") << c.name;
     }
+    // With the range given the rows are compared all the same.
+    DisparityOptions given;
+    given.rangeGiven = true;
+    given.minDisparity = 0;
+    given.maxDisparity = 20;
+    const Estimate offset = Match(s.Left(), {s.width, s.height, shifted.data()}, given);
+    EXPECT_EQ(offset.status, DISPARITY_NOT_RECTIFIED) << offset.message;
+    EXPECT_NE(offset.message.find("6 pixels apart"), std::string::npos) << offset.message;
     DisparityOptions empty;
     empty.rangeGiven = true;
     empty.minDisparity = 5;
