@@ -10,12 +10,12 @@
 
 // clang-format off
 const OutputFormat OutputFormats[] = {
-    // format          name    extensions                start      band            finish      bgr deflates compressible limit
-    {ZUL_FORMAT_BMP,  "BMP",  {L".bmp"},                 StartBmp,  WriteBmpBand,   nullptr,    1,  0,       0,           BMP_MAX_FILE_BYTES, BmpFileBytes},
-    {ZUL_FORMAT_JPEG, "JPEG", {L".jpg", L".jpeg"},       StartJpeg, WriteJpegBand,  FinishJpeg, 0,  0,       0,           0,                  nullptr},
-    {ZUL_FORMAT_GIF,  "GIF",  {L".gif"},                 nullptr,   nullptr,        nullptr,    0,  0,       0,           0,                  nullptr},
-    {ZUL_FORMAT_PNG,  "PNG",  {L".png"},                 StartPng,  WritePngBand,   FinishPng,  0,  1,       0,           0,                  nullptr},
-    {ZUL_FORMAT_TIFF, "TIFF", {L".tif", L".tiff"},       StartTiff, WriteTiffBand,  FinishTiff, 0,  0,       1,           0,                  nullptr},
+    // format          name    extensions           start      band           finish      bgr deflates compressible file limit                       side   units          release
+    {ZUL_FORMAT_BMP,  "BMP",  {L".bmp"},            StartBmp,  WriteBmpBand,  nullptr,    1,  0,       0,           BMP_MAX_FILE_BYTES, BmpFileBytes, 0,     nullptr,       nullptr},
+    {ZUL_FORMAT_JPEG, "JPEG", {L".jpg", L".jpeg"},  StartJpeg, WriteJpegBand, FinishJpeg, 0,  0,       0,           0,                  nullptr,      65535, JpegBlockRows, FreeJpeg},
+    {ZUL_FORMAT_GIF,  "GIF",  {L".gif"},            nullptr,   nullptr,       nullptr,    0,  0,       0,           0,                  nullptr,      0,     nullptr,       nullptr},
+    {ZUL_FORMAT_PNG,  "PNG",  {L".png"},            StartPng,  WritePngBand,  FinishPng,  0,  1,       0,           0,                  nullptr,      0,     nullptr,       nullptr},
+    {ZUL_FORMAT_TIFF, "TIFF", {L".tif", L".tiff"},  StartTiff, WriteTiffBand, FinishTiff, 0,  0,       1,           0,                  nullptr,      0,     nullptr,       nullptr},
 };
 // clang-format on
 const int OutputFormatCount = static_cast<int>(sizeof OutputFormats / sizeof OutputFormats[0]);

@@ -10,6 +10,7 @@
 
 struct RowFile;
 struct Band;
+struct RowFileSettings;
 
 struct OutputFormat {
     int format;                      // ZUL_FORMAT_*
@@ -29,6 +30,12 @@ struct OutputFormat {
     // takes in it; no limit when fileBytes is nullptr.
     unsigned long long maxFileBytes;
     unsigned long long (*fileBytes)(int width, int height);
+    int maxSide;                     // the largest width and height it can hold, 0 no limit
+    // The rows a band's pieces are whole multiples of (nullptr: any), and
+    // what the file's writer holds besides the bands, freed with the file
+    // (nullptr: nothing).
+    int (*unitRows)(const RowFileSettings &settings);
+    void (*release)(RowFile *file);
 };
 
 extern const OutputFormat OutputFormats[];

@@ -138,11 +138,11 @@ int OpenStreamed(PrintOutput *out)
     ByteSink sink = {out, WriteToFile};
     int status = ROWS_DONE;
     out->rows = StartRowFile(rows, sink, &status);
-    if (status == ROWS_TOO_LARGE && s.format == ZUL_FORMAT_JPEG)
-        return Report(EXIT_TOO_LARGE, "a %d x %d JPEG is more than the 65535 x 65535 a JPEG can hold: write .tif or .png",
-                      s.width, s.height);
+    const OutputFormat &f = OutputFormatOf(s.format);
+    if (status == ROWS_TOO_LARGE && f.maxSide)
+        return Report(EXIT_TOO_LARGE, "a %d x %d %s is more than the %d x %d a %s can hold: write .tif or .png",
+                      s.width, s.height, f.name, f.maxSide, f.maxSide, f.name);
     if (status == ROWS_TOO_LARGE) {
-        const OutputFormat &f = OutputFormatOf(s.format);
         char size[120];
         SizeBeyondLimit(f.fileBytes(s.width, s.height), f.maxFileBytes, size, sizeof size);
         return Report(EXIT_TOO_LARGE, "a %d x %d %s would be %s a %s can hold: write .tif or .png", s.width,
