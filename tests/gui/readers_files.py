@@ -222,6 +222,13 @@ def main():
                     like(name, "tiffcp_%s_%s_strips.tif" % (kind, compression.replace(":", "p")))
                 else:
                     ours(name)
+    # An extra sample of unspecified meaning; 16-bit min-is-white (tags changed by tiffset).
+    shutil.copyfile(path("pil_rgba_raw.tif"), path("tiffset_extra_unspecified.tif"))
+    subprocess.run(["tiffset", "-s", "338", "1", "0", path("tiffset_extra_unspecified.tif")], check=True)
+    ours("tiffset_extra_unspecified.tif")
+    shutil.copyfile(path("im_16_grey_msb.tif"), path("tiffset_minwhite16.tif"))
+    subprocess.run(["tiffset", "-s", "262", "0", path("tiffset_minwhite16.tif")], check=True)
+    ours("tiffset_minwhite16.tif")
     # Two pages: the first is read.
     subprocess.run(["tiffcp", path("pil_rgb_tiff_lzw.tif"), path("pil_grey_raw.tif"),
                     path("two_pages.tif")], check=True); ours("two_pages.tif")
