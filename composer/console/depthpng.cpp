@@ -130,7 +130,11 @@ int DecodeGreyPng(const unsigned char *bytes, size_t size, long long maxPixels, 
             if (std::memcmp(type, "IEND", 4) == 0) break;
             at += 12 + length;
         }
-        std::vector<unsigned char> raw((rowBytes + 1) * rows);
+        // Deflate packs at most 1032 bytes into one: a file whose rows
+        // could not fit in its data is refused before they are made room for.
+        const unsigned long long rawBytes = (unsigned long long)(rowBytes + 1) * rows;
+        if (rawBytes > 1032ULL * packed.size() + 64) return GREY_PNG_BROKEN;
+        std::vector<unsigned char> raw((size_t)rawBytes);
         uLongf rawSize = (uLongf)raw.size();
         if (packed.empty() || uncompress(raw.data(), &rawSize, packed.data(), (uLong)packed.size()) != Z_OK ||
             rawSize != raw.size())

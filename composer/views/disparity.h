@@ -78,8 +78,9 @@ struct DisparityStages {
 
 // Estimates the left picture's disparity into *leftMap and the right's into
 // *rightMap (either may be null), both at the pictures' size, every value
-// set (see stereo.h for the sign).  Returns 0, or a DISPARITY_* code with a
-// one-line message in message.  A warning (the range bounded) leaves its
+// set (see stereo.h for the sign).  The range is surveyed on the pair made
+// small unless options give it; either way the rows are compared first.
+// Returns 0, or a DISPARITY_* code with a one-line message in message.  A warning (the range bounded) leaves its
 // line in message with the result 0; message is "" otherwise.  report and
 // stages may be null.  Safe to call from any thread; it starts its own.
 int EstimateDisparity(const StereoPicture &left, const StereoPicture &right, const DisparityOptions &options,

@@ -80,8 +80,9 @@ void AggregateCosts(const uint8_t *costs, const uint8_t *grey, int width, int he
                     const SmoothnessPenalties &penalties, uint16_t *sums, int threads);
 
 // Best disparity of every left pixel, and of every right pixel (right x
-// against left x + d), with a sub-pixel offset.  Pixels whose
-// best is not clearly below the second best (beside it) are NAN.
+// against left x + d), with a sub-pixel offset.  Left pixels whose best is
+// not clearly below the best away from it are NAN; right pixels are NAN only
+// where no left pixel meets them (the left-right check does the rest).
 void BestLeftDisparities(const uint16_t *sums, int width, int height, int minDisparity, int count, float *out,
                          int threads);
 void BestRightDisparities(const uint16_t *sums, int width, int height, int minDisparity, int count, float *out,

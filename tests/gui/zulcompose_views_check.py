@@ -174,6 +174,20 @@ def check_depth_input(emulator, exe, work):
         fail("depth: --save-depth does not read back as the depth given")
     if "disparity 3.03 to 9.00 px" not in out:
         fail(f"depth: the summary does not name the disparities 3.03 to 9: {out!r}")
+    # An 8-bit grey PNG (its rows filtered as ImageMagick chooses) read here
+    # gives the views its copy as BMP gives through the codec.
+    subprocess.run(["convert", os.path.join(work, "depth.png"), "-depth", "8", os.path.join(work, "depth8.png")],
+                   check=True)
+    subprocess.run(["convert", os.path.join(work, "depth8.png"), "-type", "Grayscale", "BMP3:" +
+                    os.path.join(work, "depth8.bmp")], check=True)
+    for name, pattern in (("depth8.png", "p8_%d.png"), ("depth8.bmp", "b8_%d.png")):
+        code, err, _ = run(emulator, exe, ["photo.bmp", "e.png", "--synthesize", "5", "--save-views", pattern,
+                                           "--depth", name, "--disparity", "0:20"], work)
+        if code != 0 or err:
+            fail(f"depth: {name} exits {code}: {err}")
+    for k in range(5):
+        if not same_bytes(os.path.join(work, f"p8_{k}.png"), os.path.join(work, f"b8_{k}.png")):
+            fail(f"depth: view {k} of an 8-bit grey PNG differs from that of its BMP")
     inverted = [65535 - s for s in samples]
     write_grey16_png(os.path.join(work, "inverted.png"), width, height, inverted)
     code, err, _ = run(emulator, exe, ["photo.bmp", "b.png", "--synthesize", "5", "--save-views", "b%d.png",
