@@ -123,7 +123,7 @@ double FileCopySeconds(long long size)
     return best;
 }
 
-void WriteFormat(benchmark::State &state, int format, int compress)
+void WriteFormat(benchmark::State &state, int format, int compress, int quality = 0, int subsample = 0)
 {
     Print();
     RowFileSettings s = {};
@@ -132,6 +132,8 @@ void WriteFormat(benchmark::State &state, int format, int compress)
     s.height = kHeight;
     s.dpi = 300;
     s.compress = compress;
+    s.quality = quality;
+    s.subsample = subsample;
     s.threads = BenchThreads(state.range(0));
     const int toFile = (int)state.range(1);
     std::string path = BenchFile("out");
@@ -166,6 +168,8 @@ void WriteBmp(benchmark::State &state) { WriteFormat(state, ZUL_FORMAT_BMP, 0); 
 void WriteTiff(benchmark::State &state) { WriteFormat(state, ZUL_FORMAT_TIFF, 0); }
 void WriteDeflatedTiff(benchmark::State &state) { WriteFormat(state, ZUL_FORMAT_TIFF, 1); }
 void WritePng(benchmark::State &state) { WriteFormat(state, ZUL_FORMAT_PNG, 0); }
+void WriteJpeg444(benchmark::State &state) { WriteFormat(state, ZUL_FORMAT_JPEG, 0, (int)state.range(2), 0); }
+void WriteJpeg420(benchmark::State &state) { WriteFormat(state, ZUL_FORMAT_JPEG, 0, (int)state.range(2), 1); }
 
 } // namespace
 
@@ -175,3 +179,6 @@ BENCHMARK(WriteBmp)->Args({1, 1})->Args({1, 0})->ArgNames({"threads", "file"})->
 BENCHMARK(WriteTiff)->Args({1, 1})->Args({1, 0})->ArgNames({"threads", "file"})->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(WriteDeflatedTiff)->Args({1, 1})->Args({0, 1})->ArgNames({"threads", "file"})->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 BENCHMARK(WritePng)->Args({1, 1})->Args({0, 1})->Args({0, 0})->ArgNames({"threads", "file"})->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+// JPEG (one thread whatever the first argument): quality 75 and 100.
+BENCHMARK(WriteJpeg444)->Args({1, 1, 75})->Args({1, 1, 100})->ArgNames({"threads", "file", "quality"})->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(WriteJpeg420)->Args({1, 1, 75})->ArgNames({"threads", "file", "quality"})->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);

@@ -84,7 +84,7 @@ int DecimalsOf(double x)
 
 // What the command line gave, for the checks after it is read.
 struct Seen {
-    int pictures, pitch, lpi, dpi, from, to, step, compress, quiltOrder, labelMm, views;
+    int pictures, pitch, lpi, dpi, from, to, step, compress, quiltOrder, labelMm, views, subsampling, restart;
     const wchar_t *composeOnly;   // an option the pitch test does not take
 };
 
@@ -447,6 +447,7 @@ int ParseComposeCommandLineWithProfile(int argc, const wchar_t *const *argv, con
     j.settings = {17.33, 800, 480, 2, 2, 0, 0, 0, 0, 0};
     j.quality = 100;
     j.labelMm = 3;
+    j.subsampling = 444;
     j.argc = argc;
     j.argv = argv;
     j.synthesis.baseline = 1.0;
@@ -464,6 +465,8 @@ int ParseComposeCommandLineWithProfile(int argc, const wchar_t *const *argv, con
         {L"--pos", &j.settings.pos, nullptr, INT_MIN, INT_MAX, 1},
         {L"--threads", &j.threads, nullptr, 1, MAX_THREADS, 0},
         {L"--quality", &j.quality, nullptr, 0, 100, 0},
+        {L"--subsampling", &j.subsampling, &seen.subsampling, 420, 444, 0},
+        {L"--restart", &j.restartRows, &seen.restart, 0, 65535, 0},
     };
     const DoubleOption doubles[] = {
         {L"--pitch", &j.settings.pitch, &seen.pitch, 0, 0, 1}, {L"--lpi", &j.lpi, &seen.lpi, 0, 0, 1},
@@ -594,6 +597,12 @@ int ParseComposeCommandLineWithProfile(int argc, const wchar_t *const *argv, con
         std::snprintf(message, size, "zulcompose: --compress goes with a %s OUT", extension);
         return EXIT_BAD_COMMAND_LINE;
     }
+    if (j.subsampling != 420 && j.subsampling != 444) {
+        std::snprintf(message, size, "zulcompose: --subsampling is 444 or 420, not %d", j.subsampling);
+        return EXIT_BAD_COMMAND_LINE;
+    }
+    if ((seen.subsampling || seen.restart) && j.format != ZUL_FORMAT_JPEG)
+        return Fail(message, size, "zulcompose: %s goes with a .jpg OUT", seen.restart ? L"--restart" : L"--subsampling");
     const int sized = CheckSize(j.settings, message, size);
     if (sized) return sized;
     *job = j;

@@ -54,6 +54,8 @@ struct ComposeJob {
     const wchar_t *saveProfile;   // --save-profile FILE: the settings written there
     int threads;                  // 0: the machine's cores
     int quality;                  // JPEG quality 0..100
+    int subsampling;              // JPEG chroma: 444 or 420
+    int restartRows;              // JPEG restart interval in rows of blocks, 0 none
     int compress;                 // TIFF rows deflated
     int quiet;                    // no summary line
     int progress;                 // a progress line even when stderr is no terminal

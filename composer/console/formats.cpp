@@ -12,7 +12,7 @@
 const OutputFormat OutputFormats[] = {
     // format          name    extensions                start      band            finish      bgr deflates compressible limit
     {ZUL_FORMAT_BMP,  "BMP",  {L".bmp"},                 StartBmp,  WriteBmpBand,   nullptr,    1,  0,       0,           BMP_MAX_FILE_BYTES, BmpFileBytes},
-    {ZUL_FORMAT_JPEG, "JPEG", {L".jpg", L".jpeg"},       nullptr,   nullptr,        nullptr,    0,  0,       0,           0,                  nullptr},
+    {ZUL_FORMAT_JPEG, "JPEG", {L".jpg", L".jpeg"},       StartJpeg, WriteJpegBand,  FinishJpeg, 0,  0,       0,           0,                  nullptr},
     {ZUL_FORMAT_GIF,  "GIF",  {L".gif"},                 nullptr,   nullptr,        nullptr,    0,  0,       0,           0,                  nullptr},
     {ZUL_FORMAT_PNG,  "PNG",  {L".png"},                 StartPng,  WritePngBand,   FinishPng,  0,  1,       0,           0,                  nullptr},
     {ZUL_FORMAT_TIFF, "TIFF", {L".tif", L".tiff"},       StartTiff, WriteTiffBand,  FinishTiff, 0,  0,       1,           0,                  nullptr},

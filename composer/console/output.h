@@ -1,8 +1,8 @@
 // Where zulcompose's picture goes: OUT, written under a temporary name beside
-// it and renamed over it only once complete.  BMP and TIFF (and PNG, through
-// zlib) are streamed: rows are written as they are composed, so a print of
-// any size needs memory for a band of rows only.  JPEG and GIF go through the
-// image codec with the whole picture, held until the end.  Every failure
+// it and renamed over it only once complete.  BMP, TIFF, JPEG (and PNG,
+// through zlib) are streamed: rows are written as they are composed, so a
+// print of any size needs memory for a band of rows only.  GIF goes through
+// the image codec with the whole picture, held until the end.  Every failure
 // leaves OUT as it was and no temporary file behind.
 #ifndef ZUL_CONSOLE_OUTPUT_H
 #define ZUL_CONSOLE_OUTPUT_H
@@ -15,6 +15,8 @@ struct PrintOutputSettings {
     int width, height;     // pixels
     double dpi;            // resolution to record; 0: 96, as the codec recorded
     int quality;           // JPEG quality 0..100
+    int subsample;         // JPEG: 1 for 4:2:0
+    int restartRows;       // JPEG: restart interval in rows of blocks, 0 none
     int compress;          // 1: TIFF rows deflated (PNG is always deflated)
     int threads;           // threads the deflate may use; 1 or more
 };

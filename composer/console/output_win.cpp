@@ -1,7 +1,7 @@
 // zulcompose's output: OUT written as a file replacement (a temporary name
 // beside it, every write checked, flushed and renamed over OUT only once
 // complete), as every save of the framework is.  BMP, TIFF and PNG are
-// streamed through the row writers; JPEG and GIF are held whole and encoded
+// streamed through the row writers (JPEG too); GIF is held whole and encoded
 // by the image codec at the end.
 #include <windows.h>
 
@@ -21,7 +21,7 @@ struct PrintOutput {
     PrintOutputSettings settings;
     FileReplacement replacement;   // streamed formats: the file being written
     RowFile *rows;         // streamed formats
-    unsigned *whole;       // JPEG and GIF: the picture until the end
+    unsigned *whole;       // GIF: the picture until the end
     int rowsDone;
 };
 
@@ -81,7 +81,7 @@ void FreeOutput(PrintOutput *out)
     delete out;
 }
 
-// JPEG and GIF: the framework's own save, which writes and renames the file.
+// GIF: the framework's own save, which writes and renames the file.
 int FinishWholePicture(PrintOutput *out)
 {
     const PrintOutputSettings &s = out->settings;
@@ -131,10 +131,16 @@ int OpenStreamed(PrintOutput *out)
     rows.height = s.height;
     rows.dpi = s.dpi;
     rows.compress = s.compress;
+    rows.quality = s.quality;
+    rows.subsample = s.subsample;
+    rows.restartRows = s.restartRows;
     rows.threads = s.threads < 1 ? 1 : s.threads;
     ByteSink sink = {out, WriteToFile};
     int status = ROWS_DONE;
     out->rows = StartRowFile(rows, sink, &status);
+    if (status == ROWS_TOO_LARGE && s.format == ZUL_FORMAT_JPEG)
+        return Report(EXIT_TOO_LARGE, "a %d x %d JPEG is more than the 65535 x 65535 a JPEG can hold: write .tif or .png",
+                      s.width, s.height);
     if (status == ROWS_TOO_LARGE) {
         const OutputFormat &f = OutputFormatOf(s.format);
         char size[120];

@@ -63,6 +63,8 @@ struct RowFile {
     unsigned long long *stripOffsets, *stripBytes;
     // PNG
     unsigned long adler;       // Adler-32 of the filtered rows so far
+    // JPEG
+    struct JpegState *jpeg;
     // Deflated pieces of one band (TIFF deflate, PNG).
     DeflatedPiece *pieces;
     int pieceSlots;
@@ -102,6 +104,13 @@ int WriteBmpBand(RowFile *file, const Band &band);
 int StartTiff(RowFile *file);
 int WriteTiffBand(RowFile *file, const Band &band);
 int FinishTiff(RowFile *file);
+
+int StartJpeg(RowFile *file);
+int WriteJpegBand(RowFile *file, const Band &band);
+int FinishJpeg(RowFile *file);
+void FreeJpeg(RowFile *file);
+// Rows of a JPEG block row (bands hold whole ones): 16 with 4:2:0, else 8.
+int JpegBlockRows(const RowFileSettings &settings);
 
 int StartPng(RowFile *file);
 int WritePngBand(RowFile *file, const Band &band);

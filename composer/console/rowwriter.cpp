@@ -147,6 +147,7 @@ int RowFileFits(const RowFileSettings &s)
 {
     const OutputFormat &f = OutputFormatOf(s.format);
     if (f.fileBytes && f.fileBytes(s.width, s.height) > f.maxFileBytes) return ROWS_TOO_LARGE;
+    if (s.format == ZUL_FORMAT_JPEG && (s.width > 65535 || s.height > 65535)) return ROWS_TOO_LARGE;
     return ROWS_DONE;
 }
 
@@ -182,6 +183,11 @@ void ChooseBand(RowFile *file)
 {
     const RowFileSettings &s = file->settings;
     file->pieceRows = RowsPerPiece(file->rowBytes, s.height);
+    if (s.format == ZUL_FORMAT_JPEG) {
+        // Whole block rows in every band but the last.
+        const int block = JpegBlockRows(s);
+        file->pieceRows = (file->pieceRows + block - 1) / block * block;
+    }
     int pieces = Deflates(s) ? 2 * s.threads : 4;
     if (pieces > 32) pieces = 32;
     int piecesInPicture = (s.height + file->pieceRows - 1) / file->pieceRows;
@@ -359,6 +365,7 @@ void FreeRowFile(RowFile *file)
 {
     if (!file) return;
     WaitForWriter(file);
+    FreeJpeg(file);
     StopWorkPool(file->writer);
     StopWorkPool(file->deflaters);
     for (int i = 0; i < file->pieceSlots; i++) std::free(file->pieces[i].bytes);

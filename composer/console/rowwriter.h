@@ -1,7 +1,7 @@
 // Picture files written row by row as the rows come: BMP (24-bit, bottom-up),
-// TIFF (RGB strips, raw or deflated; BigTIFF past 4 GiB) and PNG (8-bit RGB,
+// TIFF (RGB strips, raw or deflated; BigTIFF past 4 GiB), PNG (8-bit RGB,
 // deflated through zlib in pieces spread over threads and joined into one
-// stream).  Only a band of rows is held at a time.  Bytes go through a sink
+// stream) and JPEG (baseline, 4:4:4 or 4:2:0).  Only a band of rows is held at a time.  Bytes go through a sink
 // that places them at an offset, so BMP rows land bottom-up where they belong
 // and TIFF's header is patched once its directory is written.  Platform-free.
 #ifndef ZUL_CONSOLE_ROWWRITER_H
@@ -25,6 +25,9 @@ struct RowFileSettings {
     int compress;      // TIFF: 1 deflates each strip
     int threads;       // threads the deflate may use, 1 or more
     int bigTiff;       // TIFF: 1 takes the BigTIFF layout whatever the size
+    int quality;       // JPEG: 0 to 100 (the standard tables at 50)
+    int subsample;     // JPEG: 1 for 4:2:0, 0 for 4:4:4
+    int restartRows;   // JPEG: a restart marker every this many block rows (0 none)
 };
 
 // Largest file a BMP header can describe.
@@ -38,7 +41,7 @@ unsigned long long BmpFileBytes(int width, int height);
 int TiffNeedsBigLayout(int width, int height, int compress);
 
 // ROWS_DONE when the format can hold the picture, ROWS_TOO_LARGE when it
-// cannot (a BMP past 4 GiB).
+// cannot (a BMP past 4 GiB, a JPEG past 65535 pixels either way).
 int RowFileFits(const RowFileSettings &settings);
 
 struct RowFile;

@@ -26,15 +26,14 @@ struct SourceFeed {
 };
 
 // The feed over readers (count of them, each frameWidth x height, already
-// open; the feed closes them).  0, or 1 when memory is short.
+// open; once the feed is open it closes them).  0, or 1 when memory is short.
 int OpenSourceFeed(RowReader *const *readers, int count, size_t budgetBytes, SourceFeed *feed);
 void CloseSourceFeed(SourceFeed *feed);
 
 // Makes the rows table of the plan (PrepareBandedPrint) point at the rows
-// that output rows first ..
-// first + *rows - 1 read, reading those not held yet; *rows comes in as the
-// band wanted and may be made smaller (a multiple of 3, or what is left)
-// so that the rows held stay within the budget.  Bands are fed in
+// that output rows first .. first + *rows - 1 read, reading those not held
+// yet; *rows comes in as the band wanted and may be made smaller (a
+// multiple of 3) so that the rows held stay within the budget.  Bands are fed in
 // increasing order.  0, or 1 with the outcome (a file that fails, memory).
 int FeedBand(SourceFeed *feed, PrintPlan *plan, int first, int *rows, ReaderOutcome *outcome);
 

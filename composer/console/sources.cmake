@@ -4,6 +4,7 @@ zul_sources(COMPOSER
   bmpwriter.cpp
   calibrate.cpp
   cmdline.cpp
+  jpegwriter.cpp
   cores.cpp
   depthpng.cpp
   formats.cpp

@@ -240,6 +240,8 @@ PrintOutputSettings OutputSettingsOf(const ComposeJob &job, int threads)
     o.height = job.settings.height;
     o.dpi = job.dpi;
     o.quality = job.quality;
+    o.subsample = job.subsampling == 420;
+    o.restartRows = job.restartRows;
     o.compress = job.compress;
     o.threads = threads;
     return o;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -461,3 +462,126 @@ TEST(WritersFiles, PixelsPerMetreRound)
 }
 
 } // namespace
+
+namespace {
+
+// A photograph-like picture for JPEG: smooth colours, edges and a little
+// noise (JPEG's error on noise alone says little about its quality).
+std::vector<unsigned> SmoothPicture(int width, int height)
+{
+    std::vector<unsigned> words((size_t)width * height);
+    unsigned seed = 7;
+    for (int y = 0; y < height; y++)
+        for (int x = 0; x < width; x++) {
+            seed = seed * 1103515245u + 12345u;
+            const int noise = (int)(seed >> 29) - 4;
+            auto clamp = [](int v) { return (unsigned)(v < 0 ? 0 : v > 255 ? 255 : v); };
+            const unsigned r = clamp(x * 200 / (width + 1) + 30 + noise + (x > width / 2 ? 40 : 0));
+            const unsigned g = clamp(y * 180 / (height + 1) + 50 + noise);
+            const unsigned b = clamp((x + y) * 120 / (width + height) + 90 + noise - ((x - y) % 17 == 0 ? 60 : 0));
+            words[(size_t)y * width + x] = r << 16 | g << 8 | b;
+        }
+    return words;
+}
+
+double Psnr(const std::vector<unsigned> &want, const std::vector<unsigned> &got)
+{
+    double squares = 0;
+    for (size_t i = 0; i < want.size(); i++)
+        for (int c = 0; c < 24; c += 8) {
+            const double d = (double)((want[i] >> c) & 255) - (double)((got[i] >> c) & 255);
+            squares += d * d;
+        }
+    const double mean = squares / (3.0 * (double)want.size());
+    return mean == 0 ? 99.0 : 10.0 * std::log10(255.0 * 255.0 / mean);
+}
+
+// The PSNR an independent encoder (PIL's) reaches on the picture at the
+// quality and subsampling: the error the quality allows.  -1 on failure.
+double ReferencePsnr(const std::vector<unsigned> &words, int width, int height, int quality, int subsample)
+{
+    const std::string raw = TempPath("reference.rgb");
+    FILE *f = std::fopen(raw.c_str(), "wb");
+    if (!f) return -1;
+    for (unsigned w : words) {
+        const unsigned char rgb[3] = {(unsigned char)(w >> 16), (unsigned char)(w >> 8), (unsigned char)w};
+        std::fwrite(rgb, 1, 3, f);
+    }
+    std::fclose(f);
+    const std::string command = "/usr/bin/python3 " ZUL_TEST_SOURCE_DIR "/tests/unit/jpeg_reference.py " + raw + " " +
+                                std::to_string(width) + " " + std::to_string(height) + " " + std::to_string(quality) +
+                                " " + std::to_string(subsample);
+    FILE *p = popen(command.c_str(), "r");
+    double psnr = -1;
+    if (p && std::fscanf(p, "%lf", &psnr) != 1) psnr = -1;
+    if (p) pclose(p);
+    std::remove(raw.c_str());
+    return psnr;
+}
+
+int RestartMarkers(const std::vector<unsigned char> &bytes)
+{
+    int n = 0;
+    for (size_t i = 0; i + 1 < bytes.size(); i++) n += bytes[i] == 0xFF && bytes[i + 1] >= 0xD0 && bytes[i + 1] <= 0xD7;
+    return n;
+}
+
+} // namespace
+
+// JPEG read back by PIL: its size and resolution, its pixels within the
+// error its quality allows (within 0.3 dB of what PIL's own encoder reaches
+// at that quality; the error falling as the quality rises), in 4:4:4 and
+// 4:2:0, with and without restart markers, at sizes that fill no whole
+// block, and more than 65535 pixels refused.
+TEST(WritersFiles, JpegDecodesWithinTheErrorOfItsQuality)
+{
+    const int sizes[][2] = {{1, 1}, {37, 23}, {130, 67}, {16, 48}};
+    const int qualities[] = {30, 75, 95, 100};
+    for (const auto &size : sizes) {
+        const std::vector<unsigned> words = SmoothPicture(size[0], size[1]);
+        for (int subsample = 0; subsample < 2; subsample++) {
+            double previous = 0;
+            for (int quality : qualities) {
+                const double reference = ReferencePsnr(words, size[0], size[1], quality, subsample);
+                ASSERT_GT(reference, 0) << "PIL's encoder";
+                for (int restart = 0; restart < 2; restart++) {
+                    RowFileSettings s = {};
+                    s.format = ZUL_FORMAT_JPEG;
+                    s.width = size[0];
+                    s.height = size[1];
+                    s.dpi = 300;
+                    s.threads = 1;
+                    s.quality = quality;
+                    s.subsample = subsample;
+                    s.restartRows = restart;
+                    MemorySink sink;
+                    ASSERT_EQ(WriteFile(s, words, &sink), ROWS_DONE);
+                    const std::string what = std::to_string(size[0]) + " x " + std::to_string(size[1]) + " q" +
+                                             std::to_string(quality) + (subsample ? " 4:2:0" : " 4:4:4") +
+                                             (restart ? " restarts" : "");
+                    const Decoded d = DecodeIndependently(sink.bytes, "picture.jpg");
+                    ASSERT_EQ(d.error, "") << what;
+                    EXPECT_EQ(d.format, "JPEG") << what;
+                    ASSERT_EQ(d.width, size[0]) << what;
+                    ASSERT_EQ(d.height, size[1]) << what;
+                    EXPECT_EQ(d.xdpi, 300) << what;
+                    const double psnr = Psnr(words, d.words);
+                    if (size[0] * size[1] > 100) {
+                        EXPECT_GE(psnr, reference - 0.3) << what << ": PIL's encoder reaches " << reference;
+                        if (!restart) EXPECT_GE(psnr + 0.01, previous) << what << ": better than the quality below";
+                        if (!restart) previous = psnr;
+                    }
+                    const int blockRows = (size[1] + (subsample ? 15 : 7)) / (subsample ? 16 : 8);
+                    EXPECT_EQ(RestartMarkers(sink.bytes), restart ? blockRows - 1 : 0) << what;
+                }
+            }
+        }
+    }
+    RowFileSettings wide = {};
+    wide.format = ZUL_FORMAT_JPEG;
+    wide.width = 65536;
+    wide.height = 8;
+    EXPECT_EQ(RowFileFits(wide), ROWS_TOO_LARGE);
+    wide.width = 65535;
+    EXPECT_EQ(RowFileFits(wide), ROWS_DONE);
+}

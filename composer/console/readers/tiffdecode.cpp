@@ -103,33 +103,53 @@ void ResetLzwTable(StripDecoder *d)
     d->old = -1;
 }
 
-// The string of code c into the pending bytes.
-void PendString(StripDecoder *d, int c)
+// The string of code c into out (length[c] bytes), last byte first.
+void PutString(const StripDecoder *d, int c, unsigned char *out)
 {
-    const int n = d->length[c];
-    for (int i = n - 1; i >= 0; --i) {
-        d->pending[i] = d->suffix[c];
+    for (int i = d->length[c] - 1; i >= 0; --i) {
+        out[i] = d->suffix[c];
         c = d->prefix[c];
     }
-    d->pendingAt = 0;
-    d->pendingEnd = n;
 }
 
 // The next LZW code, or -1 at the end of the data (-2 unreadable).
 int NextCode(RowReader *r, StripDecoder *d)
 {
+    // Most codes: the two or three bytes they need are in the block.
+    while (d->bitCount < d->width && d->inputEnd - d->inputAt >= 2) {
+        d->bits = (d->bits << 16 | (unsigned)d->input[d->inputAt] << 8 | d->input[d->inputAt + 1]) & 0xFFFFFFFu;
+        d->inputAt += 2;
+        d->bitCount += 16;
+    }
     while (d->bitCount < d->width) {
         const int b = NextByte(r, d);
         if (b < 0) return b;
-        d->bits = (d->bits << 8 | (unsigned)b) & 0xFFFFFFu;
+        d->bits = (d->bits << 8 | (unsigned)b) & 0xFFFFFFFu;
         d->bitCount += 8;
     }
     d->bitCount -= d->width;
     return (int)(d->bits >> d->bitCount & ((1u << d->width) - 1));
 }
 
-// Decodes the next code into the pending bytes; 0, or 1 with the outcome.
-int NextLzwString(RowReader *r, StripDecoder *d, ReaderOutcome *o)
+// Code c's string into out when it fits in room bytes, else pending.
+void PlaceString(StripDecoder *d, int c, unsigned char *out, size_t room, int *put)
+{
+    const int n = d->length[c];
+    if ((size_t)n <= room) {
+        PutString(d, c, out);
+        *put = n;
+        return;
+    }
+    PutString(d, c, d->pending);
+    d->pendingAt = 0;
+    d->pendingEnd = n;
+    *put = 0;
+}
+
+// Decodes the next code: its string goes to out when it fits in room
+// bytes (*put its length), otherwise to the pending bytes (*put 0); 0, or 1
+// with the outcome.
+int NextLzwString(RowReader *r, StripDecoder *d, unsigned char *out, size_t room, int *put, ReaderOutcome *o)
 {
     for (;;) {
         if (d->ended) return EndsEarly(o, -1, "LZW");
@@ -145,7 +165,7 @@ int NextLzwString(RowReader *r, StripDecoder *d, ReaderOutcome *o)
         }
         if (d->old < 0) {
             if (code >= 256) return Refuse(o, READER_MALFORMED, "its LZW data is damaged"), 1;
-            PendString(d, code);
+            PlaceString(d, code, out, room, put);
             d->old = code;
             return 0;
         }
@@ -161,7 +181,7 @@ int NextLzwString(RowReader *r, StripDecoder *d, ReaderOutcome *o)
             ++d->next;
             if (d->next == (1 << d->width) - 1 && d->width < 12) ++d->width;
         }
-        PendString(d, code);
+        PlaceString(d, code, out, room, put);
         d->old = code;
         return 0;
     }
@@ -170,7 +190,12 @@ int NextLzwString(RowReader *r, StripDecoder *d, ReaderOutcome *o)
 int DecodeLzw(RowReader *r, StripDecoder *d, unsigned char *out, size_t n, ReaderOutcome *o)
 {
     for (size_t i = 0; i < n;) {
-        if (d->pendingAt == d->pendingEnd && NextLzwString(r, d, o)) return 1;
+        if (d->pendingAt == d->pendingEnd) {
+            int put = 0;
+            if (NextLzwString(r, d, out + i, n - i, &put, o)) return 1;
+            i += (size_t)put;
+            continue;
+        }
         const size_t take = (size_t)(d->pendingEnd - d->pendingAt) < n - i ? (size_t)(d->pendingEnd - d->pendingAt) : n - i;
         std::memcpy(out + i, d->pending + d->pendingAt, take);
         d->pendingAt += (int)take;
