@@ -105,15 +105,16 @@ void PrintComposition(benchmark::State &state)
 }
 
 // Arguments: the slant (0: 1, today's; 1: 1/3; 2: 0.183; 3: -0.25; 4: 0;
-// 5: 2.5), bgr; default mode on one core, the 100-megapixel print.
+// 5: 2.5), bgr, print mode (the slant then in pixels per row); one core, the
+// 100-megapixel print.
 void SlantedComposition(benchmark::State &state)
 {
     const double slants[] = {1.0, 1.0 / 3, 0.183, -0.25, 0.0, 2.5};
     const int sw = 2 * kPictureWidth, sh = kPictureHeight;
     const std::vector<unsigned> source = MakePair();
     std::vector<unsigned> out((size_t)kOutWidth * kOutHeight, 1u);
-    ComposeSettings s = {17.33, kOutWidth, kOutHeight, 2, 2, 0, 0, 0, 0, 0};
-    s.slant = slants[state.range(0)];
+    ComposeSettings s = {17.33, kOutWidth, kOutHeight, 2, 2, 0, 0, 0, 0, (int)state.range(2)};
+    (s.print ? s.printSlant : s.slant) = slants[state.range(0)];
     s.bgr = (int)state.range(1);
     PrintPlan plan;
     if (PreparePrint(source.data(), sw, sh, s, 1, &plan) != 0) {
@@ -130,13 +131,14 @@ void SlantedComposition(benchmark::State &state)
         benchmark::ClobberMemory();
     }
     ReportPixelWork(state, (long long)kOutWidth * kOutHeight, (long long)kOutWidth * kOutHeight * 4, start);
-    state.counters["slant"] = s.slant;
+    state.counters["slant"] = s.print ? s.printSlant : s.slant;
     FreePrintPlan(&plan);
 }
 
 BENCHMARK(SlantedComposition)
-    ->ArgsProduct({{0, 1, 2, 3, 4, 5}, {0, 1}})
-    ->ArgNames({"slant", "bgr"})
+    ->ArgsProduct({{0, 1, 2, 3, 4, 5}, {0, 1}, {0}})
+    ->ArgsProduct({{4, 0, 1, 3}, {0}, {1}})
+    ->ArgNames({"slant", "bgr", "print"})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(3);

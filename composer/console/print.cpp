@@ -88,7 +88,10 @@ void ComposeGroup(const PrintPlan &plan, int j, unsigned *samples, unsigned *row
 long long PrintSourceRow(const PrintPlan &plan, int y) { return (long long)y * plan.sourceHeight / plan.settings.height; }
 
 // Entries further on in the views that print row y reads.
-long long PrintRowShift(const PrintPlan &plan, int y) { return RowViewShift(plan.settings.printSlant, plan.settings.height, y); }
+long long PrintRowShift(const PrintPlan &plan, int y)
+{
+    return RowViewShift(plan.settings.printSlant, plan.settings.height, y);
+}
 
 // Row y of the print mode: pixel x is pixel (x, y) of picture views[x +
 // shift] resampled to Width x Height (black where the view is not a
@@ -210,7 +213,8 @@ int PrepareBandedPrint(int sourceWidth, int sourceHeight, const ComposeSettings 
     // Views that show a picture: below both counts; the rest are black.
     plan->planes = s.picNum < s.viewNum ? s.picNum : s.viewNum;
     // Every row reads Width (3 x Width) entries from its shift on.
-    const long long shifts = s.print ? MaxRowViewShift(s.printSlant, s.height) : MaxRowViewShift(s.slant, 3 * plan->groups);
+    const long long shifts =
+        s.print ? MaxRowViewShift(s.printSlant, s.height) : MaxRowViewShift(s.slant, 3 * plan->groups);
     const long long entriesWanted = (s.print ? s.width : 3LL * s.width) + shifts;
     if (entriesWanted > 0x7FFFFFFFLL) {
         FreePrintPlan(plan);

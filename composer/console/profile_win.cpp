@@ -17,7 +17,8 @@ int ReadProfileFile(const wchar_t *path, ProfileEntry *entries, int *count)
     const DWORD attributes = GetFileAttributesW(path);
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
         return Report(EXIT_BAD_COMMAND_LINE, "cannot read the profile %s: it is a folder", name.c_str());
-    HANDLE file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE file =
+        CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
         const DWORD error = GetLastError();
         const int missing = error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
@@ -41,7 +42,8 @@ int ReadProfileFile(const wchar_t *path, ProfileEntry *entries, int *count)
     CloseHandle(file);
     if (failed) return Report(EXIT_BAD_COMMAND_LINE, "cannot read the profile %s: a read failed", name.c_str());
     char message[400];
-    const int code = ReadProfileEntries(text.data(), text.size(), name.c_str(), entries, count, message, sizeof message);
+    const int code =
+        ReadProfileEntries(text.data(), text.size(), name.c_str(), entries, count, message, sizeof message);
     if (code) std::fprintf(stderr, "%s\n", message);
     return code;
 }

@@ -53,8 +53,8 @@ int TakeQuilt(const wchar_t *option, const wchar_t *value, int *quiltCols, int *
     const wchar_t *x = value ? std::wcspbrk(value, L"xX") : nullptr;
     wchar_t first[16] = {};
     if (x && x - value < 15) std::wcsncpy(first, value, (size_t)(x - value));
-    if (!x || x - value >= 15 || ReadIntArgument(first, &cols) != NUMBER_READ || ReadIntArgument(x + 1, &rows) != NUMBER_READ ||
-        cols < 1 || rows < 1 || cols > MAX_QUILT_SIDE || rows > MAX_QUILT_SIDE) {
+    if (!x || x - value >= 15 || ReadIntArgument(first, &cols) != NUMBER_READ ||
+        ReadIntArgument(x + 1, &rows) != NUMBER_READ || cols < 1 || rows < 1 || cols > MAX_QUILT_SIDE || rows > MAX_QUILT_SIDE) {
         char detail[80];
         std::snprintf(detail, sizeof detail, "is not COLSxROWS of 1 to %d each", (int)MAX_QUILT_SIDE);
         return RefuseOptionValue(message, size, option, value, detail);

@@ -195,7 +195,11 @@ int FinishSynthesis(ComposeJob &j, int picturesGiven, char *message, size_t size
         return EXIT_BAD_COMMAND_LINE;
     }
     const char *fault = nullptr;
-    if (v.depthFile && (j.inputCount != 1 || (picturesGiven && j.settings.picNum != 1)))
+    if (j.kind == JOB_CALIBRATE || j.quiltCols)
+        fault = "zulcompose: --synthesize makes the views from a stereo pair: not with --calibrate or --quilt";
+    else if (j.kind != JOB_COMPOSE)
+        fault = "zulcompose: --synthesize needs PAIR and OUT (see --help)";
+    else if (v.depthFile && (j.inputCount != 1 || (picturesGiven && j.settings.picNum != 1)))
         fault = "zulcompose: --depth goes with one picture (and its depth map as FILE)";
     else if (!v.depthFile && (j.inputCount > 2 || (j.inputCount == 1 && j.settings.picNum != 2)))
         fault = "zulcompose: --synthesize makes the views from a stereo pair: one file of the two side by side, "

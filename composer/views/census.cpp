@@ -2,6 +2,8 @@
 // stage that runs over threads.
 #include <algorithm>
 #include <atomic>
+#include <exception>
+#include <mutex>
 #include <thread>
 
 #include "composer/views/disparity.h"
@@ -13,8 +15,19 @@ void ForEachPiece(int threads, int count, int piece, const std::function<void(in
     if (piece < 1) piece = 1;
     const int pieces = (count + piece - 1) / piece;
     std::atomic<int> next(0);
+    // A piece that fails (no memory for its buffers) stops the others from
+    // starting new pieces; its exception is thrown again on the caller's
+    // thread once all have ended.
+    std::mutex failing;
+    std::exception_ptr failure;
     auto run = [&] {
-        for (int p; (p = next.fetch_add(1)) < pieces;) work(p * piece, std::min(count, (p + 1) * piece));
+        try {
+            for (int p; (p = next.fetch_add(1)) < pieces;) work(p * piece, std::min(count, (p + 1) * piece));
+        } catch (...) {
+            next.store(pieces);
+            std::lock_guard<std::mutex> hold(failing);
+            if (!failure) failure = std::current_exception();
+        }
     };
     int helpers = std::min(threads, pieces) - 1;
     if (helpers > DISPARITY_MAX_THREADS - 1) helpers = DISPARITY_MAX_THREADS - 1;
@@ -29,6 +42,7 @@ void ForEachPiece(int threads, int count, int piece, const std::function<void(in
     }
     run();
     for (int t = 0; t < running; ++t) started[t].join();
+    if (failure) std::rethrow_exception(failure);
 }
 
 void GreyOf(const StereoPicture &picture, std::vector<uint8_t> *grey, int threads)

@@ -18,7 +18,8 @@
 // work(begin, end) over [0, count) in pieces of `piece`, on up to `threads`
 // threads (the caller's one of them).  The pieces are the same whatever the
 // number of threads, so work that writes only its own piece's results gives
-// the same output for any thread count.
+// the same output for any thread count.  What a piece throws is thrown
+// again here.
 void ForEachPiece(int threads, int count, int piece, const std::function<void(int, int)> &work);
 
 // The sum of the channels' differences of two 0x00RRGGBB words, 0..765.

@@ -17,6 +17,7 @@ import shutil
 import struct
 import subprocess
 import sys
+import zlib
 
 try:
     from PIL import Image
@@ -88,6 +89,33 @@ def plain_rgb16(src, dst):
         f.write(header + bytes(info) + pixels)
 
 
+def few_colours_bmp(src, dst):
+    """An 8-bit BMP whose colour table is cut to 16 entries: its other
+    indices name no colour."""
+    with open(src, "rb") as f:
+        data = bytearray(f.read())
+    struct.pack_into("<I", data, 46, 16)
+    with open(dst, "wb") as f:
+        f.write(data)
+
+
+def few_colours_png(src, dst):
+    """A palette PNG whose colour table is cut to 16 entries (its check made
+    right): its other indices name no colour."""
+    with open(src, "rb") as f:
+        data = f.read()
+    out, at = bytearray(data[:8]), 8
+    while at < len(data):
+        length = struct.unpack(">I", data[at:at + 4])[0]
+        kind, body = data[at + 4:at + 8], data[at + 8:at + 8 + length]
+        if kind == b"PLTE":
+            body = body[:48]
+        out += struct.pack(">I", len(body)) + kind + body + struct.pack(">I", zlib.crc32(kind + body) & 0xFFFFFFFF)
+        at += 12 + length
+    with open(dst, "wb") as f:
+        f.write(out)
+
+
 def main():
     global WIDTH, HEIGHT
     folder = sys.argv[1]
@@ -133,6 +161,7 @@ def main():
     magick([rgb, "-define", "bmp:subtype=RGB565"], "BMP:" + path("im_565.bmp")); ours("im_565.bmp")
     magick([rgb, "-define", "bmp:subtype=RGB555"], "BMP:" + path("im_555.bmp")); ours("im_555.bmp")
     plain_rgb16(path("im_555.bmp"), path("plain_555.bmp")); ours("plain_555.bmp")
+    few_colours_bmp(path("pil_8.bmp"), path("few_colours.bmp")); ours("few_colours.bmp")
     # Layouts the codec cannot read, which the reader takes (alpha unread).
     magick([master, "-define", "bmp:subtype=ARGB1555"], "BMP:" + path("im_1555.bmp")); beyond("im_1555.bmp")
     magick([master, "-define", "bmp:subtype=ARGB4444"], "BMP:" + path("im_4444.bmp")); beyond("im_4444.bmp")
@@ -160,6 +189,7 @@ def main():
                 "-define", "png:bit-depth=%d" % depth], "PNG:" + path("im_grey%d.png" % depth)); ours("im_grey%d.png" % depth)
         magick([rgb, "-colors", str(1 << depth), "-define", "png:color-type=3", "-define", "png:bit-depth=%d" % depth],
                "PNG:" + path("im_palette%d.png" % depth)); ours("im_palette%d.png" % depth)
+    few_colours_png(path("pil_palette.png"), path("few_colours.png")); ours("few_colours.png")
     magick([rgb, "-interlace", "PNG"], "PNG24:" + path("im_interlaced_rgb.png")); ours("im_interlaced_rgb.png")
     magick([master, "-interlace", "PNG"], "PNG32:" + path("im_interlaced_rgba.png")); ours("im_interlaced_rgba.png")
     magick([rgb, "-colors", "4", "-interlace", "PNG", "-define", "png:bit-depth=2", "-define", "png:color-type=3"],
@@ -222,6 +252,13 @@ def main():
                     like(name, "tiffcp_%s_%s_strips.tif" % (kind, compression.replace(":", "p")))
                 else:
                     ours(name)
+    # An extra sample of unspecified meaning; 16-bit min-is-white (tags changed by tiffset).
+    shutil.copyfile(path("pil_rgba_raw.tif"), path("tiffset_extra_unspecified.tif"))
+    subprocess.run(["tiffset", "-s", "338", "1", "0", path("tiffset_extra_unspecified.tif")], check=True)
+    ours("tiffset_extra_unspecified.tif")
+    shutil.copyfile(path("im_16_grey_msb.tif"), path("tiffset_minwhite16.tif"))
+    subprocess.run(["tiffset", "-s", "262", "0", path("tiffset_minwhite16.tif")], check=True)
+    ours("tiffset_minwhite16.tif")
     # Two pages: the first is read.
     subprocess.run(["tiffcp", path("pil_rgb_tiff_lzw.tif"), path("pil_grey_raw.tif"),
                     path("two_pages.tif")], check=True); ours("two_pages.tif")

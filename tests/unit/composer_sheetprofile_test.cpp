@@ -42,15 +42,16 @@ Parsed ParseWith(const std::string &text, std::vector<const wchar_t *> args)
     Read r = ReadText(text);
     EXPECT_EQ(r.result, 0) << r.message;
     char message[300] = "unset";
-    p.result = ParseComposeCommandLineWithProfile((int)args.size(), args.data(), r.entries.data(), (int)r.entries.size(),
-                                                  "sheet.txt", &p.job, message, sizeof message);
+    p.result = ParseComposeCommandLineWithProfile((int)args.size(), args.data(), r.entries.data(),
+                                                  (int)r.entries.size(), "sheet.txt", &p.job, message, sizeof message);
     p.message = message;
     return p;
 }
 
 TEST(SheetProfile, LinesAreKeysAndValuesWithCommentsAndBlanksSkipped)
 {
-    Read r = ReadText("# tuned on the office monitor\r\n\n  pitch = 17.5\nslant=1/3\r\n\t subpixels =  bgr  \nviews = 5");
+    Read r =
+        ReadText("# tuned on the office monitor\r\n\n  pitch = 17.5\nslant=1/3\r\n\t subpixels =  bgr  \nviews = 5");
     ASSERT_EQ(r.result, 0) << r.message;
     ASSERT_EQ(r.entries.size(), 4u);
     EXPECT_STREQ(r.entries[0].key, "pitch");

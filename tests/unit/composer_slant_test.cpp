@@ -97,7 +97,8 @@ std::vector<unsigned> ModelSlantedPrint(const std::vector<Picture> &pictures, co
         for (int x = 0; x < p.width; ++x) {
             const int v = ViewAt(table, x + e + Moved(slant, p.height, y), p);
             if (v >= 0 && v < (int)pictures.size())
-                out[(size_t)x + (size_t)y * p.width] = ModelResampled(pictures[(size_t)v], p.width, p.height, p.aa, x, y);
+                out[(size_t)x + (size_t)y * p.width] =
+                    ModelResampled(pictures[(size_t)v], p.width, p.height, p.aa, x, y);
         }
     return out;
 }
@@ -120,7 +121,8 @@ std::vector<Picture> PicturesOfStrip(const std::vector<unsigned> &strip, int cou
     for (int v = 0; v < count; ++v) {
         Picture pic{width, height, {}};
         for (int y = 0; y < height; ++y)
-            for (int x = 0; x < width; ++x) pic.pixels.push_back(strip[(size_t)(v * width + x) + (size_t)y * count * width]);
+            for (int x = 0; x < width; ++x)
+                pic.pixels.push_back(strip[(size_t)(v * width + x) + (size_t)y * count * width]);
         pictures.push_back(pic);
     }
     return pictures;
@@ -168,7 +170,8 @@ TEST(SlantedLens, EverySlantAndSubPixelOrderFollowsTheModel)
             for (Params p : kCases) {
                 SCOPED_TRACE(Describe(p, slant, bgr));
                 std::vector<unsigned> out((size_t)p.width * p.height, 0xDEADBEEFu);
-                ASSERT_EQ(ComposeStreamed(strip.data(), count * width, height, Settings(p, slant, bgr, 0), out.data()), 0);
+                const ComposeSettings s = Settings(p, slant, bgr, 0);
+                ASSERT_EQ(ComposeStreamed(strip.data(), count * width, height, s, out.data()), 0);
                 EXPECT_EQ(Mismatches(out, ModelSlanted(strip, count * width, height, p, slant, bgr)), 0);
             }
 }

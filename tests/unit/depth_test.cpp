@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 
@@ -233,6 +234,26 @@ TEST(Depth, CostsTheSameWithTheProcessorsBitCount)
         // which lies outside unless minDisparity <= 0.
         const int expected = minDisparity <= 0 ? __builtin_popcountll(~right[-minDisparity]) : MATCH_OUTSIDE_COST;
         EXPECT_EQ(plain[0], expected) << minDisparity;
+    }
+}
+
+TEST(Depth, APieceWithoutMemoryReachesTheCaller)
+{
+    // Memory for a piece's buffers can run out on any thread: the estimation
+    // must end with its own result, not with the process.
+    for (int threads : {1, 4}) {
+        std::atomic<int> done(0);
+        bool caught = false;
+        try {
+            ForEachPiece(threads, 400, 1, [&](int from, int) {
+                if (from == 37) throw std::bad_alloc();
+                ++done;
+            });
+        } catch (const std::bad_alloc &) {
+            caught = true;
+        }
+        EXPECT_TRUE(caught) << threads << " threads";
+        EXPECT_LT(done.load(), 400) << threads << " threads";
     }
 }
 

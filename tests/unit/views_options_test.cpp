@@ -98,6 +98,11 @@ TEST(SynthesisOptions, BadUsesGiveOneLineAndExitCodeOne)
          "zulcompose: --save-depth: d.tif must end in .png"},
         {{L"--pitch-test", L"t.png", L"--from", L"6", L"--to", L"7", L"--step", L"1", L"--synthesize", L"4"},
          "zulcompose: --synthesize is not an option of --pitch-test"},
+        {{L"--calibrate", L"c.png", L"--synthesize", L"4"},
+         "zulcompose: --synthesize makes the views from a stereo pair: not with --calibrate or --quilt"},
+        {{L"q.png", L"o.png", L"--quilt", L"2x1", L"--synthesize", L"4"},
+         "zulcompose: --synthesize makes the views from a stereo pair: not with --calibrate or --quilt"},
+        {{L"--save-profile", L"p.txt", L"--synthesize", L"4"}, "zulcompose: --synthesize needs PAIR and OUT (see --help)"},
     };
     for (const Case &c : cases) {
         const Parsed p = Parse(c.args);

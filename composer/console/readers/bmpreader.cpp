@@ -130,7 +130,8 @@ int ReadBmpHeader(RowReader *r, BmpState *s, ReaderOutcome *o)
         unsigned char table[256 * 4];
         if (!ReadFileAt(r, at, table, (size_t)(count * entryBytes)))
             return Refuse(o, READER_TRUNCATED, "it ends inside its colour table");
-        for (int i = 0; i < 256; ++i) s->palette[i] = OpaqueWord(0, 0, 0);
+        // Indices past the table draw as nothing, as the codec draws them.
+        for (int i = 0; i < 256; ++i) s->palette[i] = 0;
         for (int i = 0; i < count; ++i) {
             const unsigned char *e = table + i * entryBytes;
             s->palette[i] = OpaqueWord(e[2], e[1], e[0]);

@@ -105,7 +105,8 @@ int ReadPngHeader(RowReader *r, PngState *s, ReaderOutcome *o)
 // transparency; the data then stands at its first chunk.
 int ReadChunksBeforeData(RowReader *r, PngState *s, ReaderOutcome *o)
 {
-    for (int i = 0; i < 256; ++i) s->palette[i] = OpaqueWord(0, 0, 0);
+    // Indices past the colour table draw as nothing, as the codec draws them.
+    for (int i = 0; i < 256; ++i) s->palette[i] = 0;
     unsigned char rgb[768] = {}, alpha[256];
     int paletteCount = 0;
     long long at = 8 + 12 + 13;

@@ -177,8 +177,9 @@ int LayoutOf(RowReader *r, TiffState *s, const Tags &t, ReaderOutcome *o)
     s->photometric = (int)p;
     s->compression = (int)t.compression;
     s->predictor = (int)t.predictor;
-    s->alpha = t.samples > colours ? (t.extra == 1 ? ALPHA_ASSOCIATED : t.extra == 2 ? ALPHA_UNASSOCIATED : ALPHA_NONE)
-                                   : ALPHA_NONE;
+    // An extra sample is alpha, associated or not; the codec takes one of
+    // unspecified meaning as unassociated alpha too.
+    s->alpha = t.samples > colours ? (t.extra == 1 ? ALPHA_ASSOCIATED : ALPHA_UNASSOCIATED) : ALPHA_NONE;
     s->pixelBytes = (size_t)t.samples * (size_t)(t.bits / 8);
     s->rowBytes = (size_t)t.width * s->pixelBytes;
     if (!t.hasOffsets) return Refuse(o, READER_MALFORMED, "it has no strips");
