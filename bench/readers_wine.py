@@ -155,7 +155,8 @@ def main():
         for src in ["pair.tif", "pair.bmp"]:
             for out in ["print.tif", "print.bmp"]:
                 seconds, peak = vips_print(src, out, work)
-                print(f"  {'vips (peer)':15s} {src:9s} -> {out:9s} process {seconds:5.2f} s, peak {peak:.0f} MiB")
+                print(f"  {'vips (peer)':15s} {src:9s} -> {out:9s} " +
+                      (f"process {seconds:5.2f} s, peak {peak:.0f} MiB" if seconds < 1e30 else "failed"))
     else:
         print("  vips not installed (apt-get install libvips-tools): the peer is skipped")
 
