@@ -8,7 +8,14 @@ Wine (not a test: it asserts nothing, it prints figures):
   print      the 100-megapixel print (12000 x 8334, print mode) from the
              uncompressed TIFF and BMP pair to TIFF and BMP: seconds of the
              whole process and those zulcompose reports (best of five runs),
-             beside a copy of the output file (best of five)
+             beside a copy of the output file and a copy made durable with
+             fsync as zulcompose's save is (best of five each), and the start-up
+             of the Wine process alone (zulcompose.exe --help); the Wine server
+             is kept running meanwhile (wineserver -p), so that no run pays
+             for starting it
+  peer       vips (Debian's libvips-tools, when installed) doing the like job
+             on the same pair: a nearest-neighbour resize to the print size
+             saved to the same format, its seconds and peak memory
   memory     peak resident memory of the run (/usr/bin/time -v) for prints of
              16 megapixels to 1 gigapixel from the TIFF pair, and of the 100 MP
              print from every source format
@@ -63,14 +70,42 @@ def run_timed(cmd, cwd):
     return result.returncode, seconds, int(peak.group(1)) if peak else -1, float(own.group(1)) if own else -1
 
 
-def copy_seconds(path):
+def copy_seconds(path, durable=False):
+    """Best of five copies of path; durable ones end with an fsync of the
+    copy, as zulcompose flushes the file it writes before renaming it."""
     best = 1e30
     for _ in range(5):
         start = time.perf_counter()
         shutil.copyfile(path, path + ".copy")
+        if durable:
+            with open(path + ".copy", "rb+") as copy:
+                os.fsync(copy.fileno())
         best = min(best, time.perf_counter() - start)
         os.remove(path + ".copy")
     return best
+
+
+def start_up_seconds(exe, work):
+    """Best of five whole runs of the Wine process that do no work."""
+    best = 1e30
+    for _ in range(5):
+        code, seconds, _, _ = run_timed([WINE_RUN, exe, "--help"], work)
+        best = min(best, seconds)
+    return best
+
+
+def vips_print(src, out, work):
+    """Best of five vips runs of the like job: src resized to the print size
+    (nearest neighbour) and saved as out; seconds and peak MiB."""
+    best, peak = 1e30, 0
+    for _ in range(5):
+        code, seconds, kb, _ = run_timed(["vips", "resize", src, out, "1.5", "--vscale", str(8334 / 2778),
+                                          "--kernel", "nearest"], work)
+        if code == 0:
+            best, peak = min(best, seconds), max(peak, kb)
+    if os.path.exists(os.path.join(work, out)):
+        os.remove(os.path.join(work, out))
+    return best, peak / 1024
 
 
 def main():
@@ -80,6 +115,10 @@ def main():
         exes["codec (before)"] = os.path.abspath(sys.argv[sys.argv.index("--before") + 1])
     os.makedirs(work, exist_ok=True)
     sources = make_sources(work)
+    # The server stays up 30 s past its last client, then ends by itself.
+    prefix = os.environ.get("WINEPREFIX", os.path.join(HERE, "..", "build", "wineprefix"))
+    subprocess.run(["wineserver", "-p", "30"], env=dict(os.environ, WINEPREFIX=prefix), stdin=subprocess.DEVNULL,
+                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 
     print("decoding the 2 x 4000 x 2778 pair (22 MP), ms, best of 3:")
     gui = os.path.join(build, "tests", "gui", "gui_tests.exe")
@@ -96,6 +135,7 @@ def main():
             print(f"  {name:18s} {out!r}")
 
     print("the 100 MP print (12000 x 8334, --print), s, best of 5 whole runs, beside a copy of the output:")
+    print(f"  Wine start-up alone (zulcompose.exe --help): {start_up_seconds(exes['streamed'], work):5.2f} s")
     for label, exe in exes.items():
         for src in ["pair.tif", "pair.bmp"]:
             for out in ["print.tif", "print.bmp"]:
@@ -106,9 +146,19 @@ def main():
                     if code == 0:
                         best, best_own = min(best, seconds), min(best_own, own)
                 copy = copy_seconds(os.path.join(work, out))
+                durable = copy_seconds(os.path.join(work, out), durable=True)
                 print(f"  {label:15s} {src:9s} -> {out:9s} process {best:5.2f} s, its own {best_own:5.2f} s, "
-                      f"copy {copy:5.2f} s ({best_own / copy:.1f} x)")
+                      f"copy {copy:5.2f} s ({best_own / copy:.1f} x), copy + fsync {durable:5.2f} s "
+                      f"({best_own / durable:.1f} x)")
                 os.remove(os.path.join(work, out))
+    if shutil.which("vips"):
+        for src in ["pair.tif", "pair.bmp"]:
+            for out in ["print.tif", "print.bmp"]:
+                seconds, peak = vips_print(src, out, work)
+                print(f"  {'vips (peer)':15s} {src:9s} -> {out:9s} " +
+                      (f"process {seconds:5.2f} s, peak {peak:.0f} MiB" if seconds < 1e30 else "failed"))
+    else:
+        print("  vips not installed (apt-get install libvips-tools): the peer is skipped")
 
     print("peak memory, MiB (the whole 32-bit process under Wine):")
     for label, exe in exes.items():
