@@ -6,25 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "composer/console/cmdline.h"
+#include "cmdline_parse.h"
 #include "composer/console/cores.h"
 
 namespace {
-
-struct Parsed {
-    int result;
-    ComposeJob job;
-    std::string message;
-};
-
-Parsed Parse(std::vector<const wchar_t *> args)
-{
-    Parsed p;
-    char message[300] = "unset";
-    p.result = ParseComposeCommandLine((int)args.size(), args.data(), &p.job, message, sizeof message);
-    p.message = message;
-    return p;
-}
 
 TEST(ComposeCommandLine, DefaultsAreTheComposersAndEveryOptionSetsItsValue)
 {

@@ -6,24 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "composer/console/cmdline.h"
+#include "cmdline_parse.h"
 
 namespace {
-
-struct Parsed {
-    int result;
-    ComposeJob job;
-    std::string message;
-};
-
-Parsed Parse(std::vector<const wchar_t *> args)
-{
-    Parsed p;
-    char message[300] = "unset";
-    p.result = ParseComposeCommandLine((int)args.size(), args.data(), &p.job, message, sizeof message);
-    p.message = message;
-    return p;
-}
 
 TEST(SynthesisOptions, SynthesizeComposesItsViewsAsPicturesAndEveryOptionSetsItsValue)
 {
