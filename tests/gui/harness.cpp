@@ -370,6 +370,18 @@ bool SetRealKeyState(UINT vk, bool down, HWND seenBy)
     return false;
 }
 
+bool WithRealKeyHeld(UINT vk, HWND hwnd, const std::function<void()> &action)
+{
+    bool heldThroughout = false;
+    for (int attempt = 0; attempt < 5 && !heldThroughout; attempt++) {
+        if (!SetRealKeyState(vk, true, hwnd))
+            continue;
+        action();
+        OnThreadOf(hwnd, [&] { heldThroughout = GetKeyState(vk) < 0; });
+    }
+    return SetRealKeyState(vk, false, hwnd) && heldThroughout;
+}
+
 bool WaitRealInputHandled(HWND hwnd)
 {
     return SetRealKeyState(VK_SHIFT, true, hwnd) && SetRealKeyState(VK_SHIFT, false, hwnd);

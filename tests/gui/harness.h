@@ -106,6 +106,14 @@ const DWORD kAt = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
 // is repeated until the state shows; false when it never did.
 bool SetRealKeyState(UINT vk, bool down, HWND seenBy = nullptr);
 
+// Runs action while the real key vk is held as the thread of hwnd sees it,
+// then releases the key.  Wine may drop the injected key at any moment (a
+// focus or pointer event from the X server resynchronises the keyboard), so
+// the key is checked again after the action, and key and action are
+// repeated while it was lost: action must be safe to run again.  True when
+// the key was held from before the action to after it.
+bool WithRealKeyHeld(UINT vk, HWND hwnd, const std::function<void()> &action);
+
 // True when bringForward() makes window the foreground window after the
 // control window was brought forward.  Foreground changes travel through the
 // X server, where the focus event of an earlier change can overtake a later
