@@ -22,6 +22,15 @@
 // again here.
 void ForEachPiece(int threads, int count, int piece, const std::function<void(int, int)> &work);
 
+// work(chunk, step) for every chunk in [0, chunks) and step in [0, steps),
+// on up to `threads` threads: each after the chunk's step before it, the
+// chunk on its left's same step and the chunk on its right's step before
+// (a wavefront across neighbouring columns).  Work that writes only its own
+// chunk's results, and reads its neighbours' only as that order allows,
+// gives the same output for any thread count.  What work throws is thrown
+// again here.
+void ForEachWavefront(int threads, int chunks, int steps, const std::function<void(int, int)> &work);
+
 // The sum of the channels' differences of two 0x00RRGGBB words, 0..765.
 inline int ColourDistance(uint32_t a, uint32_t b)
 {
@@ -76,16 +85,18 @@ struct SmoothnessPenalties {
 SmoothnessPenalties DefaultPenalties();
 
 // Sums of the costs aggregated along 8 directions (horizontal, vertical and
-// the two diagonals, both ways).
-void AggregateCosts(const uint8_t *costs, const uint8_t *grey, int width, int height, int count,
-                    const SmoothnessPenalties &penalties, uint16_t *sums, int threads);
+// the two diagonals, both ways) into sums, and the best disparity of every
+// left pixel from them into left (BestLeftDisparity).
+void AggregateCosts(const uint8_t *costs, const uint8_t *grey, int width, int height, int minDisparity, int count,
+                    const SmoothnessPenalties &penalties, uint16_t *sums, float *left, int threads);
 
-// Best disparity of every left pixel, and of every right pixel (right x
-// against left x + d), with a sub-pixel offset.  Left pixels whose best is
-// not clearly below the best away from it are NAN; right pixels are NAN only
-// where no left pixel meets them (the left-right check does the rest).
-void BestLeftDisparities(const uint16_t *sums, int width, int height, int minDisparity, int count, float *out,
-                         int threads);
+// The best disparity of a left pixel from its `count` sums, with a sub-pixel
+// offset; NAN when it is not clearly below the best away from it.
+float BestLeftDisparity(const uint16_t *sums, int count, int minDisparity);
+
+// The best disparity of every right pixel (right x against left x + d), with
+// a sub-pixel offset; NAN only where no left pixel meets it (the
+// left-right check does the rest).  Sums stay below 0x7fff.
 void BestRightDisparities(const uint16_t *sums, int width, int height, int minDisparity, int count, float *out,
                           int threads);
 

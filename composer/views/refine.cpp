@@ -19,39 +19,27 @@ float SubPixelOffset(unsigned before, unsigned best, unsigned after)
     return rise > 0 ? ((float)before - (float)after) / (2 * rise) : 0;
 }
 
-// The disparity index with the lowest sum among `count` sums read through
-// at(k) (k from kFrom to kTo - 1), with its sub-pixel offset; NAN when another
-// disparity, not beside it, costs nearly as little.
-template <class At>
-float BestOf(const At &at, int kFrom, int kTo, int minDisparity)
-{
-    if (kFrom >= kTo) return NAN;
-    // The least sum, then where it is, then the least away from it: three
-    // plain loops the compiler can vectorise where the sums lie in a row.
-    unsigned least = 0xffffffffu;
-    for (int k = kFrom; k < kTo; ++k) least = std::min(least, (unsigned)at(k));
-    int best = kFrom;
-    while ((unsigned)at(best) != least) ++best;
-    unsigned second = 0xffffffffu;
-    for (int k = kFrom; k < best - 1; ++k) second = std::min(second, (unsigned)at(k));
-    for (int k = best + 2; k < kTo; ++k) second = std::min(second, (unsigned)at(k));
-    if (second != 0xffffffffu && (second - least) * 100 < least * UNIQUENESS_PERCENT) return NAN;
-    const float offset = best > kFrom && best < kTo - 1 ? SubPixelOffset(at(best - 1), least, at(best + 1)) : 0;
-    return (float)(minDisparity + best) + offset;
-}
-
 } // namespace
 
-void BestLeftDisparities(const uint16_t *sums, int width, int height, int minDisparity, int count, float *out,
-                         int threads)
+float BestLeftDisparity(const uint16_t *sums, int count, int minDisparity)
 {
-    ForEachPiece(threads, height, 8, [&](int from, int to) {
-        for (int y = from; y < to; ++y)
-            for (int x = 0; x < width; ++x) {
-                const uint16_t *s = sums + ((size_t)y * width + x) * count;
-                out[(size_t)y * width + x] = BestOf([s](int k) { return s[k]; }, 0, count, minDisparity);
-            }
-    });
+    // The least sum, then where it first is, then the least away from it:
+    // three loops of 16-bit minima the compiler can vectorise (the sums
+    // stay below 0x7fff, so signed ones do).
+    const int16_t *__restrict s = (const int16_t *)sums;
+    int16_t least = 0x7fff;
+    for (int k = 0; k < count; ++k) least = std::min(least, s[k]);
+    int16_t best = 0x7fff;
+    for (int k = 0; k < count; ++k) {
+        const int16_t at = (int16_t)(k | (s[k] != least ? 0x7fff : 0));
+        best = std::min(best, at);
+    }
+    int16_t second = 0x7fff;
+    for (int k = 0; k < best - 1; ++k) second = std::min(second, s[k]);
+    for (int k = best + 2; k < count; ++k) second = std::min(second, s[k]);
+    if (second != 0x7fff && (second - least) * 100 < least * UNIQUENESS_PERCENT) return NAN;
+    const float offset = best > 0 && best < count - 1 ? SubPixelOffset(sums[best - 1], least, sums[best + 1]) : 0;
+    return (float)(minDisparity + best) + offset;
 }
 
 void BestRightDisparities(const uint16_t *sums, int width, int height, int minDisparity, int count, float *out,

@@ -291,8 +291,9 @@ TEST(Depth, AggregationFollowsEveryPathForAnyNumberOfThreads)
         const std::vector<int> reference = ReferenceSums(costs, grey, c.width, c.height, c.count, DefaultPenalties());
         for (int threads : {1, 2, 3, 8}) {
             std::vector<uint16_t> sums(costs.size());
-            AggregateCosts(costs.data(), grey.data(), c.width, c.height, c.count, DefaultPenalties(), sums.data(),
-                           threads);
+            std::vector<float> left((size_t)c.width * c.height);
+            AggregateCosts(costs.data(), grey.data(), c.width, c.height, 0, c.count, DefaultPenalties(), sums.data(),
+                           left.data(), threads);
             size_t wrong = 0;
             for (size_t i = 0; i < sums.size(); ++i) wrong += sums[i] != reference[i];
             EXPECT_EQ(wrong, 0u) << c.width << " x " << c.height << " x " << c.count << ", " << threads << " threads";
