@@ -13,12 +13,13 @@
 // chunks of columns in a wavefront, each chunk a row once its neighbours
 // have done what it reads.
 #include <algorithm>
+#include <cmath>
 
 #include "composer/views/matching.h"
 
 namespace {
 
-enum { PATH_FAR = 0x3fff };
+enum { PATH_FAR = 0x3fff, UNIQUENESS_PERCENT = 3 };
 
 // The jump penalty for each grey difference along the path.
 struct PenaltyTable {
@@ -49,12 +50,6 @@ struct PathStep {
     int16_t large;
     int16_t *out;
 };
-
-#if defined(__GNUC__)
-#define ZUL_ALWAYS_INLINE __attribute__((always_inline)) inline
-#else
-#define ZUL_ALWAYS_INLINE __forceinline
-#endif
 
 // Four paths stepped into one pixel, their sum stored (or added to the sums
 // when `adding`); leasts receives each path's smallest cost.
@@ -98,6 +93,30 @@ ZUL_ALWAYS_INLINE void StepFour(const uint8_t *__restrict c, int count, int16_t 
     leasts[3] = l3;
 }
 
+// The best disparity of a left pixel from its final sums, with its
+// sub-pixel offset; NAN when another disparity, not beside it, costs nearly
+// as little.
+ZUL_ALWAYS_INLINE float BestLeftDisparity(const uint16_t *sums, int count, int minDisparity)
+{
+    // The least sum, then where it first is, then the least away from it:
+    // three loops of 16-bit minima the compiler can vectorise (the sums
+    // stay below 0x7fff, so signed ones do).
+    const int16_t *__restrict s = (const int16_t *)sums;
+    int16_t least = 0x7fff;
+    for (int k = 0; k < count; ++k) least = std::min(least, s[k]);
+    int16_t best = 0x7fff;
+    for (int k = 0; k < count; ++k) {
+        const int16_t at = (int16_t)(k | (s[k] != least ? 0x7fff : 0));
+        best = std::min(best, at);
+    }
+    int16_t second = 0x7fff;
+    for (int k = 0; k < best - 1; ++k) second = std::min(second, s[k]);
+    for (int k = best + 2; k < count; ++k) second = std::min(second, s[k]);
+    if (second != 0x7fff && (second - least) * 100 < least * UNIQUENESS_PERCENT) return NAN;
+    const float offset = best > 0 && best < count - 1 ? SubPixelOffset(sums[best - 1], least, sums[best + 1]) : 0;
+    return (float)(minDisparity + best) + offset;
+}
+
 // Path costs kept between pixels: of a row for the three paths that come
 // from the row before (two rows, by the parity of y); the horizontal path's
 // at each chunk's last pixel, for the chunk after it (also by parity), and
@@ -139,7 +158,7 @@ struct Sweep {
 // horizontal path comes from the chunk before in the sweep's direction,
 // the others from row y - dir at x - dir, x and x + dir.
 template <int dir>
-void SweepChunkRow(const Sweep &s, int c, int y)
+ZUL_ALWAYS_INLINE void SweepChunkRow(const Sweep &s, int c, int y)
 {
     PathStore &p = *s.store;
     const int w = s.width, from = s.ChunkStart(c), to = s.ChunkStart(c + 1);
@@ -152,7 +171,7 @@ void SweepChunkRow(const Sweep &s, int c, int y)
     PathStep steps[4];
     steps[0].prev = entered ? p.Edge(c - dir, y) : p.zero.data();
     steps[0].least = entered ? p.EdgeLeast(c - dir, y) : 0;
-    int16_t leasts[4];
+    int16_t leasts[4] = {};
     for (int x = first; x != end; x += dir) {
         // Along the row.
         const int xp = x - dir;
@@ -183,12 +202,38 @@ void SweepChunkRow(const Sweep &s, int c, int y)
     p.EdgeLeast(c, y) = leasts[0];
 }
 
+template <int dir>
+void SweepChunkRowPlain(const Sweep &s, int c, int y)
+{
+    SweepChunkRow<dir>(s, c, y);
+}
+
+// The same in 256-bit vectors where the processor has them: sixteen
+// disparities an instruction instead of eight.
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+template <int dir>
+__attribute__((target("avx2"))) void SweepChunkRowWide(const Sweep &s, int c, int y)
+{
+    SweepChunkRow<dir>(s, c, y);
+}
+
+bool HasWideVectors() { return __builtin_cpu_supports("avx2"); }
+#else
+template <int dir>
+void SweepChunkRowWide(const Sweep &s, int c, int y)
+{
+    SweepChunkRow<dir>(s, c, y);
+}
+
+bool HasWideVectors() { return false; }
+#endif
+
 } // namespace
 
 SmoothnessPenalties DefaultPenalties() { return {12, 96, 8}; }
 
 void AggregateCosts(const uint8_t *costs, const uint8_t *grey, int width, int height, int minDisparity, int count,
-                    const SmoothnessPenalties &penalties, uint16_t *sums, float *left, int threads)
+                    const SmoothnessPenalties &penalties, uint16_t *sums, float *left, int threads, bool plain)
 {
     if (width <= 0 || height <= 0 || count <= 0) return;
     const PenaltyTable t = MakePenaltyTable(penalties);
@@ -198,7 +243,9 @@ void AggregateCosts(const uint8_t *costs, const uint8_t *grey, int width, int he
     const int chunks = std::min(width, threads > 1 ? 2 * threads : 1);
     PathStore store(width, count, chunks);
     const Sweep s = {costs, grey, width, height, count, minDisparity, chunks, &t, sums, left, &store};
-    ForEachWavefront(threads, chunks, height, [&](int c, int y) { SweepChunkRow<1>(s, c, y); });
-    ForEachWavefront(threads, chunks, height,
-                     [&](int c, int n) { SweepChunkRow<-1>(s, chunks - 1 - c, height - 1 - n); });
+    const bool wide = !plain && HasWideVectors();
+    auto down = wide ? SweepChunkRowWide<1> : SweepChunkRowPlain<1>;
+    auto up = wide ? SweepChunkRowWide<-1> : SweepChunkRowPlain<-1>;
+    ForEachWavefront(threads, chunks, height, [&](int c, int y) { down(s, c, y); });
+    ForEachWavefront(threads, chunks, height, [&](int c, int n) { up(s, chunks - 1 - c, height - 1 - n); });
 }

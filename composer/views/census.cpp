@@ -147,11 +147,6 @@ namespace {
 
 // One row of costs, the bits counted by Count (always inlined, so that the
 // caller's instruction set reaches Count).
-#if defined(__GNUC__)
-#define ZUL_ALWAYS_INLINE __attribute__((always_inline)) inline
-#else
-#define ZUL_ALWAYS_INLINE __forceinline
-#endif
 template <unsigned (*Count)(uint64_t)>
 ZUL_ALWAYS_INLINE void CostRow(const uint64_t *l, const uint64_t *r, int width, int minDisparity, int count,
                                uint8_t *costs)

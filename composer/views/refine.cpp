@@ -6,42 +6,6 @@
 
 #include "composer/views/matching.h"
 
-namespace {
-
-enum { UNIQUENESS_PERCENT = 3 };
-
-// Where between its neighbours the best match lies, from the two lines
-// through the best sum and its neighbours' (census costs grow about
-// linearly away from the match): -0.5 .. 0.5.
-float SubPixelOffset(unsigned before, unsigned best, unsigned after)
-{
-    const float rise = (float)std::max(before, after) - (float)best;
-    return rise > 0 ? ((float)before - (float)after) / (2 * rise) : 0;
-}
-
-} // namespace
-
-float BestLeftDisparity(const uint16_t *sums, int count, int minDisparity)
-{
-    // The least sum, then where it first is, then the least away from it:
-    // three loops of 16-bit minima the compiler can vectorise (the sums
-    // stay below 0x7fff, so signed ones do).
-    const int16_t *__restrict s = (const int16_t *)sums;
-    int16_t least = 0x7fff;
-    for (int k = 0; k < count; ++k) least = std::min(least, s[k]);
-    int16_t best = 0x7fff;
-    for (int k = 0; k < count; ++k) {
-        const int16_t at = (int16_t)(k | (s[k] != least ? 0x7fff : 0));
-        best = std::min(best, at);
-    }
-    int16_t second = 0x7fff;
-    for (int k = 0; k < best - 1; ++k) second = std::min(second, s[k]);
-    for (int k = best + 2; k < count; ++k) second = std::min(second, s[k]);
-    if (second != 0x7fff && (second - least) * 100 < least * UNIQUENESS_PERCENT) return NAN;
-    const float offset = best > 0 && best < count - 1 ? SubPixelOffset(sums[best - 1], least, sums[best + 1]) : 0;
-    return (float)(minDisparity + best) + offset;
-}
-
 void BestRightDisparities(const uint16_t *sums, int width, int height, int minDisparity, int count, float *out,
                          int threads)
 {

@@ -289,14 +289,33 @@ TEST(Depth, AggregationFollowsEveryPathForAnyNumberOfThreads)
         for (size_t i = 0; i < costs.size(); ++i) costs[i] = (uint8_t)(next() % 8 ? 20 + next() % 45 : next() % 6);
         for (uint8_t &g : grey) g = (uint8_t)(next() % 256);
         const std::vector<int> reference = ReferenceSums(costs, grey, c.width, c.height, c.count, DefaultPenalties());
-        for (int threads : {1, 2, 3, 8}) {
-            std::vector<uint16_t> sums(costs.size());
-            std::vector<float> left((size_t)c.width * c.height);
-            AggregateCosts(costs.data(), grey.data(), c.width, c.height, 0, c.count, DefaultPenalties(), sums.data(),
-                           left.data(), threads);
-            size_t wrong = 0;
-            for (size_t i = 0; i < sums.size(); ++i) wrong += sums[i] != reference[i];
-            EXPECT_EQ(wrong, 0u) << c.width << " x " << c.height << " x " << c.count << ", " << threads << " threads";
+        // The left's best, as the plain instructions find it on one thread.
+        std::vector<float> firstLeft;
+        for (int threads : {1, 2, 3, 8})
+            for (bool plain : {true, false}) {
+                std::vector<uint16_t> sums(costs.size());
+                std::vector<float> left((size_t)c.width * c.height);
+                AggregateCosts(costs.data(), grey.data(), c.width, c.height, -2, c.count, DefaultPenalties(),
+                               sums.data(), left.data(), threads, plain);
+                size_t wrong = 0;
+                for (size_t i = 0; i < sums.size(); ++i) wrong += sums[i] != reference[i];
+                EXPECT_EQ(wrong, 0u) << c.width << " x " << c.height << " x " << c.count << ", " << threads
+                                     << " threads" << (plain ? ", plain" : "");
+                if (firstLeft.empty()) firstLeft = left;
+                EXPECT_EQ(std::memcmp(left.data(), firstLeft.data(), left.size() * sizeof(float)), 0)
+                    << c.width << " x " << c.height << " x " << c.count << ", " << threads << " threads";
+            }
+        // The left's best is the cheapest of the final sums, within half a
+        // pixel, and NAN where a sum away from it is within 3 % of it.
+        for (size_t p = 0; p < firstLeft.size(); ++p) {
+            const int *sum = reference.data() + p * c.count;
+            const int best = (int)(std::min_element(sum, sum + c.count) - sum);
+            int rival = 1 << 30;
+            for (int k = 0; k < c.count; ++k)
+                if (std::abs(k - best) > 1) rival = std::min(rival, sum[k]);
+            const bool distinct = rival == 1 << 30 || (rival - sum[best]) * 100 >= sum[best] * 3;
+            EXPECT_EQ(std::isnan(firstLeft[p]), !distinct) << "pixel " << p;
+            if (distinct) EXPECT_NEAR(firstLeft[p], best - 2, 0.5) << "pixel " << p;
         }
     }
 }
