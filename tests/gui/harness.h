@@ -90,6 +90,10 @@ bool Activate(HWND hwnd);
 
 // Real input through SendInput, for keys that depend on Ctrl or Shift state:
 // brings hwnd to the foreground first.  modifiers: VK_CONTROL, VK_SHIFT or 0.
+// A key with a modifier reaches the window only with the modifier held as
+// the window's thread sees it (a stroke that lost it on the way is kept from
+// the window and sent again); RealKey then returns once that thread has
+// taken the key.
 void RealKey(HWND hwnd, UINT vk, UINT modifier = 0);
 void RealText(HWND hwnd, const std::wstring &text);
 // Real mouse click at client coordinates of hwnd.
