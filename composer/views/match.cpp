@@ -68,9 +68,7 @@ void MatchPair(const StereoPicture &l, const StereoPicture &r, int minDisparity,
     MakeMap(w, h, left);
     MakeMap(w, h, right);
     AggregateCosts(costs, greyLeft.data(), w, h, minDisparity, count, DefaultPenalties(), sums, left->values.data(),
-                   threads);
-    newCosts.reset();
-    BestRightDisparities(sums, w, h, minDisparity, count, right->values.data(), threads);
+                   right->values.data(), threads);
 }
 
 float CheckMaps(DisparityMap *left, DisparityMap *right, int threads)

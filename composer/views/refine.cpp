@@ -6,52 +6,6 @@
 
 #include "composer/views/matching.h"
 
-void BestRightDisparities(const uint16_t *sums, int width, int height, int minDisparity, int count, float *out,
-                         int threads)
-{
-    ForEachPiece(threads, height, 8, [&](int from, int to) {
-        // Right x's least sum so far and its disparity index, met left pixel
-        // by left pixel so the sums are read in the order they lie; kept
-        // from the right end (entry width - 1 - x), so that one left pixel's
-        // disparities meet them in order too.  Sums stay below 0x7fff.
-        std::vector<int16_t> least(width), index(width);
-        for (int y = from; y < to; ++y) {
-            const uint16_t *row = sums + (size_t)y * width * count;
-            std::fill(least.begin(), least.end(), (int16_t)0x7fff);
-            std::fill(index.begin(), index.end(), (int16_t)-1);
-            for (int x = 0; x < width; ++x) {
-                // Left x shows right x - d: inside for k in [x - minD - width + 1, x - minD].
-                const int kFrom = std::max(0, x - minDisparity - width + 1);
-                const int kTo = std::min(count, x - minDisparity + 1);
-                const uint16_t *__restrict s = row + (size_t)x * count;
-                int16_t *__restrict l = least.data() + width - 1 - x + minDisparity;
-                int16_t *__restrict i = index.data() + width - 1 - x + minDisparity;
-                for (int k = kFrom; k < kTo; ++k) {
-                    const int16_t v = (int16_t)s[k];
-                    const bool lower = v < l[k];
-                    l[k] = lower ? v : l[k];
-                    i[k] = lower ? (int16_t)k : i[k];
-                }
-            }
-            for (int x = 0; x < width; ++x) {
-                const int k = index[width - 1 - x];
-                float value = NAN;
-                if (k >= 0) {
-                    // The neighbours of the best: the same right pixel from
-                    // the left pixels beside, where they exist.
-                    const int xl = x + minDisparity + k;
-                    float offset = 0;
-                    if (k > 0 && k + 1 < count && xl + 1 < width && xl - 1 >= 0)
-                        offset = SubPixelOffset(row[(size_t)(xl - 1) * count + k - 1], row[(size_t)xl * count + k],
-                                                row[(size_t)(xl + 1) * count + k + 1]);
-                    value = (float)(minDisparity + k) + offset;
-                }
-                out[(size_t)y * width + x] = value;
-            }
-        }
-    });
-}
-
 void CheckLeftRight(DisparityMap *left, DisparityMap *right, float tolerance, int threads)
 {
     const int w = left->width, h = left->height;

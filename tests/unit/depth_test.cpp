@@ -290,19 +290,24 @@ TEST(Depth, AggregationFollowsEveryPathForAnyNumberOfThreads)
         for (uint8_t &g : grey) g = (uint8_t)(next() % 256);
         const std::vector<int> reference = ReferenceSums(costs, grey, c.width, c.height, c.count, DefaultPenalties());
         // The left's best, as the plain instructions find it on one thread.
-        std::vector<float> firstLeft;
+        std::vector<float> firstLeft, firstRight;
         for (int threads : {1, 2, 3, 8})
             for (bool plain : {true, false}) {
                 std::vector<uint16_t> sums(costs.size());
-                std::vector<float> left((size_t)c.width * c.height);
+                std::vector<float> left((size_t)c.width * c.height), right(left.size());
                 AggregateCosts(costs.data(), grey.data(), c.width, c.height, -2, c.count, DefaultPenalties(),
-                               sums.data(), left.data(), threads, plain);
+                               sums.data(), left.data(), right.data(), threads, plain);
                 size_t wrong = 0;
                 for (size_t i = 0; i < sums.size(); ++i) wrong += sums[i] != reference[i];
                 EXPECT_EQ(wrong, 0u) << c.width << " x " << c.height << " x " << c.count << ", " << threads
                                      << " threads" << (plain ? ", plain" : "");
-                if (firstLeft.empty()) firstLeft = left;
+                if (firstLeft.empty()) {
+                    firstLeft = left;
+                    firstRight = right;
+                }
                 EXPECT_EQ(std::memcmp(left.data(), firstLeft.data(), left.size() * sizeof(float)), 0)
+                    << c.width << " x " << c.height << " x " << c.count << ", " << threads << " threads";
+                EXPECT_EQ(std::memcmp(right.data(), firstRight.data(), right.size() * sizeof(float)), 0)
                     << c.width << " x " << c.height << " x " << c.count << ", " << threads << " threads";
             }
         // The left's best is the cheapest of the final sums, within half a
