@@ -109,18 +109,34 @@ namespace {
 
 // The weighted median of (value, weight) pairs in whole-pixel bins from
 // `low`: the bin where the weights pass half, then the weighted mean of the
-// values in that bin.
+// values in that bin.  Start before each median; bins a median has used are
+// listed without a branch (stamp: the median that last used a bin).
 struct MedianBins {
     std::vector<float> weight, weighted;
-    std::vector<int> used;
+    std::vector<int> used, stamp;
+    int count = 0, median = 0;
+    MedianBins(int bins, int samples) : weight(bins, 0), weighted(bins, 0), used(samples + 1), stamp(bins, 0) {}
+    void Start()
+    {
+        ++median;
+        count = 0;
+    }
+    void Add(int bin, float v, float w)
+    {
+        used[count] = bin;
+        count += stamp[bin] != median;
+        stamp[bin] = median;
+        weight[bin] += w;
+        weighted[bin] += w * v;
+    }
     float Take(float total)
     {
         // The bins between the lowest and the highest used, in order (the
         // unused ones weigh nothing).
         int low = used[0], high = used[0];
-        for (int b : used) {
-            low = std::min(low, b);
-            high = std::max(high, b);
+        for (int n = 0; n < count; ++n) {
+            low = std::min(low, used[n]);
+            high = std::max(high, used[n]);
         }
         float run = 0, result = 0;
         for (int b = low; b <= high; ++b) {
@@ -130,15 +146,8 @@ struct MedianBins {
                 break;
             }
         }
-        for (int b : used) weight[b] = weighted[b] = 0;
-        used.clear();
+        for (int n = 0; n < count; ++n) weight[used[n]] = weighted[used[n]] = 0;
         return result;
-    }
-    void Add(int bin, float v, float w)
-    {
-        if (weight[bin] == 0) used.push_back(bin);
-        weight[bin] += w;
-        weighted[bin] += w * v;
     }
 };
 
@@ -159,21 +168,24 @@ void WeightedMedian(DisparityMap *map, const StereoPicture &guide, const std::ve
     if (!(low <= high)) return;
     const int bins = (int)(high - low) + 2;
     static const LikenessTable likeness(24.0f);
+    // Every value's bin, worked out once.
+    std::vector<int> binOf(source.size());
+    for (size_t i = 0; i < source.size(); ++i) binOf[i] = (int)(source[i] - low);
+    const int span = 2 * radius / step + 1;   // samples a side
     ForEachPiece(threads, h, 8, [&](int from, int to) {
-        MedianBins m;
-        m.weight.assign(bins, 0);
-        m.weighted.assign(bins, 0);
+        MedianBins m(bins, span * span);
         for (int y = from; y < to; ++y)
             for (int x = 0; x < w; ++x) {
                 const size_t i = (size_t)y * w + x;
                 if (where && !(*where)[i]) continue;
                 const uint32_t centre = guide.pixels[i];
                 float total = 0;
+                m.Start();
                 for (int ny = std::max(0, y - radius); ny <= std::min(h - 1, y + radius); ny += step)
                     for (int nx = std::max(0, x - radius); nx <= std::min(w - 1, x + radius); nx += step) {
                         const size_t j = (size_t)ny * w + nx;
                         const float wt = likeness.weight[ColourDistance(centre, guide.pixels[j])];
-                        m.Add((int)(source[j] - low), source[j], wt);
+                        m.Add(binOf[j], source[j], wt);
                         total += wt;
                     }
                 map->values[i] = m.Take(total);
