@@ -104,7 +104,8 @@ void GreyOf(const StereoPicture &picture, std::vector<uint8_t> *grey, int thread
     ForEachPiece(threads, picture.height, 16, [&](int from, int to) {
         const uint32_t *__restrict in = picture.pixels;
         uint8_t *__restrict o = out;
-        for (size_t i = (size_t)from * picture.width; i < (size_t)to * picture.width; ++i) {
+        const size_t end = (size_t)to * picture.width;
+        for (size_t i = (size_t)from * picture.width; i < end; ++i) {
             const uint32_t p = in[i];
             o[i] = (uint8_t)((((p >> 16) & 255) * 77 + ((p >> 8) & 255) * 150 + (p & 255) * 29 + 128) >> 8);
         }
@@ -191,27 +192,11 @@ void CostRowPlain(const uint64_t *l, const uint64_t *r, int width, int minDispar
 
 // The same with the processor's population count, where it has one: the
 // costs are a third of the matching time without it.
-#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
-__attribute__((target("popcnt"))) inline unsigned CountInstruction(uint64_t v)
-{
-    return (unsigned)__builtin_popcountll(v);
-}
-
-__attribute__((target("popcnt"))) void CostRowCounted(const uint64_t *l, const uint64_t *r, int width,
-                                                      int minDisparity, int count, uint8_t *costs)
+ZUL_COUNT_TARGET void CostRowCounted(const uint64_t *l, const uint64_t *r, int width, int minDisparity, int count,
+                                     uint8_t *costs)
 {
     CostRow<CountInstruction>(l, r, width, minDisparity, count, costs);
 }
-
-bool HasCountInstruction() { return __builtin_cpu_supports("popcnt"); }
-#else
-void CostRowCounted(const uint64_t *l, const uint64_t *r, int width, int minDisparity, int count, uint8_t *costs)
-{
-    CostRowPlain(l, r, width, minDisparity, count, costs);
-}
-
-bool HasCountInstruction() { return false; }
-#endif
 
 } // namespace
 

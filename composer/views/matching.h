@@ -74,6 +74,19 @@ inline unsigned BitsSet(uint64_t v)
     return (unsigned)(v & 127);
 }
 
+// The processor's population count where it has one (BitsSet otherwise),
+// for functions compiled with ZUL_COUNT_TARGET, called only where
+// HasCountInstruction().
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+#define ZUL_COUNT_TARGET __attribute__((target("popcnt")))
+ZUL_COUNT_TARGET inline unsigned CountInstruction(uint64_t v) { return (unsigned)__builtin_popcountll(v); }
+inline bool HasCountInstruction() { return __builtin_cpu_supports("popcnt"); }
+#else
+#define ZUL_COUNT_TARGET
+inline unsigned CountInstruction(uint64_t v) { return BitsSet(v); }
+inline bool HasCountInstruction() { return false; }
+#endif
+
 // Census codes of a 9 x 7 window: bit set where the neighbour is darker
 // than the centre (borders repeat the edge pixels).
 void CensusCodes(const uint8_t *grey, int width, int height, uint64_t *codes, int threads);
