@@ -76,8 +76,8 @@ float CheckMaps(DisparityMap *left, DisparityMap *right, int threads)
     CheckLeftRight(left, right, CHECK_TOLERANCE, threads);
     const double pixels = (double)left->width * left->height;
     const int speckle = std::max(SPECKLE_LEAST_PIXELS, (int)(pixels * SPECKLE_PIXELS_PER_MP / 1e6));
-    RemoveSpeckles(left, 1.0f, speckle);
-    RemoveSpeckles(right, 1.0f, speckle);
+    // The two maps at once: the removal runs on one thread each.
+    ForEachPiece(threads, 2, 1, [&](int map, int) { RemoveSpeckles(map ? right : left, 1.0f, speckle); });
     size_t matched = 0;
     for (float v : left->values) matched += !std::isnan(v);
     return (float)matched / (float)left->values.size();
