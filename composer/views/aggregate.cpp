@@ -52,7 +52,8 @@ struct PathStep {
 };
 
 // Four paths stepped into one pixel, their sum stored (or added to the sums
-// when `adding`); leasts receives each path's smallest cost.
+// when `adding`); leasts receives each path's smallest cost and then the
+// smallest of the sums.
 template <bool adding>
 ZUL_ALWAYS_INLINE void StepFour(const uint8_t *__restrict c, int count, int16_t small, const PathStep *s,
                                 uint16_t *__restrict sum, int16_t *leasts)
@@ -64,7 +65,7 @@ ZUL_ALWAYS_INLINE void StepFour(const uint8_t *__restrict c, int count, int16_t 
     const int16_t b0 = s[0].least, b1 = s[1].least, b2 = s[2].least, b3 = s[3].least;
     const int16_t j0 = (int16_t)(b0 + s[0].large), j1 = (int16_t)(b1 + s[1].large);
     const int16_t j2 = (int16_t)(b2 + s[2].large), j3 = (int16_t)(b3 + s[3].large);
-    int16_t l0 = PATH_FAR, l1 = PATH_FAR, l2 = PATH_FAR, l3 = PATH_FAR;
+    int16_t l0 = PATH_FAR, l1 = PATH_FAR, l2 = PATH_FAR, l3 = PATH_FAR, l4 = 0x7fff;
     // Nothing read is written in this loop (the compiler cannot tell).
 #if defined(__GNUC__)
 #pragma GCC ivdep
@@ -85,26 +86,28 @@ ZUL_ALWAYS_INLINE void StepFour(const uint8_t *__restrict c, int count, int16_t 
         l1 = std::min(l1, n1);
         l2 = std::min(l2, n2);
         l3 = std::min(l3, n3);
-        sum[k] = (uint16_t)((adding ? sum[k] : 0) + n0 + n1 + n2 + n3);
+        const uint16_t total = (uint16_t)((adding ? sum[k] : 0) + n0 + n1 + n2 + n3);
+        sum[k] = total;
+        l4 = std::min(l4, (int16_t)total);
     }
     leasts[0] = l0;
     leasts[1] = l1;
     leasts[2] = l2;
     leasts[3] = l3;
+    leasts[4] = l4;
 }
 
 // The best disparity of a left pixel from its final sums, with its
 // sub-pixel offset; NAN when another disparity, not beside it, costs nearly
 // as little.
-ZUL_ALWAYS_INLINE float BestLeftDisparity(const uint16_t *sums, const int16_t *index, int count, int minDisparity)
+ZUL_ALWAYS_INLINE float BestLeftDisparity(const uint16_t *sums, int16_t least, const int16_t *index, int count,
+                                          int minDisparity)
 {
-    // The least sum, then where it first is, then the least away from it:
-    // three loops of 16-bit minima over all the disparities, which the
-    // compiler vectorises (the sums stay below 0x7fff, so signed minima do,
-    // and or-ing 0x7fff into a sum takes it out).  index[k] is k.
+    // Where the least sum first is, then the least away from it: loops of
+    // 16-bit minima over all the disparities, which the compiler vectorises
+    // (the sums stay below 0x7fff, so signed minima do, and or-ing 0x7fff
+    // into a sum takes it out).  index[k] is k.
     const int16_t *__restrict s = (const int16_t *)sums, *__restrict at = index;
-    int16_t least = 0x7fff;
-    for (int k = 0; k < count; ++k) least = std::min(least, s[k]);
     int16_t best = 0x7fff;
     for (int k = 0; k < count; ++k) best = std::min(best, (int16_t)(at[k] | (s[k] != least ? 0x7fff : 0)));
     const int16_t nearFrom = (int16_t)(best - 2), nearTo = (int16_t)(best + 2);
@@ -213,7 +216,7 @@ ZUL_ALWAYS_INLINE void SweepChunkRow(const Sweep &s, int c, int y)
     PathStep steps[4];
     steps[0].prev = entered ? p.Edge(c - dir, y) : p.zero.data();
     steps[0].least = entered ? p.EdgeLeast(c - dir, y) : 0;
-    int16_t leasts[4] = {};
+    int16_t leasts[5] = {};
     for (int x = first; x != end; x += dir) {
         // Along the row.
         const int xp = x - dir;
@@ -240,7 +243,8 @@ ZUL_ALWAYS_INLINE void SweepChunkRow(const Sweep &s, int c, int y)
         steps[0].least = leasts[0];
         for (int n = 0; n < 3; ++n) p.RowLeast(n, y, x) = leasts[n + 1];
         if (dir < 0)
-            s.left[(size_t)y * w + x] = BestLeftDisparity(s.sums + i, p.index.data(), s.count, s.minDisparity);
+            s.left[(size_t)y * w + x] =
+                BestLeftDisparity(s.sums + i, leasts[4], p.index.data(), s.count, s.minDisparity);
     }
     p.EdgeLeast(c, y) = leasts[0];
 }
