@@ -14,6 +14,7 @@ zul_sources(COMPOSER
   pitchtest.cpp
   pngwriter.cpp
   print.cpp
+  printbands.cpp
   profile.cpp
   quilt.cpp
   rowwriter.cpp
