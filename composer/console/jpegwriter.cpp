@@ -256,14 +256,22 @@ inline void PutWord(unsigned char *&at, unsigned w)
     at += 4;
 }
 
-// Appends length (up to 32) bits of value, which has none above them.
+// Appends length (1 to 32) bits of value, which has none above them, and
+// writes the whole bytes: eight bytes stored at once, kept as far as they
+// are whole, unless one of them is 0xFF (rare), which goes byte by byte.
 inline void PutBits(BitWriter &w, unsigned value, int length)
 {
     w.word = w.word << length | value;
     w.count += length;
-    if (w.count < 32) return;
-    w.count -= 32;
-    PutWord(w.at, (unsigned)(w.word >> w.count));
+    const unsigned long long top = w.word << (64 - w.count);  // the bits waiting, first at the top
+    if ((~top - 0x0101010101010101ull) & top & 0x8080808080808080ull) {
+        for (; w.count >= 8; w.count -= 8) PutByte(w.at, (unsigned char)(w.word >> (w.count - 8)));
+        return;
+    }
+    const unsigned long long bytes = __builtin_bswap64(top);
+    std::memcpy(w.at, &bytes, 8);
+    w.at += w.count >> 3;
+    w.count &= 7;
 }
 
 // Writes every whole byte waiting, then pads the last one with ones (at a
