@@ -29,7 +29,6 @@ struct JpegState {
     unsigned short codes[4][256];   // DC luma, AC luma, DC chroma, AC chroma
     unsigned char sizes[4][256];
     unsigned words[4][256];         // the same as code << 8 | size, in one
-    unsigned short zigzag[2][64];   // zigzag position k's coefficient in a strip of 16 blocks, of 8
     unsigned long long bits;        // bits waiting to be written, bitCount of them
     int bitCount;
     int dc[3];
@@ -39,8 +38,7 @@ struct JpegState {
     size_t used;
     // One chunk: its colour planes (kChunk across, a block row down), the
     // chroma halved each way, and the quantised coefficients of each strip
-    // of blocks (luma's two with 4:2:0), coefficient n of block b at n x 16 + b
-    // (n x 8 + b for halved chroma).
+    // of blocks (luma's two with 4:2:0), block by block in zigzag order.
     float planes[3][16 * kChunk];
     float halved[2][8 * kChunk / 2];
     short coefficients[4][64 * 16];
@@ -76,17 +74,10 @@ const unsigned char kAcChromaFirst[] = {0x00, 0x01, 0x02, 0x03, 0x11, 0x04, 0x05
 
 // Zigzag position k's natural (row-major) index: the diagonals in turn,
 // the even ones climbing to the right, the odd ones falling to the left.
-void ZigzagOrder(int *natural)
-{
-    int k = 0;
-    for (int d = 0; d < 15; ++d) {
-        const int low = d < 8 ? 0 : d - 7, high = d < 8 ? d : 7;
-        for (int i = 0; i <= high - low; ++i) {
-            const int row = d % 2 ? low + i : high - i;
-            natural[k++] = row * 8 + (d - row);
-        }
-    }
-}
+const unsigned char kNatural[64] = {0,  1,  8,  16, 9,  2,  3,  10, 17, 24, 32, 25, 18, 11, 4,  5,
+                                    12, 19, 26, 33, 40, 48, 41, 34, 27, 20, 13, 6,  7,  14, 21, 28,
+                                    35, 42, 49, 56, 57, 50, 43, 36, 29, 22, 15, 23, 30, 37, 44, 51,
+                                    58, 59, 52, 45, 38, 31, 39, 46, 53, 60, 61, 54, 47, 55, 62, 63};
 
 // The symbols of a table in code order: the DC ones 0 to 11, an AC table's
 // first ones and then the rest.
@@ -134,7 +125,7 @@ void BuildCodes(JpegState *j, int table)
 const float kAanScale[8] = {1.0f, 1.387039845f, 1.306562965f, 1.175875602f, 1.0f, 0.785694958f, 0.541196100f,
                             0.275899379f};
 
-void ScaleTables(JpegState *j, int quality, const int *natural)
+void ScaleTables(JpegState *j, int quality)
 {
     if (quality < 1) quality = 1;
     if (quality > 100) quality = 100;
@@ -142,7 +133,7 @@ void ScaleTables(JpegState *j, int quality, const int *natural)
     for (int t = 0; t < 2; ++t) {
         const unsigned char *base = t == 0 ? kLumaQuant : kChromaQuant;
         for (int k = 0; k < 64; ++k) {
-            const int n = natural[k];
+            const int n = kNatural[k];
             int q = (base[n] * scale + 50) / 100;
             q = q < 1 ? 1 : q > 255 ? 255 : q;
             j->quant[t][k] = (unsigned char)q;
@@ -213,7 +204,8 @@ template <int Blocks> void DctPass(float *p, int step)
 
 // The strip of Blocks blocks across at plane (8 rows, stride apart):
 // transformed (rows first, then columns) and quantised, rounded to nearest
-// with halves away from 0, coefficient n of block b to out[n x Blocks + b].
+// with halves away from 0; block b's coefficients to out + 64 x b in zigzag
+// order.
 template <int Blocks> void TransformStrip(const float *plane, int stride, const float *reciprocals, short *out)
 {
     float d[64 * Blocks];
@@ -222,11 +214,14 @@ template <int Blocks> void TransformStrip(const float *plane, int stride, const 
             for (int b = 0; b < Blocks; ++b) d[(r * 8 + c) * Blocks + b] = plane[r * stride + b * 8 + c];
     for (int i = 0; i < 8; ++i) DctPass<Blocks>(d + 8 * i * Blocks, Blocks);
     for (int i = 0; i < 8; ++i) DctPass<Blocks>(d + i * Blocks, 8 * Blocks);
+    short q[64 * Blocks];
     for (int n = 0; n < 64; ++n)
         for (int b = 0; b < Blocks; ++b) {
             const float v = d[n * Blocks + b] * reciprocals[n];
-            out[n * Blocks + b] = (short)(int)(v + (v < 0 ? -0.5f : 0.5f));
+            q[n * Blocks + b] = (short)(int)(v + (v < 0 ? -0.5f : 0.5f));
         }
+    for (int b = 0; b < Blocks; ++b)
+        for (int k = 0; k < 64; ++k) out[64 * b + k] = q[kNatural[k] * Blocks + b];
 }
 
 // Bits on their way out: the last count of word, bytes going to at.
@@ -295,22 +290,30 @@ inline void PutCoefficient(BitWriter &w, const unsigned *words, int symbolHigh, 
     PutBits(w, (code >> 8) << size | ((unsigned)(v + sign) & ((1u << size) - 1)), (int)(code & 0xFF) + size);
 }
 
-// Block b of a strip's coefficients (at zigzag[k] + b in zigzag order k):
-// the DC's difference from the last, the AC coefficients as runs of zeros
-// and values, 16 zeros at a time, the end of block after the last nonzero.
-void EncodeBlock(BitWriter &out, const short *coefficients, const unsigned short *zigzag, int b,
-                 const unsigned *dcWords, const unsigned *acWords, int *dc)
+// Bit k of the result set where flags[k] (each 0 or 1) is 1: eight flags
+// at a time, multiplied so that each lands on its own bit of the top byte.
+inline unsigned long long FlagBits(const unsigned char *flags)
+{
+    unsigned long long bits = 0;
+    for (int i = 0; i < 8; ++i) {
+        unsigned long long eight = 0;
+        for (int k = 0; k < 8; ++k) eight |= (unsigned long long)flags[8 * i + k] << (8 * k);
+        bits |= (eight * 0x0102040810204080ull) >> 56 << (8 * i);
+    }
+    return bits;
+}
+
+// A block's coefficients in zigzag order: the DC's difference from the
+// last, the AC coefficients as runs of zeros and values, 16 zeros at a
+// time, the end of block after the last nonzero.
+void EncodeBlock(BitWriter &out, const short *values, const unsigned *dcWords, const unsigned *acWords, int *dc)
 {
     BitWriter w = out;
-    const int first = coefficients[b];
-    PutCoefficient(w, dcWords, 0, first - *dc);
-    *dc = first;
-    short values[64];
-    unsigned long long nonzero = 0;
-    for (int k = 1; k < 64; ++k) {
-        values[k] = coefficients[zigzag[k] + b];
-        nonzero |= (unsigned long long)(values[k] != 0) << k;
-    }
+    PutCoefficient(w, dcWords, 0, values[0] - *dc);
+    *dc = values[0];
+    unsigned char flags[64];
+    for (int k = 0; k < 64; ++k) flags[k] = values[k] != 0;
+    unsigned long long nonzero = FlagBits(flags) & ~1ull;
     int last = 0;
     while (nonzero) {
         const int k = __builtin_ctzll(nonzero);
@@ -322,26 +325,6 @@ void EncodeBlock(BitWriter &out, const short *coefficients, const unsigned short
     }
     if (last != 63) PutBits(w, acWords[0] >> 8, (int)(acWords[0] & 0xFF));
     out = w;
-}
-
-const int *Natural()
-{
-    static int natural[64];
-    static bool made = false;
-    if (!made) {
-        ZigzagOrder(natural);
-        made = true;
-    }
-    return natural;
-}
-
-void PutMarker(std::vector<unsigned char> &o, int marker, const unsigned char *data, size_t size)
-{
-    o.push_back(0xFF);
-    o.push_back((unsigned char)marker);
-    o.push_back((unsigned char)((size + 2) >> 8));
-    o.push_back((unsigned char)(size + 2));
-    o.insert(o.end(), data, data + size);
 }
 
 // Room for the coded blocks of a block row: a block takes at most 214
@@ -366,9 +349,9 @@ void EncodeChunk(JpegState *j, const unsigned char *const *rows, int block, int 
         TransformStrip<16>(cb, kChunk, j->reciprocals[1], j->coefficients[1]);
         TransformStrip<16>(cr, kChunk, j->reciprocals[1], j->coefficients[2]);
         for (int m = 0; m < mcus; ++m) {
-            EncodeBlock(w, j->coefficients[0], j->zigzag[0], m, dcLuma, acLuma, &j->dc[0]);
-            EncodeBlock(w, j->coefficients[1], j->zigzag[0], m, dcChroma, acChroma, &j->dc[1]);
-            EncodeBlock(w, j->coefficients[2], j->zigzag[0], m, dcChroma, acChroma, &j->dc[2]);
+            EncodeBlock(w, j->coefficients[0] + 64 * m, dcLuma, acLuma, &j->dc[0]);
+            EncodeBlock(w, j->coefficients[1] + 64 * m, dcChroma, acChroma, &j->dc[1]);
+            EncodeBlock(w, j->coefficients[2] + 64 * m, dcChroma, acChroma, &j->dc[2]);
         }
         return;
     }
@@ -380,12 +363,21 @@ void EncodeChunk(JpegState *j, const unsigned char *const *rows, int block, int 
     TransformStrip<8>(j->halved[1], kChunk / 2, j->reciprocals[1], j->coefficients[3]);
     for (int m = 0; m < mcus; ++m) {
         for (int half = 0; half < 2; ++half) {
-            EncodeBlock(w, j->coefficients[half], j->zigzag[0], 2 * m, dcLuma, acLuma, &j->dc[0]);
-            EncodeBlock(w, j->coefficients[half], j->zigzag[0], 2 * m + 1, dcLuma, acLuma, &j->dc[0]);
+            EncodeBlock(w, j->coefficients[half] + 128 * m, dcLuma, acLuma, &j->dc[0]);
+            EncodeBlock(w, j->coefficients[half] + 128 * m + 64, dcLuma, acLuma, &j->dc[0]);
         }
-        EncodeBlock(w, j->coefficients[2], j->zigzag[1], m, dcChroma, acChroma, &j->dc[1]);
-        EncodeBlock(w, j->coefficients[3], j->zigzag[1], m, dcChroma, acChroma, &j->dc[2]);
+        EncodeBlock(w, j->coefficients[2] + 64 * m, dcChroma, acChroma, &j->dc[1]);
+        EncodeBlock(w, j->coefficients[3] + 64 * m, dcChroma, acChroma, &j->dc[2]);
     }
+}
+
+void PutMarker(std::vector<unsigned char> &o, int marker, const unsigned char *data, size_t size)
+{
+    o.push_back(0xFF);
+    o.push_back((unsigned char)marker);
+    o.push_back((unsigned char)((size + 2) >> 8));
+    o.push_back((unsigned char)(size + 2));
+    o.insert(o.end(), data, data + size);
 }
 
 int Subsampled(const RowFile *file) { return file->settings.subsample; }
@@ -400,13 +392,8 @@ int StartJpeg(RowFile *file)
     JpegState *j = new (std::nothrow) JpegState();
     if (!j) return file->status = ROWS_NO_MEMORY;
     file->jpeg = j;
-    const int *natural = Natural();
-    ScaleTables(j, s.quality, natural);
+    ScaleTables(j, s.quality);
     for (int t = 0; t < 4; ++t) BuildCodes(j, t);
-    for (int k = 0; k < 64; ++k) {
-        j->zigzag[0][k] = (unsigned short)(natural[k] * 16);
-        j->zigzag[1][k] = (unsigned short)(natural[k] * 8);
-    }
     std::vector<unsigned char> o = {0xFF, 0xD8};
     const unsigned dpi = s.dpi > 65535 ? 65535 : (unsigned)std::lround(s.dpi);
     const unsigned char jfif[14] = {'J', 'F', 'I', 'F', 0, 1, 1, 1, (unsigned char)(dpi >> 8), (unsigned char)dpi,
