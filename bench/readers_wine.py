@@ -31,16 +31,9 @@ import subprocess
 import sys
 import time
 
-try:
-    import numpy as np
-    from PIL import Image
-except ImportError:
-    if sys.executable != "/usr/bin/python3" and os.path.exists("/usr/bin/python3"):
-        os.execv("/usr/bin/python3", ["/usr/bin/python3"] + sys.argv)
-    raise
+from winerun import WINE_RUN, best_of, keep_wine_server, numpy_and_pil, run_timed
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-WINE_RUN = os.path.join(HERE, "..", "scripts", "wine-run")
+np, Image = numpy_and_pil()
 PRINTS = [(4900, 3266), (12000, 8334), (24000, 16667), (40000, 25000)]
 
 
@@ -57,17 +50,6 @@ def make_sources(work):
     for name, options in names.items():
         im.save(os.path.join(work, name), **options)
     return list(names)
-
-
-def run_timed(cmd, cwd):
-    """Exit code, wall seconds of the whole process, peak KB and the seconds
-    zulcompose reports itself (start-up of the Wine process not counted)."""
-    start = time.perf_counter()
-    result = subprocess.run(["/usr/bin/time", "-v"] + cmd, cwd=cwd, capture_output=True, text=True)
-    seconds = time.perf_counter() - start
-    peak = re.search(r"Maximum resident set size \(kbytes\): (\d+)", result.stderr)
-    own = re.search(r", ([\d.]+) s$", result.stdout.strip())
-    return result.returncode, seconds, int(peak.group(1)) if peak else -1, float(own.group(1)) if own else -1
 
 
 def copy_seconds(path, durable=False):
@@ -87,25 +69,16 @@ def copy_seconds(path, durable=False):
 
 def start_up_seconds(exe, work):
     """Best of five whole runs of the Wine process that do no work."""
-    best = 1e30
-    for _ in range(5):
-        code, seconds, _, _ = run_timed([WINE_RUN, exe, "--help"], work)
-        best = min(best, seconds)
-    return best
+    return best_of(5, [WINE_RUN, exe, "--help"], work).seconds
 
 
 def vips_print(src, out, work):
     """Best of five vips runs of the like job: src resized to the print size
     (nearest neighbour) and saved as out; seconds and peak MiB."""
-    best, peak = 1e30, 0
-    for _ in range(5):
-        code, seconds, kb, _ = run_timed(["vips", "resize", src, out, "1.5", "--vscale", str(8334 / 2778),
-                                          "--kernel", "nearest"], work)
-        if code == 0:
-            best, peak = min(best, seconds), max(peak, kb)
+    best = best_of(5, ["vips", "resize", src, out, "1.5", "--vscale", str(8334 / 2778), "--kernel", "nearest"], work)
     if os.path.exists(os.path.join(work, out)):
         os.remove(os.path.join(work, out))
-    return best, peak / 1024
+    return best.seconds, best.peak_kb / 1024
 
 
 def main():
@@ -116,9 +89,7 @@ def main():
     os.makedirs(work, exist_ok=True)
     sources = make_sources(work)
     # The server stays up 30 s past its last client, then ends by itself.
-    prefix = os.environ.get("WINEPREFIX", os.path.join(HERE, "..", "build", "wineprefix"))
-    subprocess.run(["wineserver", "-p", "30"], env=dict(os.environ, WINEPREFIX=prefix), stdin=subprocess.DEVNULL,
-                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    keep_wine_server(30)
 
     print("decoding the 2 x 4000 x 2778 pair (22 MP), ms, best of 3:")
     gui = os.path.join(build, "tests", "gui", "gui_tests.exe")
@@ -139,12 +110,8 @@ def main():
     for label, exe in exes.items():
         for src in ["pair.tif", "pair.bmp"]:
             for out in ["print.tif", "print.bmp"]:
-                best, best_own = 1e30, 1e30
-                for _ in range(5):
-                    code, seconds, _, own = run_timed([WINE_RUN, exe, src, out, "--width", "12000", "--height",
-                                                       "8334", "--print", "--pitch", "10"], work)
-                    if code == 0:
-                        best, best_own = min(best, seconds), min(best_own, own)
+                best, best_own, _ = best_of(5, [WINE_RUN, exe, src, out, "--width", "12000", "--height", "8334",
+                                                "--print", "--pitch", "10"], work)
                 copy = copy_seconds(os.path.join(work, out))
                 durable = copy_seconds(os.path.join(work, out), durable=True)
                 print(f"  {label:15s} {src:9s} -> {out:9s} process {best:5.2f} s, its own {best_own:5.2f} s, "
@@ -163,16 +130,16 @@ def main():
     print("peak memory, MiB (the whole 32-bit process under Wine):")
     for label, exe in exes.items():
         for w, h in PRINTS:
-            code, seconds, peak, _ = run_timed([WINE_RUN, exe, "pair.tif", "print.tif", "--width", str(w), "--height",
-                                             str(h), "--print", "--pitch", "10", "--quiet"], work)
-            print(f"  {label:15s} pair.tif -> {w} x {h} ({w * h / 1e6:.0f} MP): {peak / 1024:.0f} MiB, {seconds:.1f} s"
-                  + ("" if code == 0 else f", exit {code}"))
+            run = run_timed([WINE_RUN, exe, "pair.tif", "print.tif", "--width", str(w), "--height", str(h), "--print",
+                             "--pitch", "10", "--quiet"], work)
+            print(f"  {label:15s} pair.tif -> {w} x {h} ({w * h / 1e6:.0f} MP): {run.peak_kb / 1024:.0f} MiB, "
+                  f"{run.seconds:.1f} s" + ("" if run.code == 0 else f", exit {run.code}"))
             os.remove(os.path.join(work, "print.tif")) if os.path.exists(os.path.join(work, "print.tif")) else None
         for src in sources:
-            code, seconds, peak, _ = run_timed([WINE_RUN, exe, src, "print.tif", "--width", "12000", "--height", "8334",
-                                             "--print", "--pitch", "10", "--quiet"], work)
-            print(f"  {label:15s} {src:16s} -> 100 MP: {peak / 1024:.0f} MiB, {seconds:.1f} s"
-                  + ("" if code == 0 else f", exit {code}"))
+            run = run_timed([WINE_RUN, exe, src, "print.tif", "--width", "12000", "--height", "8334", "--print",
+                             "--pitch", "10", "--quiet"], work)
+            print(f"  {label:15s} {src:16s} -> 100 MP: {run.peak_kb / 1024:.0f} MiB, {run.seconds:.1f} s"
+                  + ("" if run.code == 0 else f", exit {run.code}"))
     shutil.rmtree(work, ignore_errors=True)
 
 

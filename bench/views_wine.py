@@ -9,20 +9,11 @@ zulcompose reports them and peak resident memory (/usr/bin/time -v).
 
 Usage: views_wine.py BUILD_WIN_FOLDER WORK_FOLDER"""
 import os
-import re
-import subprocess
 import sys
 
-try:
-    import numpy as np
-    from PIL import Image
-except ImportError:
-    if sys.executable != "/usr/bin/python3" and os.path.exists("/usr/bin/python3"):
-        os.execv("/usr/bin/python3", ["/usr/bin/python3"] + sys.argv)
-    raise
+from winerun import WINE_RUN, numpy_and_pil, run_timed
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-WINE_RUN = os.path.join(HERE, "..", "scripts", "wine-run")
+np, Image = numpy_and_pil()
 WIDTH, HEIGHT = 6000, 4000
 
 
@@ -53,14 +44,11 @@ def main():
     exe = os.path.join(build, "zulcompose.exe")
     for threads in (8, 15):
         for mode in ([], ["--print"], ["--aa"]):
-            args = ["/usr/bin/time", "-v", WINE_RUN, exe, "pair.bmp", "print.tif", "--synthesize", "24", "--width",
-                    "12248", "--threads", str(threads)] + mode
-            result = subprocess.run(args, cwd=work, capture_output=True, text=True)
-            seconds = re.search(r"([0-9.]+) s$", result.stdout.strip())
-            peak = re.search(r"Maximum resident set size \(kbytes\): (\d+)", result.stderr)
+            run = run_timed([WINE_RUN, exe, "pair.bmp", "print.tif", "--synthesize", "24", "--width", "12248",
+                             "--threads", str(threads)] + mode, work)
             print(f"{threads:2d} threads {' '.join(mode) or 'default':8s}: "
-                  f"{seconds.group(1) if seconds else '?'} s, peak {int(peak.group(1)) // 1024 if peak else '?'} MB"
-                  f"{'' if result.returncode == 0 else ' (exit %d)' % result.returncode}")
+                  f"{run.own or '?'} s, peak {run.peak_kb // 1024 if run.peak_kb >= 0 else '?'} MB"
+                  f"{'' if run.code == 0 else ' (exit %d)' % run.code}")
     return 0
 
 

@@ -2,23 +2,24 @@
 // pixel is its matching cost plus the cheapest way to arrive from the
 // previous pixel on the path (the same disparity, one step for a small
 // penalty, any jump for a large one); the sums over the directions are the
-// aggregated costs.  All in 16-bit integers, so the order in which threads
-// add their directions cannot change a sum.
+// aggregated costs.  All in 16-bit integers, so the order in which the
+// directions are added cannot change a sum.
+//
+// Two sweeps over the rows: down, the four paths that arrive from the left
+// and from the row above (→ ↘ ↓ ↙) together, setting the sums; up, the four
+// that arrive from the right and from the row below (← ↖ ↑ ↗), adding to
+// them, after which a pixel's sums are final and its best disparity is
+// taken.  Only the path costs of the previous row are kept.  Threads take
+// chunks of columns in a wavefront, each chunk a row once its neighbours
+// have done what it reads.
 #include <algorithm>
+#include <cmath>
 
 #include "composer/views/matching.h"
 
 namespace {
 
-enum { PATH_FAR = 0x3fff, LINE_BLOCK = 32 };
-
-// A path's costs at one pixel, kept with a sentinel on either side so the
-// one-step neighbours of the end disparities need no test.  Signed: every
-// x86 vector unit has a signed 16-bit minimum, not all an unsigned one.
-struct PathCosts {
-    int16_t *cost;      // count + 2 entries, [1 .. count] used
-    int16_t least;     // the smallest of them
-};
+enum { PATH_FAR = 0x3fff, UNIQUENESS_PERCENT = 3 };
 
 // The jump penalty for each grey difference along the path.
 struct PenaltyTable {
@@ -37,125 +38,214 @@ PenaltyTable MakePenaltyTable(const SmoothnessPenalties &p)
     return t;
 }
 
-// The first pixel of a path: its own costs, added to the sums (or setting
-// them on the first pass).
-void StartPath(const uint8_t *__restrict c, int count, PathCosts *out, uint16_t *__restrict sum, bool first)
-{
-    int16_t least = PATH_FAR;
-    int16_t *__restrict o = out->cost + 1;
-    for (int k = 0; k < count; ++k) {
-        o[k] = c[k];
-        least = std::min(least, o[k]);
-        sum[k] = (uint16_t)((first ? 0 : sum[k]) + c[k]);
-    }
-    out->cost[0] = out->cost[count + 1] = PATH_FAR;
-    out->least = least;
-}
-
-// The next pixel of a path from the previous one's costs.
-template <bool first>
-void StepPath(const uint8_t *__restrict c, int count, const PathCosts &prev, uint16_t small, uint16_t large,
-              PathCosts *out, uint16_t *__restrict sum)
-{
-    const int16_t *__restrict p = prev.cost;
-    int16_t *__restrict o = out->cost + 1;
-    const int16_t jump = (int16_t)(prev.least + large), base = prev.least;
-    int16_t least = PATH_FAR;
-    for (int k = 0; k < count; ++k) {
-        const int16_t step = (int16_t)(std::min(p[k], p[k + 2]) + small);
-        const int16_t v = std::min(std::min(p[k + 1], step), jump);
-        const int16_t cost = (int16_t)(c[k] + v - base);
-        o[k] = cost;
-        least = std::min(least, cost);
-        sum[k] = (uint16_t)((first ? 0 : sum[k]) + cost);
-    }
-    out->cost[0] = out->cost[count + 1] = PATH_FAR;
-    out->least = least;
-}
-
-// Both directions along every row; the first pass, so it sets the sums.
-void AggregateRows(const uint8_t *costs, const uint8_t *grey, int width, int count, const PenaltyTable &t,
-                   uint16_t *sums, int from, int to)
-{
-    std::vector<int16_t> buffers(2 * (size_t)(count + 2));
-    PathCosts a = {buffers.data(), 0}, b = {buffers.data() + count + 2, 0};
-    for (int y = from; y < to; ++y) {
-        const size_t row = (size_t)y * width;
-        const uint8_t *g = grey + row;
-        StartPath(costs + row * count, count, &a, sums + row * count, true);
-        for (int x = 1; x < width; ++x) {
-            const size_t i = (row + x) * count;
-            StepPath<true>(costs + i, count, a, t.small, t.large[std::abs(g[x] - g[x - 1])], &b, sums + i);
-            std::swap(a, b);
-        }
-        StartPath(costs + (row + width - 1) * count, count, &a, sums + (row + width - 1) * count, false);
-        for (int x = width - 2; x >= 0; --x) {
-            const size_t i = (row + x) * count;
-            StepPath<false>(costs + i, count, a, t.small, t.large[std::abs(g[x] - g[x + 1])], &b, sums + i);
-            std::swap(a, b);
-        }
-    }
-}
-
-// Lines of slope dx per row (0 vertical, +1 or -1 diagonal), line c holding
-// the pixels x - dx * y = c + first.  A block of neighbouring lines is swept
-// down and then up, each row's pixels of the block lying side by side.
-struct LineSweep {
-    const uint8_t *costs, *grey;
-    int width, height, count, dx;
-    const PenaltyTable *t;
-    uint16_t *sums;
-    int first;   // the smallest x - dx * y
+// One path's step into a pixel: the previous pixel's costs (count + 2
+// entries, [1 .. count] used, a PATH_FAR sentinel on either side so the
+// one-step neighbours of the end disparities need no test; signed, as every
+// x86 vector unit has a signed 16-bit minimum) and their least, the jump
+// penalty, and where the pixel's costs go.  A path starts from a previous
+// pixel of all zeros: its costs are then the matching costs.
+struct PathStep {
+    const int16_t *prev;
+    int16_t least;
+    int16_t large;
+    int16_t *out;
 };
 
-void SweepBlock(const LineSweep &s, int from, int to, int down, std::vector<int16_t> &store)
+// Four paths stepped into one pixel, their sum stored (or added to the sums
+// when `adding`); leasts receives each path's smallest cost.
+template <bool adding>
+ZUL_ALWAYS_INLINE void StepFour(const uint8_t *__restrict c, int count, int16_t small, const PathStep *s,
+                                uint16_t *__restrict sum, int16_t *leasts)
 {
-    const int lines = to - from, stride = s.count + 2;
-    PathCosts *prev = nullptr;
-    std::vector<PathCosts> sets(2 * (size_t)lines);
-    for (int l = 0; l < 2 * lines; ++l) sets[l] = {store.data() + (size_t)l * stride, 0};
-    PathCosts *setA = sets.data(), *setB = sets.data() + lines;
-    // Along the sweep the previous pixel of (x, y) is (x - step, y - down).
-    const int step = down * s.dx;
-    for (int n = 0; n < s.height; ++n) {
-        const int y = down > 0 ? n : s.height - 1 - n;
-        const int shift = s.dx * y + s.first;
-        const int xFrom = std::max(0, from + shift), xTo = std::min(s.width, to + shift);
-        const uint8_t *g = s.grey + (size_t)y * s.width;
-        for (int x = xFrom; x < xTo; ++x) {
-            const int l = x - shift - from;
-            const size_t i = ((size_t)y * s.width + x) * s.count;
-            const int px = x - step, py = y - down;
-            if (prev && px >= 0 && px < s.width && py >= 0 && py < s.height) {
-                const int dg = std::abs(g[x] - s.grey[(size_t)py * s.width + px]);
-                StepPath<false>(s.costs + i, s.count, prev[l], s.t->small, s.t->large[dg], &setB[l], s.sums + i);
-            } else {
-                StartPath(s.costs + i, s.count, &setB[l], s.sums + i, false);
-            }
-        }
-        std::swap(setA, setB);
-        prev = setA;
+    const int16_t *__restrict p0 = s[0].prev, *__restrict p1 = s[1].prev;
+    const int16_t *__restrict p2 = s[2].prev, *__restrict p3 = s[3].prev;
+    int16_t *__restrict o0 = s[0].out + 1, *__restrict o1 = s[1].out + 1;
+    int16_t *__restrict o2 = s[2].out + 1, *__restrict o3 = s[3].out + 1;
+    const int16_t b0 = s[0].least, b1 = s[1].least, b2 = s[2].least, b3 = s[3].least;
+    const int16_t j0 = (int16_t)(b0 + s[0].large), j1 = (int16_t)(b1 + s[1].large);
+    const int16_t j2 = (int16_t)(b2 + s[2].large), j3 = (int16_t)(b3 + s[3].large);
+    int16_t l0 = PATH_FAR, l1 = PATH_FAR, l2 = PATH_FAR, l3 = PATH_FAR;
+    // Nothing read is written in this loop (the compiler cannot tell).
+#if defined(__GNUC__)
+#pragma GCC ivdep
+#endif
+    for (int k = 0; k < count; ++k) {
+        const int16_t ck = c[k];
+        const int16_t v0 = std::min(std::min(p0[k + 1], (int16_t)(std::min(p0[k], p0[k + 2]) + small)), j0);
+        const int16_t v1 = std::min(std::min(p1[k + 1], (int16_t)(std::min(p1[k], p1[k + 2]) + small)), j1);
+        const int16_t v2 = std::min(std::min(p2[k + 1], (int16_t)(std::min(p2[k], p2[k + 2]) + small)), j2);
+        const int16_t v3 = std::min(std::min(p3[k + 1], (int16_t)(std::min(p3[k], p3[k + 2]) + small)), j3);
+        const int16_t n0 = (int16_t)(ck + v0 - b0), n1 = (int16_t)(ck + v1 - b1);
+        const int16_t n2 = (int16_t)(ck + v2 - b2), n3 = (int16_t)(ck + v3 - b3);
+        o0[k] = n0;
+        o1[k] = n1;
+        o2[k] = n2;
+        o3[k] = n3;
+        l0 = std::min(l0, n0);
+        l1 = std::min(l1, n1);
+        l2 = std::min(l2, n2);
+        l3 = std::min(l3, n3);
+        sum[k] = (uint16_t)((adding ? sum[k] : 0) + n0 + n1 + n2 + n3);
     }
+    leasts[0] = l0;
+    leasts[1] = l1;
+    leasts[2] = l2;
+    leasts[3] = l3;
 }
+
+// The best disparity of a left pixel from its final sums, with its
+// sub-pixel offset; NAN when another disparity, not beside it, costs nearly
+// as little.
+ZUL_ALWAYS_INLINE float BestLeftDisparity(const uint16_t *sums, int count, int minDisparity)
+{
+    // The least sum, then where it first is, then the least away from it:
+    // three loops of 16-bit minima the compiler can vectorise (the sums
+    // stay below 0x7fff, so signed ones do).
+    const int16_t *__restrict s = (const int16_t *)sums;
+    int16_t least = 0x7fff;
+    for (int k = 0; k < count; ++k) least = std::min(least, s[k]);
+    int16_t best = 0x7fff;
+    for (int k = 0; k < count; ++k) {
+        const int16_t at = (int16_t)(k | (s[k] != least ? 0x7fff : 0));
+        best = std::min(best, at);
+    }
+    int16_t second = 0x7fff;
+    for (int k = 0; k < best - 1; ++k) second = std::min(second, s[k]);
+    for (int k = best + 2; k < count; ++k) second = std::min(second, s[k]);
+    if (second != 0x7fff && (second - least) * 100 < least * UNIQUENESS_PERCENT) return NAN;
+    const float offset = best > 0 && best < count - 1 ? SubPixelOffset(sums[best - 1], least, sums[best + 1]) : 0;
+    return (float)(minDisparity + best) + offset;
+}
+
+// Path costs kept between pixels: of a row for the three paths that come
+// from the row before (two rows, by the parity of y); the horizontal path's
+// at each chunk's last pixel, for the chunk after it (also by parity), and
+// two pixels' worth inside each chunk; the all-zero start.
+struct PathStore {
+    int width, count, stride;
+    std::vector<int16_t> rows, rowLeasts, edges, edgeLeasts, inside, zero;
+
+    PathStore(int w, int n, int chunks) : width(w), count(n), stride(n + 2)
+    {
+        rows.assign((size_t)3 * 2 * width * stride, PATH_FAR);
+        rowLeasts.assign((size_t)3 * 2 * width, 0);
+        edges.assign((size_t)chunks * 2 * stride, PATH_FAR);
+        edgeLeasts.assign((size_t)chunks * 2, 0);
+        inside.assign((size_t)chunks * 2 * stride, PATH_FAR);
+        zero.assign(stride, 0);
+        zero[0] = zero[count + 1] = PATH_FAR;
+    }
+    int16_t *Row(int path, int y, int x) { return rows.data() + ((size_t)(path * 2 + (y & 1)) * width + x) * stride; }
+    int16_t &RowLeast(int path, int y, int x) { return rowLeasts[(size_t)(path * 2 + (y & 1)) * width + x]; }
+    int16_t *Edge(int chunk, int y) { return edges.data() + (size_t)(chunk * 2 + (y & 1)) * stride; }
+    int16_t &EdgeLeast(int chunk, int y) { return edgeLeasts[(size_t)chunk * 2 + (y & 1)]; }
+    int16_t *Inside(int chunk, int x) { return inside.data() + (size_t)(chunk * 2 + (x & 1)) * stride; }
+};
+
+struct Sweep {
+    const uint8_t *costs, *grey;
+    int width, height, count, minDisparity, chunks;
+    const PenaltyTable *t;
+    uint16_t *sums;
+    float *left;
+    PathStore *store;
+    int ChunkStart(int c) const { return (int)((long long)c * width / chunks); }
+};
+
+// Row y of chunk c, going down (dir 1: the paths arrive from the left and
+// from row y - 1, setting the sums) or up (dir -1: from the right and from
+// row y + 1, adding to them and taking the best disparities).  The
+// horizontal path comes from the chunk before in the sweep's direction,
+// the others from row y - dir at x - dir, x and x + dir.
+template <int dir>
+ZUL_ALWAYS_INLINE void SweepChunkRow(const Sweep &s, int c, int y)
+{
+    PathStore &p = *s.store;
+    const int w = s.width, from = s.ChunkStart(c), to = s.ChunkStart(c + 1);
+    const int first = dir > 0 ? from : to - 1, end = dir > 0 ? to : from - 1;
+    const int py = y - dir;
+    const bool rowBefore = py >= 0 && py < s.height;
+    const uint8_t *g = s.grey + (size_t)y * w, *gp = s.grey + (size_t)(rowBefore ? py : y) * w;
+    const int16_t small = (int16_t)s.t->small;
+    const bool entered = dir > 0 ? from > 0 : to < w;
+    PathStep steps[4];
+    steps[0].prev = entered ? p.Edge(c - dir, y) : p.zero.data();
+    steps[0].least = entered ? p.EdgeLeast(c - dir, y) : 0;
+    int16_t leasts[4] = {};
+    for (int x = first; x != end; x += dir) {
+        // Along the row.
+        const int xp = x - dir;
+        steps[0].large = (int16_t)(xp >= 0 && xp < w ? s.t->large[std::abs(g[x] - g[xp])] : 0);
+        steps[0].out = x == end - dir ? p.Edge(c, y) : p.Inside(c, x);
+        // From the row before, at x - dir, x, x + dir.
+        for (int n = 0; n < 3; ++n) {
+            const int px = x + (n - 1) * dir;
+            PathStep &st = steps[n + 1];
+            if (rowBefore && px >= 0 && px < w) {
+                st.prev = p.Row(n, py, px);
+                st.least = p.RowLeast(n, py, px);
+                st.large = (int16_t)s.t->large[std::abs(g[x] - gp[px])];
+            } else {
+                st.prev = p.zero.data();
+                st.least = 0;
+                st.large = 0;
+            }
+            st.out = p.Row(n, y, x);
+        }
+        const size_t i = ((size_t)y * w + x) * s.count;
+        StepFour<(dir < 0)>(s.costs + i, s.count, small, steps, s.sums + i, leasts);
+        steps[0].prev = steps[0].out;
+        steps[0].least = leasts[0];
+        for (int n = 0; n < 3; ++n) p.RowLeast(n, y, x) = leasts[n + 1];
+        if (dir < 0) s.left[(size_t)y * w + x] = BestLeftDisparity(s.sums + i, s.count, s.minDisparity);
+    }
+    p.EdgeLeast(c, y) = leasts[0];
+}
+
+template <int dir>
+void SweepChunkRowPlain(const Sweep &s, int c, int y)
+{
+    SweepChunkRow<dir>(s, c, y);
+}
+
+// The same in 256-bit vectors where the processor has them: sixteen
+// disparities an instruction instead of eight.
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+template <int dir>
+__attribute__((target("avx2"))) void SweepChunkRowWide(const Sweep &s, int c, int y)
+{
+    SweepChunkRow<dir>(s, c, y);
+}
+
+bool HasWideVectors() { return __builtin_cpu_supports("avx2"); }
+#else
+template <int dir>
+void SweepChunkRowWide(const Sweep &s, int c, int y)
+{
+    SweepChunkRow<dir>(s, c, y);
+}
+
+bool HasWideVectors() { return false; }
+#endif
 
 } // namespace
 
 SmoothnessPenalties DefaultPenalties() { return {12, 96, 8}; }
 
-void AggregateCosts(const uint8_t *costs, const uint8_t *grey, int width, int height, int count,
-                    const SmoothnessPenalties &penalties, uint16_t *sums, int threads)
+void AggregateCosts(const uint8_t *costs, const uint8_t *grey, int width, int height, int minDisparity, int count,
+                    const SmoothnessPenalties &penalties, uint16_t *sums, float *left, int threads, bool plain)
 {
+    if (width <= 0 || height <= 0 || count <= 0) return;
     const PenaltyTable t = MakePenaltyTable(penalties);
-    ForEachPiece(threads, height, 4, [&](int from, int to) {
-        AggregateRows(costs, grey, width, count, t, sums, from, to);
-    });
-    for (int dx = -1; dx <= 1; ++dx) {
-        LineSweep s = {costs, grey, width, height, count, dx, &t, sums, dx > 0 ? -(height - 1) : 0};
-        const int lines = width + std::abs(dx) * (height - 1);
-        ForEachPiece(threads, lines, LINE_BLOCK, [&](int from, int to) {
-            std::vector<int16_t> store(2 * (size_t)(to - from) * (count + 2));
-            SweepBlock(s, from, to, 1, store);
-            SweepBlock(s, from, to, -1, store);
-        });
-    }
+    // Two chunks a thread: a chunk waits for its right neighbour's row
+    // before, which the neighbour's thread does while this one does the
+    // chunk on the left.
+    const int chunks = std::min(width, threads > 1 ? 2 * threads : 1);
+    PathStore store(width, count, chunks);
+    const Sweep s = {costs, grey, width, height, count, minDisparity, chunks, &t, sums, left, &store};
+    const bool wide = !plain && HasWideVectors();
+    auto down = wide ? SweepChunkRowWide<1> : SweepChunkRowPlain<1>;
+    auto up = wide ? SweepChunkRowWide<-1> : SweepChunkRowPlain<-1>;
+    ForEachWavefront(threads, chunks, height, [&](int c, int y) { down(s, c, y); });
+    ForEachWavefront(threads, chunks, height, [&](int c, int n) { up(s, chunks - 1 - c, height - 1 - n); });
 }

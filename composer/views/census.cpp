@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <exception>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -43,6 +44,55 @@ void ForEachPiece(int threads, int count, int piece, const std::function<void(in
     run();
     for (int t = 0; t < running; ++t) started[t].join();
     if (failure) std::rethrow_exception(failure);
+}
+
+void ForEachWavefront(int threads, int chunks, int steps, const std::function<void(int, int)> &work)
+{
+    if (chunks <= 0 || steps <= 0) return;
+    // done[c]: the steps chunk c has finished; busy[c]: a thread is on it.
+    std::unique_ptr<std::atomic<int>[]> done(new std::atomic<int>[chunks]);
+    std::unique_ptr<std::atomic<bool>[]> busy(new std::atomic<bool>[chunks]);
+    for (int c = 0; c < chunks; ++c) {
+        done[c].store(0);
+        busy[c].store(false);
+    }
+    std::atomic<long long> finished(0);
+    std::atomic<bool> failed(false);
+    const long long all = (long long)chunks * steps;
+    auto ready = [&](int c, int step) {
+        return step < steps && (c == 0 || done[c - 1].load(std::memory_order_acquire) > step) &&
+               (c == chunks - 1 || done[c + 1].load(std::memory_order_acquire) >= step);
+    };
+    const int workers = std::max(1, std::min(threads, chunks));
+    // Each worker looks first at its own stretch of chunks, left to right,
+    // so that a thread mostly keeps to the same columns.
+    ForEachPiece(workers, workers, 1, [&](int worker, int) {
+        const int own = (int)((long long)worker * chunks / workers);
+        while (finished.load(std::memory_order_acquire) < all && !failed.load()) {
+            bool any = false;
+            for (int n = 0; n < chunks; ++n) {
+                const int c = (own + n) % chunks;
+                if (!ready(c, done[c].load(std::memory_order_acquire)) || busy[c].exchange(true)) continue;
+                // Only the thread that holds the chunk moves its step on.
+                const int step = done[c].load(std::memory_order_acquire);
+                if (ready(c, step)) {
+                    try {
+                        work(c, step);
+                    } catch (...) {
+                        failed.store(true);
+                        busy[c].store(false);
+                        throw;
+                    }
+                    done[c].store(step + 1, std::memory_order_release);
+                    finished.fetch_add(1, std::memory_order_acq_rel);
+                    any = true;
+                }
+                busy[c].store(false, std::memory_order_release);
+                if (any) break;
+            }
+            if (!any) std::this_thread::yield();
+        }
+    });
 }
 
 void GreyOf(const StereoPicture &picture, std::vector<uint8_t> *grey, int threads)
@@ -97,11 +147,6 @@ namespace {
 
 // One row of costs, the bits counted by Count (always inlined, so that the
 // caller's instruction set reaches Count).
-#if defined(__GNUC__)
-#define ZUL_ALWAYS_INLINE __attribute__((always_inline)) inline
-#else
-#define ZUL_ALWAYS_INLINE __forceinline
-#endif
 template <unsigned (*Count)(uint64_t)>
 ZUL_ALWAYS_INLINE void CostRow(const uint64_t *l, const uint64_t *r, int width, int minDisparity, int count,
                                uint8_t *costs)

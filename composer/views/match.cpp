@@ -65,11 +65,11 @@ void MatchPair(const StereoPicture &l, const StereoPicture &r, int minDisparity,
         sums = newSums.get();
     }
     MatchingCosts(codesLeft.data(), codesRight.data(), w, h, minDisparity, count, costs, threads);
-    AggregateCosts(costs, greyLeft.data(), w, h, count, DefaultPenalties(), sums, threads);
-    newCosts.reset();
     MakeMap(w, h, left);
     MakeMap(w, h, right);
-    BestLeftDisparities(sums, w, h, minDisparity, count, left->values.data(), threads);
+    AggregateCosts(costs, greyLeft.data(), w, h, minDisparity, count, DefaultPenalties(), sums, left->values.data(),
+                   threads);
+    newCosts.reset();
     BestRightDisparities(sums, w, h, minDisparity, count, right->values.data(), threads);
 }
 

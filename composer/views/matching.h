@@ -22,6 +22,23 @@
 // again here.
 void ForEachPiece(int threads, int count, int piece, const std::function<void(int, int)> &work);
 
+// work(chunk, step) for every chunk in [0, chunks) and step in [0, steps),
+// on up to `threads` threads: each after the chunk's step before it, the
+// chunk on its left's same step and the chunk on its right's step before
+// (a wavefront across neighbouring columns).  Work that writes only its own
+// chunk's results, and reads its neighbours' only as that order allows,
+// gives the same output for any thread count.  What work throws is thrown
+// again here.
+void ForEachWavefront(int threads, int chunks, int steps, const std::function<void(int, int)> &work);
+
+// Always inlined: a caller compiled for a wider instruction set takes the
+// callee with it.
+#if defined(__GNUC__)
+#define ZUL_ALWAYS_INLINE __attribute__((always_inline)) inline
+#else
+#define ZUL_ALWAYS_INLINE __forceinline
+#endif
+
 // The sum of the channels' differences of two 0x00RRGGBB words, 0..765.
 inline int ColourDistance(uint32_t a, uint32_t b)
 {
@@ -76,16 +93,27 @@ struct SmoothnessPenalties {
 SmoothnessPenalties DefaultPenalties();
 
 // Sums of the costs aggregated along 8 directions (horizontal, vertical and
-// the two diagonals, both ways).
-void AggregateCosts(const uint8_t *costs, const uint8_t *grey, int width, int height, int count,
-                    const SmoothnessPenalties &penalties, uint16_t *sums, int threads);
+// the two diagonals, both ways) into sums, and the best disparity of every
+// left pixel from them into left, with a sub-pixel offset (NAN where the
+// best is not clearly below the best away from it).  plain: in the
+// instructions every processor has, even where it has wider vectors (the
+// test of the faster way).
+void AggregateCosts(const uint8_t *costs, const uint8_t *grey, int width, int height, int minDisparity, int count,
+                    const SmoothnessPenalties &penalties, uint16_t *sums, float *left, int threads,
+                    bool plain = false);
 
-// Best disparity of every left pixel, and of every right pixel (right x
-// against left x + d), with a sub-pixel offset.  Left pixels whose best is
-// not clearly below the best away from it are NAN; right pixels are NAN only
-// where no left pixel meets them (the left-right check does the rest).
-void BestLeftDisparities(const uint16_t *sums, int width, int height, int minDisparity, int count, float *out,
-                         int threads);
+// Where between its neighbours the best match lies, from the two lines
+// through the best sum and its neighbours' (census costs grow about
+// linearly away from the match): -0.5 .. 0.5.
+inline float SubPixelOffset(unsigned before, unsigned best, unsigned after)
+{
+    const float rise = (float)(before > after ? before : after) - (float)best;
+    return rise > 0 ? ((float)before - (float)after) / (2 * rise) : 0;
+}
+
+// The best disparity of every right pixel (right x against left x + d), with
+// a sub-pixel offset; NAN only where no left pixel meets it (the
+// left-right check does the rest).  Sums stay below 0x7fff.
 void BestRightDisparities(const uint16_t *sums, int width, int height, int minDisparity, int count, float *out,
                           int threads);
 

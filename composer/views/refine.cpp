@@ -6,54 +6,6 @@
 
 #include "composer/views/matching.h"
 
-namespace {
-
-enum { UNIQUENESS_PERCENT = 3 };
-
-// Where between its neighbours the best match lies, from the two lines
-// through the best sum and its neighbours' (census costs grow about
-// linearly away from the match): -0.5 .. 0.5.
-float SubPixelOffset(unsigned before, unsigned best, unsigned after)
-{
-    const float rise = (float)std::max(before, after) - (float)best;
-    return rise > 0 ? ((float)before - (float)after) / (2 * rise) : 0;
-}
-
-// The disparity index with the lowest sum among `count` sums read through
-// at(k) (k from kFrom to kTo - 1), with its sub-pixel offset; NAN when another
-// disparity, not beside it, costs nearly as little.
-template <class At>
-float BestOf(const At &at, int kFrom, int kTo, int minDisparity)
-{
-    if (kFrom >= kTo) return NAN;
-    // The least sum, then where it is, then the least away from it: three
-    // plain loops the compiler can vectorise where the sums lie in a row.
-    unsigned least = 0xffffffffu;
-    for (int k = kFrom; k < kTo; ++k) least = std::min(least, (unsigned)at(k));
-    int best = kFrom;
-    while ((unsigned)at(best) != least) ++best;
-    unsigned second = 0xffffffffu;
-    for (int k = kFrom; k < best - 1; ++k) second = std::min(second, (unsigned)at(k));
-    for (int k = best + 2; k < kTo; ++k) second = std::min(second, (unsigned)at(k));
-    if (second != 0xffffffffu && (second - least) * 100 < least * UNIQUENESS_PERCENT) return NAN;
-    const float offset = best > kFrom && best < kTo - 1 ? SubPixelOffset(at(best - 1), least, at(best + 1)) : 0;
-    return (float)(minDisparity + best) + offset;
-}
-
-} // namespace
-
-void BestLeftDisparities(const uint16_t *sums, int width, int height, int minDisparity, int count, float *out,
-                         int threads)
-{
-    ForEachPiece(threads, height, 8, [&](int from, int to) {
-        for (int y = from; y < to; ++y)
-            for (int x = 0; x < width; ++x) {
-                const uint16_t *s = sums + ((size_t)y * width + x) * count;
-                out[(size_t)y * width + x] = BestOf([s](int k) { return s[k]; }, 0, count, minDisparity);
-            }
-    });
-}
-
 void BestRightDisparities(const uint16_t *sums, int width, int height, int minDisparity, int count, float *out,
                          int threads)
 {

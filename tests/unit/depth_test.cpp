@@ -237,6 +237,89 @@ TEST(Depth, CostsTheSameWithTheProcessorsBitCount)
     }
 }
 
+// The sums of the 8 paths as the recurrence defines them, one direction at
+// a time over the whole volume, each path walked from where it enters the
+// picture.
+std::vector<int> ReferenceSums(const std::vector<uint8_t> &costs, const std::vector<uint8_t> &grey, int width,
+                               int height, int count, const SmoothnessPenalties &p)
+{
+    std::vector<int> sums(costs.size(), 0), path(costs.size());
+    const int directions[8][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}, {1, 1}, {-1, 1}, {1, -1}, {-1, -1}};
+    for (const auto &d : directions) {
+        const int dx = d[0], dy = d[1];
+        for (int n = 0; n < height; ++n) {
+            const int y = dy >= 0 ? n : height - 1 - n;
+            for (int m = 0; m < width; ++m) {
+                const int x = dx >= 0 ? m : width - 1 - m;
+                const int px = x - dx, py = y - dy;
+                const size_t i = ((size_t)y * width + x) * count;
+                const bool start = px < 0 || px >= width || py < 0 || py >= height;
+                const size_t j = start ? 0 : ((size_t)py * width + px) * count;
+                int least = 1 << 30;
+                for (int k = 0; !start && k < count; ++k) least = std::min(least, path[j + k]);
+                const int dg = start ? 0 : std::abs(grey[(size_t)y * width + x] - grey[(size_t)py * width + px]);
+                const int jump = std::max(p.large * p.edgeScale / (p.edgeScale + dg), p.small + 1);
+                for (int k = 0; k < count; ++k) {
+                    int v = 0;
+                    if (!start) {
+                        v = std::min(path[j + k], least + jump) - least;
+                        if (k > 0) v = std::min(v, path[j + k - 1] + p.small - least);
+                        if (k + 1 < count) v = std::min(v, path[j + k + 1] + p.small - least);
+                    }
+                    path[i + k] = costs[i + k] + v;
+                    sums[i + k] += path[i + k];
+                }
+            }
+        }
+    }
+    return sums;
+}
+
+TEST(Depth, AggregationFollowsEveryPathForAnyNumberOfThreads)
+{
+    // Sizes narrower and wider than the pieces the threads take, and a
+    // single row and column.
+    struct Case { int width, height, count; };
+    const Case cases[] = {{37, 23, 16}, {5, 41, 7}, {64, 9, 33}, {1, 12, 5}, {19, 1, 9}, {300, 6, 4}};
+    unsigned h = 99;
+    auto next = [&h] { return h = h * 1103515245u + 12345u, (h >> 16) & 0x7fff; };
+    for (const Case &c : cases) {
+        std::vector<uint8_t> costs((size_t)c.width * c.height * c.count), grey((size_t)c.width * c.height);
+        // Smooth costs with a few sharp minima, as census costs are.
+        for (size_t i = 0; i < costs.size(); ++i) costs[i] = (uint8_t)(next() % 8 ? 20 + next() % 45 : next() % 6);
+        for (uint8_t &g : grey) g = (uint8_t)(next() % 256);
+        const std::vector<int> reference = ReferenceSums(costs, grey, c.width, c.height, c.count, DefaultPenalties());
+        // The left's best, as the plain instructions find it on one thread.
+        std::vector<float> firstLeft;
+        for (int threads : {1, 2, 3, 8})
+            for (bool plain : {true, false}) {
+                std::vector<uint16_t> sums(costs.size());
+                std::vector<float> left((size_t)c.width * c.height);
+                AggregateCosts(costs.data(), grey.data(), c.width, c.height, -2, c.count, DefaultPenalties(),
+                               sums.data(), left.data(), threads, plain);
+                size_t wrong = 0;
+                for (size_t i = 0; i < sums.size(); ++i) wrong += sums[i] != reference[i];
+                EXPECT_EQ(wrong, 0u) << c.width << " x " << c.height << " x " << c.count << ", " << threads
+                                     << " threads" << (plain ? ", plain" : "");
+                if (firstLeft.empty()) firstLeft = left;
+                EXPECT_EQ(std::memcmp(left.data(), firstLeft.data(), left.size() * sizeof(float)), 0)
+                    << c.width << " x " << c.height << " x " << c.count << ", " << threads << " threads";
+            }
+        // The left's best is the cheapest of the final sums, within half a
+        // pixel, and NAN where a sum away from it is within 3 % of it.
+        for (size_t p = 0; p < firstLeft.size(); ++p) {
+            const int *sum = reference.data() + p * c.count;
+            const int best = (int)(std::min_element(sum, sum + c.count) - sum);
+            int rival = 1 << 30;
+            for (int k = 0; k < c.count; ++k)
+                if (std::abs(k - best) > 1) rival = std::min(rival, sum[k]);
+            const bool distinct = rival == 1 << 30 || (rival - sum[best]) * 100 >= sum[best] * 3;
+            EXPECT_EQ(std::isnan(firstLeft[p]), !distinct) << "pixel " << p;
+            if (distinct) EXPECT_NEAR(firstLeft[p], best - 2, 0.5) << "pixel " << p;
+        }
+    }
+}
+
 TEST(Depth, APieceWithoutMemoryReachesTheCaller)
 {
     // Memory for a piece's buffers can run out on any thread: the estimation
