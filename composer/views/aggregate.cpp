@@ -52,7 +52,8 @@ struct PathStep {
 };
 
 // Four paths stepped into one pixel, their sum stored (or added to the sums
-// when `adding`); leasts receives each path's smallest cost.
+// when `adding`); leasts receives each path's smallest cost and then the
+// smallest of the sums.
 template <bool adding>
 ZUL_ALWAYS_INLINE void StepFour(const uint8_t *__restrict c, int count, int16_t small, const PathStep *s,
                                 uint16_t *__restrict sum, int16_t *leasts)
@@ -64,7 +65,7 @@ ZUL_ALWAYS_INLINE void StepFour(const uint8_t *__restrict c, int count, int16_t 
     const int16_t b0 = s[0].least, b1 = s[1].least, b2 = s[2].least, b3 = s[3].least;
     const int16_t j0 = (int16_t)(b0 + s[0].large), j1 = (int16_t)(b1 + s[1].large);
     const int16_t j2 = (int16_t)(b2 + s[2].large), j3 = (int16_t)(b3 + s[3].large);
-    int16_t l0 = PATH_FAR, l1 = PATH_FAR, l2 = PATH_FAR, l3 = PATH_FAR;
+    int16_t l0 = PATH_FAR, l1 = PATH_FAR, l2 = PATH_FAR, l3 = PATH_FAR, l4 = 0x7fff;
     // Nothing read is written in this loop (the compiler cannot tell).
 #if defined(__GNUC__)
 #pragma GCC ivdep
@@ -85,45 +86,88 @@ ZUL_ALWAYS_INLINE void StepFour(const uint8_t *__restrict c, int count, int16_t 
         l1 = std::min(l1, n1);
         l2 = std::min(l2, n2);
         l3 = std::min(l3, n3);
-        sum[k] = (uint16_t)((adding ? sum[k] : 0) + n0 + n1 + n2 + n3);
+        const uint16_t total = (uint16_t)((adding ? sum[k] : 0) + n0 + n1 + n2 + n3);
+        sum[k] = total;
+        l4 = std::min(l4, (int16_t)total);
     }
     leasts[0] = l0;
     leasts[1] = l1;
     leasts[2] = l2;
     leasts[3] = l3;
+    leasts[4] = l4;
 }
 
 // The best disparity of a left pixel from its final sums, with its
 // sub-pixel offset; NAN when another disparity, not beside it, costs nearly
 // as little.
-ZUL_ALWAYS_INLINE float BestLeftDisparity(const uint16_t *sums, int count, int minDisparity)
+ZUL_ALWAYS_INLINE float BestLeftDisparity(const uint16_t *sums, int16_t least, const int16_t *index, int count,
+                                          int minDisparity)
 {
-    // The least sum, then where it first is, then the least away from it:
-    // three loops of 16-bit minima the compiler can vectorise (the sums
-    // stay below 0x7fff, so signed ones do).
-    const int16_t *__restrict s = (const int16_t *)sums;
-    int16_t least = 0x7fff;
-    for (int k = 0; k < count; ++k) least = std::min(least, s[k]);
+    // Where the least sum first is, then the least away from it: loops of
+    // 16-bit minima over all the disparities, which the compiler vectorises
+    // (the sums stay below 0x7fff, so signed minima do, and or-ing 0x7fff
+    // into a sum takes it out).  index[k] is k.
+    const int16_t *__restrict s = (const int16_t *)sums, *__restrict at = index;
     int16_t best = 0x7fff;
-    for (int k = 0; k < count; ++k) {
-        const int16_t at = (int16_t)(k | (s[k] != least ? 0x7fff : 0));
-        best = std::min(best, at);
-    }
+    for (int k = 0; k < count; ++k) best = std::min(best, (int16_t)(at[k] | (s[k] != least ? 0x7fff : 0)));
+    const int16_t nearFrom = (int16_t)(best - 2), nearTo = (int16_t)(best + 2);
     int16_t second = 0x7fff;
-    for (int k = 0; k < best - 1; ++k) second = std::min(second, s[k]);
-    for (int k = best + 2; k < count; ++k) second = std::min(second, s[k]);
+    for (int k = 0; k < count; ++k)
+        second = std::min(second, (int16_t)(s[k] | (at[k] > nearFrom && at[k] < nearTo ? 0x7fff : 0)));
     if (second != 0x7fff && (second - least) * 100 < least * UNIQUENESS_PERCENT) return NAN;
     const float offset = best > 0 && best < count - 1 ? SubPixelOffset(sums[best - 1], least, sums[best + 1]) : 0;
     return (float)(minDisparity + best) + offset;
 }
 
+// The best disparity of every right pixel of a row from the row's final
+// sums.  Right x's least sum so far and its disparity index are met left
+// pixel by left pixel, so the sums are read in the order they lie; kept
+// from the right end (entry width - 1 - x), so that one left pixel's
+// disparities meet them in order too.  least and found: width entries.
+ZUL_ALWAYS_INLINE void BestRightRow(const uint16_t *row, int width, int minDisparity, int count, int16_t *least,
+                                    int16_t *found, float *out)
+{
+    std::fill(least, least + width, (int16_t)0x7fff);
+    std::fill(found, found + width, (int16_t)-1);
+    for (int x = 0; x < width; ++x) {
+        // Left x shows right x - d: inside for k in [x - minD - width + 1, x - minD].
+        const int kFrom = std::max(0, x - minDisparity - width + 1);
+        const int kTo = std::min(count, x - minDisparity + 1);
+        const uint16_t *__restrict s = row + (size_t)x * count;
+        int16_t *__restrict l = least + width - 1 - x + minDisparity;
+        int16_t *__restrict f = found + width - 1 - x + minDisparity;
+        for (int k = kFrom; k < kTo; ++k) {
+            const int16_t v = (int16_t)s[k];
+            const bool lower = v < l[k];
+            l[k] = lower ? v : l[k];
+            f[k] = lower ? (int16_t)k : f[k];
+        }
+    }
+    for (int x = 0; x < width; ++x) {
+        const int k = found[width - 1 - x];
+        float value = NAN;
+        if (k >= 0) {
+            // The neighbours of the best: the same right pixel from the
+            // left pixels beside, where they exist.
+            const int xl = x + minDisparity + k;
+            float offset = 0;
+            if (k > 0 && k + 1 < count && xl + 1 < width && xl - 1 >= 0)
+                offset = SubPixelOffset(row[(size_t)(xl - 1) * count + k - 1], row[(size_t)xl * count + k],
+                                        row[(size_t)(xl + 1) * count + k + 1]);
+            value = (float)(minDisparity + k) + offset;
+        }
+        out[x] = value;
+    }
+}
+
 // Path costs kept between pixels: of a row for the three paths that come
 // from the row before (two rows, by the parity of y); the horizontal path's
 // at each chunk's last pixel, for the chunk after it (also by parity), and
-// two pixels' worth inside each chunk; the all-zero start.
+// two pixels' worth inside each chunk; the all-zero start; and the
+// disparity indices 0 .. count - 1.
 struct PathStore {
     int width, count, stride;
-    std::vector<int16_t> rows, rowLeasts, edges, edgeLeasts, inside, zero;
+    std::vector<int16_t> rows, rowLeasts, edges, edgeLeasts, inside, zero, index;
 
     PathStore(int w, int n, int chunks) : width(w), count(n), stride(n + 2)
     {
@@ -134,6 +178,7 @@ struct PathStore {
         inside.assign((size_t)chunks * 2 * stride, PATH_FAR);
         zero.assign(stride, 0);
         zero[0] = zero[count + 1] = PATH_FAR;
+        for (int k = 0; k < count; ++k) index.push_back((int16_t)k);
     }
     int16_t *Row(int path, int y, int x) { return rows.data() + ((size_t)(path * 2 + (y & 1)) * width + x) * stride; }
     int16_t &RowLeast(int path, int y, int x) { return rowLeasts[(size_t)(path * 2 + (y & 1)) * width + x]; }
@@ -171,7 +216,7 @@ ZUL_ALWAYS_INLINE void SweepChunkRow(const Sweep &s, int c, int y)
     PathStep steps[4];
     steps[0].prev = entered ? p.Edge(c - dir, y) : p.zero.data();
     steps[0].least = entered ? p.EdgeLeast(c - dir, y) : 0;
-    int16_t leasts[4] = {};
+    int16_t leasts[5] = {};
     for (int x = first; x != end; x += dir) {
         // Along the row.
         const int xp = x - dir;
@@ -197,7 +242,9 @@ ZUL_ALWAYS_INLINE void SweepChunkRow(const Sweep &s, int c, int y)
         steps[0].prev = steps[0].out;
         steps[0].least = leasts[0];
         for (int n = 0; n < 3; ++n) p.RowLeast(n, y, x) = leasts[n + 1];
-        if (dir < 0) s.left[(size_t)y * w + x] = BestLeftDisparity(s.sums + i, s.count, s.minDisparity);
+        if (dir < 0)
+            s.left[(size_t)y * w + x] =
+                BestLeftDisparity(s.sums + i, leasts[4], p.index.data(), s.count, s.minDisparity);
     }
     p.EdgeLeast(c, y) = leasts[0];
 }
@@ -206,6 +253,12 @@ template <int dir>
 void SweepChunkRowPlain(const Sweep &s, int c, int y)
 {
     SweepChunkRow<dir>(s, c, y);
+}
+
+void BestRightRowPlain(const uint16_t *row, int width, int minDisparity, int count, int16_t *least, int16_t *found,
+                       float *out)
+{
+    BestRightRow(row, width, minDisparity, count, least, found, out);
 }
 
 // The same in 256-bit vectors where the processor has them: sixteen
@@ -217,12 +270,24 @@ __attribute__((target("avx2"))) void SweepChunkRowWide(const Sweep &s, int c, in
     SweepChunkRow<dir>(s, c, y);
 }
 
+__attribute__((target("avx2"))) void BestRightRowWide(const uint16_t *row, int width, int minDisparity, int count,
+                                                      int16_t *least, int16_t *found, float *out)
+{
+    BestRightRow(row, width, minDisparity, count, least, found, out);
+}
+
 bool HasWideVectors() { return __builtin_cpu_supports("avx2"); }
 #else
 template <int dir>
 void SweepChunkRowWide(const Sweep &s, int c, int y)
 {
     SweepChunkRow<dir>(s, c, y);
+}
+
+void BestRightRowWide(const uint16_t *row, int width, int minDisparity, int count, int16_t *least, int16_t *found,
+                      float *out)
+{
+    BestRightRow(row, width, minDisparity, count, least, found, out);
 }
 
 bool HasWideVectors() { return false; }
@@ -233,7 +298,8 @@ bool HasWideVectors() { return false; }
 SmoothnessPenalties DefaultPenalties() { return {12, 96, 8}; }
 
 void AggregateCosts(const uint8_t *costs, const uint8_t *grey, int width, int height, int minDisparity, int count,
-                    const SmoothnessPenalties &penalties, uint16_t *sums, float *left, int threads, bool plain)
+                    const SmoothnessPenalties &penalties, uint16_t *sums, float *left, float *right, int threads,
+                    bool plain)
 {
     if (width <= 0 || height <= 0 || count <= 0) return;
     const PenaltyTable t = MakePenaltyTable(penalties);
@@ -247,5 +313,15 @@ void AggregateCosts(const uint8_t *costs, const uint8_t *grey, int width, int he
     auto down = wide ? SweepChunkRowWide<1> : SweepChunkRowPlain<1>;
     auto up = wide ? SweepChunkRowWide<-1> : SweepChunkRowPlain<-1>;
     ForEachWavefront(threads, chunks, height, [&](int c, int y) { down(s, c, y); });
-    ForEachWavefront(threads, chunks, height, [&](int c, int n) { up(s, chunks - 1 - c, height - 1 - n); });
+    auto bestRight = wide ? BestRightRowWide : BestRightRowPlain;
+    // Up, the chunks from the right; a row is final once the leftmost chunk
+    // has done it, and its right pixels' best is taken while the chunks go on.
+    ForEachWavefront(
+        threads, chunks, height, [&](int c, int n) { up(s, chunks - 1 - c, height - 1 - n); },
+        [&](int n) {
+            const int y = height - 1 - n;
+            std::vector<int16_t> least(width), found(width);
+            bestRight(sums + (size_t)y * width * count, width, minDisparity, count, least.data(), found.data(),
+                      right + (size_t)y * width);
+        });
 }

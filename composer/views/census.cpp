@@ -46,7 +46,8 @@ void ForEachPiece(int threads, int count, int piece, const std::function<void(in
     if (failure) std::rethrow_exception(failure);
 }
 
-void ForEachWavefront(int threads, int chunks, int steps, const std::function<void(int, int)> &work)
+void ForEachWavefront(int threads, int chunks, int steps, const std::function<void(int, int)> &work,
+                      const std::function<void(int)> &stepDone)
 {
     if (chunks <= 0 || steps <= 0) return;
     // done[c]: the steps chunk c has finished; busy[c]: a thread is on it.
@@ -69,7 +70,7 @@ void ForEachWavefront(int threads, int chunks, int steps, const std::function<vo
     ForEachPiece(workers, workers, 1, [&](int worker, int) {
         const int own = (int)((long long)worker * chunks / workers);
         while (finished.load(std::memory_order_acquire) < all && !failed.load()) {
-            bool any = false;
+            const long long before = finished.load(std::memory_order_acquire);
             for (int n = 0; n < chunks; ++n) {
                 const int c = (own + n) % chunks;
                 if (!ready(c, done[c].load(std::memory_order_acquire)) || busy[c].exchange(true)) continue;
@@ -78,19 +79,20 @@ void ForEachWavefront(int threads, int chunks, int steps, const std::function<vo
                 if (ready(c, step)) {
                     try {
                         work(c, step);
+                        done[c].store(step + 1, std::memory_order_release);
+                        busy[c].store(false, std::memory_order_release);
+                        if (c == chunks - 1 && stepDone) stepDone(step);
                     } catch (...) {
                         failed.store(true);
                         busy[c].store(false);
                         throw;
                     }
-                    done[c].store(step + 1, std::memory_order_release);
                     finished.fetch_add(1, std::memory_order_acq_rel);
-                    any = true;
+                    break;
                 }
                 busy[c].store(false, std::memory_order_release);
-                if (any) break;
             }
-            if (!any) std::this_thread::yield();
+            if (finished.load(std::memory_order_acquire) == before) std::this_thread::yield();
         }
     });
 }
@@ -98,24 +100,37 @@ void ForEachWavefront(int threads, int chunks, int steps, const std::function<vo
 void GreyOf(const StereoPicture &picture, std::vector<uint8_t> *grey, int threads)
 {
     grey->resize((size_t)picture.width * picture.height);
+    uint8_t *out = grey->data();
     ForEachPiece(threads, picture.height, 16, [&](int from, int to) {
-        for (size_t i = (size_t)from * picture.width; i < (size_t)to * picture.width; ++i) {
-            const uint32_t p = picture.pixels[i];
-            (*grey)[i] = (uint8_t)((((p >> 16) & 255) * 77 + ((p >> 8) & 255) * 150 + (p & 255) * 29 + 128) >> 8);
+        const uint32_t *__restrict in = picture.pixels;
+        uint8_t *__restrict o = out;
+        const size_t end = (size_t)to * picture.width;
+        for (size_t i = (size_t)from * picture.width; i < end; ++i) {
+            const uint32_t p = in[i];
+            o[i] = (uint8_t)((((p >> 16) & 255) * 77 + ((p >> 8) & 255) * 150 + (p & 255) * 29 + 128) >> 8);
         }
     });
 }
 
 namespace {
 
-enum { CENSUS_HALF_WIDTH = 4, CENSUS_HALF_HEIGHT = 3 };
+enum {
+    CENSUS_HALF_WIDTH = 4,
+    CENSUS_HALF_HEIGHT = 3,
+    CENSUS_BITS = (2 * CENSUS_HALF_WIDTH + 1) * (2 * CENSUS_HALF_HEIGHT + 1) - 1,
+};
 
-// One row of codes: each neighbour offset in turn over the whole row, so the
-// inner loop runs along x.
-void CensusRow(const uint8_t *grey, int width, int height, int y, uint64_t *codes, uint8_t *padded)
+// One row of codes: each neighbour in turn over the whole row, so the inner
+// loop runs along x.  Neighbour i (rows top first, the centre left out) is
+// bit CENSUS_BITS - 1 - i; the bits are gathered a byte per pixel, eight
+// neighbours at a time, and each byte put in place when full.
+void CensusRow(const uint8_t *grey, int width, int height, int y, uint64_t *codes, uint8_t *padded, uint8_t *bits)
 {
     std::fill(codes, codes + width, 0);
-    const uint8_t *centre = grey + (size_t)y * width;
+    std::fill(bits, bits + width, 0);
+    const uint8_t *__restrict centre = grey + (size_t)y * width;
+    uint8_t *__restrict b = bits;
+    int bit = CENSUS_BITS;
     for (int dy = -CENSUS_HALF_HEIGHT; dy <= CENSUS_HALF_HEIGHT; ++dy) {
         const int ny = std::min(height - 1, std::max(0, y + dy));
         const uint8_t *row = grey + (size_t)ny * width;
@@ -127,8 +142,12 @@ void CensusRow(const uint8_t *grey, int width, int height, int y, uint64_t *code
         std::copy(row, row + width, padded + CENSUS_HALF_WIDTH);
         for (int dx = -CENSUS_HALF_WIDTH; dx <= CENSUS_HALF_WIDTH; ++dx) {
             if (dx == 0 && dy == 0) continue;
-            const uint8_t *n = padded + CENSUS_HALF_WIDTH + dx;
-            for (int x = 0; x < width; ++x) codes[x] = (codes[x] << 1) | (uint64_t)(n[x] < centre[x]);
+            const uint8_t *__restrict n = padded + CENSUS_HALF_WIDTH + dx;
+            for (int x = 0; x < width; ++x) b[x] = (uint8_t)(b[x] << 1 | (n[x] < centre[x]));
+            if (--bit % 8 == 0) {
+                for (int x = 0; x < width; ++x) codes[x] |= (uint64_t)b[x] << bit;
+                std::fill(bits, bits + width, 0);
+            }
         }
     }
 }
@@ -138,8 +157,9 @@ void CensusRow(const uint8_t *grey, int width, int height, int y, uint64_t *code
 void CensusCodes(const uint8_t *grey, int width, int height, uint64_t *codes, int threads)
 {
     ForEachPiece(threads, height, 8, [&](int from, int to) {
-        std::vector<uint8_t> padded((size_t)width + 2 * CENSUS_HALF_WIDTH);
-        for (int y = from; y < to; ++y) CensusRow(grey, width, height, y, codes + (size_t)y * width, padded.data());
+        std::vector<uint8_t> padded((size_t)width + 2 * CENSUS_HALF_WIDTH), bits(width);
+        for (int y = from; y < to; ++y)
+            CensusRow(grey, width, height, y, codes + (size_t)y * width, padded.data(), bits.data());
     });
 }
 
@@ -172,27 +192,11 @@ void CostRowPlain(const uint64_t *l, const uint64_t *r, int width, int minDispar
 
 // The same with the processor's population count, where it has one: the
 // costs are a third of the matching time without it.
-#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
-__attribute__((target("popcnt"))) inline unsigned CountInstruction(uint64_t v)
-{
-    return (unsigned)__builtin_popcountll(v);
-}
-
-__attribute__((target("popcnt"))) void CostRowCounted(const uint64_t *l, const uint64_t *r, int width,
-                                                      int minDisparity, int count, uint8_t *costs)
+ZUL_COUNT_TARGET void CostRowCounted(const uint64_t *l, const uint64_t *r, int width, int minDisparity, int count,
+                                     uint8_t *costs)
 {
     CostRow<CountInstruction>(l, r, width, minDisparity, count, costs);
 }
-
-bool HasCountInstruction() { return __builtin_cpu_supports("popcnt"); }
-#else
-void CostRowCounted(const uint64_t *l, const uint64_t *r, int width, int minDisparity, int count, uint8_t *costs)
-{
-    CostRowPlain(l, r, width, minDisparity, count, costs);
-}
-
-bool HasCountInstruction() { return false; }
-#endif
 
 } // namespace
 

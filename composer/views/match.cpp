@@ -68,9 +68,7 @@ void MatchPair(const StereoPicture &l, const StereoPicture &r, int minDisparity,
     MakeMap(w, h, left);
     MakeMap(w, h, right);
     AggregateCosts(costs, greyLeft.data(), w, h, minDisparity, count, DefaultPenalties(), sums, left->values.data(),
-                   threads);
-    newCosts.reset();
-    BestRightDisparities(sums, w, h, minDisparity, count, right->values.data(), threads);
+                   right->values.data(), threads);
 }
 
 float CheckMaps(DisparityMap *left, DisparityMap *right, int threads)
@@ -78,8 +76,8 @@ float CheckMaps(DisparityMap *left, DisparityMap *right, int threads)
     CheckLeftRight(left, right, CHECK_TOLERANCE, threads);
     const double pixels = (double)left->width * left->height;
     const int speckle = std::max(SPECKLE_LEAST_PIXELS, (int)(pixels * SPECKLE_PIXELS_PER_MP / 1e6));
-    RemoveSpeckles(left, 1.0f, speckle);
-    RemoveSpeckles(right, 1.0f, speckle);
+    // The two maps at once: the removal runs on one thread each.
+    ForEachPiece(threads, 2, 1, [&](int map, int) { RemoveSpeckles(map ? right : left, 1.0f, speckle); });
     size_t matched = 0;
     for (float v : left->values) matched += !std::isnan(v);
     return (float)matched / (float)left->values.size();
@@ -105,12 +103,54 @@ void ShrinkPair(const StereoPicture &l, const StereoPicture &r, int atMostWidth,
 
 // Census distance of two 15 x 13 neighbourhoods: the codes of 3 x 3 pixels
 // 3 apart (each code holds its own 9 x 7 window).
-unsigned PatchDistance(const uint64_t *a, const uint64_t *b, int width)
+template <unsigned (*Count)(uint64_t)>
+ZUL_ALWAYS_INLINE unsigned PatchDistance(const uint64_t *a, const uint64_t *b, int width)
 {
     unsigned sum = 0;
     for (int j = -3; j <= 3; j += 3)
-        for (int i = -3; i <= 3; i += 3) sum += BitsSet(a[j * width + i] ^ b[j * width + i]);
+        for (int i = -3; i <= 3; i += 3) sum += Count(a[j * width + i] ^ b[j * width + i]);
     return sum;
+}
+
+// Where the patch of left (x, y) matches distinctly best over the range and
+// `reach` rows either way: its row offset, or -1000.
+struct PatchSearch {
+    const uint64_t *left, *right;
+    int width, height, margin, reach, minDisparity, maxDisparity;
+};
+
+template <unsigned (*Count)(uint64_t)>
+ZUL_ALWAYS_INLINE int BestRowOffset(const PatchSearch &s, int x, int y)
+{
+    const int w = s.width, h = s.height, margin = s.margin;
+    const uint64_t *a = s.left + (size_t)y * w + x;
+    unsigned best = ~0u, second = ~0u;
+    int bestDy = 0, bestDx = 0;
+    for (int dy = -s.reach; dy <= s.reach; ++dy) {
+        const int ry = y + dy;
+        if (ry < margin || ry >= h - margin) continue;
+        for (int d = s.minDisparity; d <= s.maxDisparity; ++d) {
+            const int rx = x - d;
+            if (rx < margin || rx >= w - margin) continue;
+            const unsigned c = PatchDistance<Count>(a, s.right + (size_t)ry * w + rx, w);
+            if (c < best) {
+                if (std::abs(dy - bestDy) > 1 || std::abs(d - bestDx) > 1) second = best;
+                best = c;
+                bestDy = dy;
+                bestDx = d;
+            } else if (c < second && (std::abs(dy - bestDy) > 1 || std::abs(d - bestDx) > 1)) {
+                second = c;
+            }
+        }
+    }
+    return best != ~0u && second != ~0u && best * 10 < second * 7 ? bestDy : -1000;
+}
+
+int BestRowOffsetPlain(const PatchSearch &s, int x, int y) { return BestRowOffset<BitsSet>(s, x, y); }
+
+ZUL_COUNT_TARGET int BestRowOffsetCounted(const PatchSearch &s, int x, int y)
+{
+    return BestRowOffset<CountInstruction>(s, x, y);
 }
 
 // The vertical offset of the right picture against the left (rows), the
@@ -126,31 +166,12 @@ float RowOffset(const ShrunkPair &p, int minDisparity, int maxDisparity, int thr
     const int margin = 4, step = std::max(8, std::min(w, h) / 10);
     const int pointsPerRow = std::max(0, (w - 2 * margin) / step + 1);
     std::vector<int> found((size_t)std::max(0, (h - 2 * margin) / step + 1) * pointsPerRow, -1000);
+    const PatchSearch search = {left.data(), right.data(), w, h, margin, reach, minDisparity, maxDisparity};
+    auto bestRow = HasCountInstruction() ? BestRowOffsetCounted : BestRowOffsetPlain;
     ForEachPiece(threads, (int)found.size(), 4, [&](int from, int to) {
         for (int n = from; n < to; ++n) {
             const int x = margin + (n % pointsPerRow) * step, y = margin + (n / pointsPerRow) * step;
-            if (x >= w - margin || y >= h - margin) continue;
-            const uint64_t *a = left.data() + (size_t)y * w + x;
-            unsigned best = ~0u, second = ~0u;
-            int bestDy = 0, bestDx = 0;
-            for (int dy = -reach; dy <= reach; ++dy) {
-                const int ry = y + dy;
-                if (ry < margin || ry >= h - margin) continue;
-                for (int d = minDisparity; d <= maxDisparity; ++d) {
-                    const int rx = x - d;
-                    if (rx < margin || rx >= w - margin) continue;
-                    const unsigned c = PatchDistance(a, right.data() + (size_t)ry * w + rx, w);
-                    if (c < best) {
-                        if (std::abs(dy - bestDy) > 1 || std::abs(d - bestDx) > 1) second = best;
-                        best = c;
-                        bestDy = dy;
-                        bestDx = d;
-                    } else if (c < second && (std::abs(dy - bestDy) > 1 || std::abs(d - bestDx) > 1)) {
-                        second = c;
-                    }
-                }
-            }
-            if (best != ~0u && second != ~0u && best * 10 < second * 7) found[n] = bestDy;
+            if (x < w - margin && y < h - margin) found[n] = bestRow(search, x, y);
         }
     });
     std::vector<int> offsets;

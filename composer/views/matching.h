@@ -29,7 +29,10 @@ void ForEachPiece(int threads, int count, int piece, const std::function<void(in
 // chunk's results, and reads its neighbours' only as that order allows,
 // gives the same output for any thread count.  What work throws is thrown
 // again here.
-void ForEachWavefront(int threads, int chunks, int steps, const std::function<void(int, int)> &work);
+// stepDone(step), where given, runs once the last chunk has done the step,
+// while the chunks go on with the steps after.
+void ForEachWavefront(int threads, int chunks, int steps, const std::function<void(int, int)> &work,
+                      const std::function<void(int)> &stepDone = nullptr);
 
 // Always inlined: a caller compiled for a wider instruction set takes the
 // callee with it.
@@ -71,6 +74,19 @@ inline unsigned BitsSet(uint64_t v)
     return (unsigned)(v & 127);
 }
 
+// The processor's population count where it has one (BitsSet otherwise),
+// for functions compiled with ZUL_COUNT_TARGET, called only where
+// HasCountInstruction().
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+#define ZUL_COUNT_TARGET __attribute__((target("popcnt")))
+ZUL_COUNT_TARGET inline unsigned CountInstruction(uint64_t v) { return (unsigned)__builtin_popcountll(v); }
+inline bool HasCountInstruction() { return __builtin_cpu_supports("popcnt"); }
+#else
+#define ZUL_COUNT_TARGET
+inline unsigned CountInstruction(uint64_t v) { return BitsSet(v); }
+inline bool HasCountInstruction() { return false; }
+#endif
+
 // Census codes of a 9 x 7 window: bit set where the neighbour is darker
 // than the centre (borders repeat the edge pixels).
 void CensusCodes(const uint8_t *grey, int width, int height, uint64_t *codes, int threads);
@@ -93,13 +109,15 @@ struct SmoothnessPenalties {
 SmoothnessPenalties DefaultPenalties();
 
 // Sums of the costs aggregated along 8 directions (horizontal, vertical and
-// the two diagonals, both ways) into sums, and the best disparity of every
-// left pixel from them into left, with a sub-pixel offset (NAN where the
-// best is not clearly below the best away from it).  plain: in the
-// instructions every processor has, even where it has wider vectors (the
-// test of the faster way).
+// the two diagonals, both ways) into sums, and from them the best disparity
+// of every left pixel into left and of every right pixel (right x against
+// left x + d) into right, with a sub-pixel offset.  Left pixels whose best
+// is not clearly below the best away from it are NAN; right pixels are NAN
+// only where no left pixel meets them (the left-right check does the rest).
+// plain: in the instructions every processor has, even where it has wider
+// vectors (the test of the faster way).
 void AggregateCosts(const uint8_t *costs, const uint8_t *grey, int width, int height, int minDisparity, int count,
-                    const SmoothnessPenalties &penalties, uint16_t *sums, float *left, int threads,
+                    const SmoothnessPenalties &penalties, uint16_t *sums, float *left, float *right, int threads,
                     bool plain = false);
 
 // Where between its neighbours the best match lies, from the two lines
@@ -110,12 +128,6 @@ inline float SubPixelOffset(unsigned before, unsigned best, unsigned after)
     const float rise = (float)(before > after ? before : after) - (float)best;
     return rise > 0 ? ((float)before - (float)after) / (2 * rise) : 0;
 }
-
-// The best disparity of every right pixel (right x against left x + d), with
-// a sub-pixel offset; NAN only where no left pixel meets it (the
-// left-right check does the rest).  Sums stay below 0x7fff.
-void BestRightDisparities(const uint16_t *sums, int width, int height, int minDisparity, int count, float *out,
-                          int threads);
 
 // NAN where a left value and the right value it points to differ by more
 // than tolerance (both maps are checked, each against the other).

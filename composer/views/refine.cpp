@@ -6,52 +6,6 @@
 
 #include "composer/views/matching.h"
 
-void BestRightDisparities(const uint16_t *sums, int width, int height, int minDisparity, int count, float *out,
-                         int threads)
-{
-    ForEachPiece(threads, height, 8, [&](int from, int to) {
-        // Right x's least sum so far and its disparity index, met left pixel
-        // by left pixel so the sums are read in the order they lie; kept
-        // from the right end (entry width - 1 - x), so that one left pixel's
-        // disparities meet them in order too.  Sums stay below 0x7fff.
-        std::vector<int16_t> least(width), index(width);
-        for (int y = from; y < to; ++y) {
-            const uint16_t *row = sums + (size_t)y * width * count;
-            std::fill(least.begin(), least.end(), (int16_t)0x7fff);
-            std::fill(index.begin(), index.end(), (int16_t)-1);
-            for (int x = 0; x < width; ++x) {
-                // Left x shows right x - d: inside for k in [x - minD - width + 1, x - minD].
-                const int kFrom = std::max(0, x - minDisparity - width + 1);
-                const int kTo = std::min(count, x - minDisparity + 1);
-                const uint16_t *__restrict s = row + (size_t)x * count;
-                int16_t *__restrict l = least.data() + width - 1 - x + minDisparity;
-                int16_t *__restrict i = index.data() + width - 1 - x + minDisparity;
-                for (int k = kFrom; k < kTo; ++k) {
-                    const int16_t v = (int16_t)s[k];
-                    const bool lower = v < l[k];
-                    l[k] = lower ? v : l[k];
-                    i[k] = lower ? (int16_t)k : i[k];
-                }
-            }
-            for (int x = 0; x < width; ++x) {
-                const int k = index[width - 1 - x];
-                float value = NAN;
-                if (k >= 0) {
-                    // The neighbours of the best: the same right pixel from
-                    // the left pixels beside, where they exist.
-                    const int xl = x + minDisparity + k;
-                    float offset = 0;
-                    if (k > 0 && k + 1 < count && xl + 1 < width && xl - 1 >= 0)
-                        offset = SubPixelOffset(row[(size_t)(xl - 1) * count + k - 1], row[(size_t)xl * count + k],
-                                                row[(size_t)(xl + 1) * count + k + 1]);
-                    value = (float)(minDisparity + k) + offset;
-                }
-                out[(size_t)y * width + x] = value;
-            }
-        }
-    });
-}
-
 void CheckLeftRight(DisparityMap *left, DisparityMap *right, float tolerance, int threads)
 {
     const int w = left->width, h = left->height;
@@ -155,18 +109,34 @@ namespace {
 
 // The weighted median of (value, weight) pairs in whole-pixel bins from
 // `low`: the bin where the weights pass half, then the weighted mean of the
-// values in that bin.
+// values in that bin.  Start before each median; bins a median has used are
+// listed without a branch (stamp: the median that last used a bin).
 struct MedianBins {
     std::vector<float> weight, weighted;
-    std::vector<int> used;
+    std::vector<int> used, stamp;
+    int count = 0, median = 0;
+    MedianBins(int bins, int samples) : weight(bins, 0), weighted(bins, 0), used(samples + 1), stamp(bins, 0) {}
+    void Start()
+    {
+        ++median;
+        count = 0;
+    }
+    void Add(int bin, float v, float w)
+    {
+        used[count] = bin;
+        count += stamp[bin] != median;
+        stamp[bin] = median;
+        weight[bin] += w;
+        weighted[bin] += w * v;
+    }
     float Take(float total)
     {
         // The bins between the lowest and the highest used, in order (the
         // unused ones weigh nothing).
         int low = used[0], high = used[0];
-        for (int b : used) {
-            low = std::min(low, b);
-            high = std::max(high, b);
+        for (int n = 0; n < count; ++n) {
+            low = std::min(low, used[n]);
+            high = std::max(high, used[n]);
         }
         float run = 0, result = 0;
         for (int b = low; b <= high; ++b) {
@@ -176,15 +146,8 @@ struct MedianBins {
                 break;
             }
         }
-        for (int b : used) weight[b] = weighted[b] = 0;
-        used.clear();
+        for (int n = 0; n < count; ++n) weight[used[n]] = weighted[used[n]] = 0;
         return result;
-    }
-    void Add(int bin, float v, float w)
-    {
-        if (weight[bin] == 0) used.push_back(bin);
-        weight[bin] += w;
-        weighted[bin] += w * v;
     }
 };
 
@@ -205,21 +168,24 @@ void WeightedMedian(DisparityMap *map, const StereoPicture &guide, const std::ve
     if (!(low <= high)) return;
     const int bins = (int)(high - low) + 2;
     static const LikenessTable likeness(24.0f);
+    // Every value's bin, worked out once.
+    std::vector<int> binOf(source.size());
+    for (size_t i = 0; i < source.size(); ++i) binOf[i] = (int)(source[i] - low);
+    const int span = 2 * radius / step + 1;   // samples a side
     ForEachPiece(threads, h, 8, [&](int from, int to) {
-        MedianBins m;
-        m.weight.assign(bins, 0);
-        m.weighted.assign(bins, 0);
+        MedianBins m(bins, span * span);
         for (int y = from; y < to; ++y)
             for (int x = 0; x < w; ++x) {
                 const size_t i = (size_t)y * w + x;
                 if (where && !(*where)[i]) continue;
                 const uint32_t centre = guide.pixels[i];
                 float total = 0;
+                m.Start();
                 for (int ny = std::max(0, y - radius); ny <= std::min(h - 1, y + radius); ny += step)
                     for (int nx = std::max(0, x - radius); nx <= std::min(w - 1, x + radius); nx += step) {
                         const size_t j = (size_t)ny * w + nx;
                         const float wt = likeness.weight[ColourDistance(centre, guide.pixels[j])];
-                        m.Add((int)(source[j] - low), source[j], wt);
+                        m.Add(binOf[j], source[j], wt);
                         total += wt;
                     }
                 map->values[i] = m.Take(total);

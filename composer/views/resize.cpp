@@ -9,13 +9,16 @@ void ShrinkPicture(const StereoPicture &picture, int width, int height, std::vec
 {
     out->resize((size_t)width * height);
     const int W = picture.width, H = picture.height;
+    // Where each column's span starts and ends, worked out once.
+    std::vector<int> spans((size_t)width + 1);
+    for (int x = 0; x <= width; ++x) spans[x] = (int)((long long)x * W / width);
     ForEachPiece(threads, height, 8, [&](int from, int to) {
         for (int y = from; y < to; ++y) {
             const int y0 = (int)((long long)y * H / height);
             const int y1 = std::max(y0 + 1, (int)((long long)(y + 1) * H / height));
             for (int x = 0; x < width; ++x) {
-                const int x0 = (int)((long long)x * W / width);
-                const int x1 = std::max(x0 + 1, (int)((long long)(x + 1) * W / width));
+                const int x0 = spans[x];
+                const int x1 = std::max(x0 + 1, spans[x + 1]);
                 unsigned r = 0, g = 0, b = 0;
                 for (int sy = y0; sy < y1; ++sy)
                     for (int sx = x0; sx < x1; ++sx) {

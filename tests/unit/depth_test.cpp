@@ -212,6 +212,37 @@ TEST(Depth, SameMapsForAnyNumberOfThreads)
     }
 }
 
+TEST(Depth, CensusCodesOfTheWindowAroundEachPixel)
+{
+    // Bit 61 - i is set where neighbour i of the 9 x 7 window (rows top
+    // first, the centre left out) is darker than the centre; the window's
+    // pixels beyond the picture repeat its edge.  Widths below, at and
+    // above the vector sizes.
+    for (int width : {1, 7, 16, 37}) {
+        const int height = 9;
+        std::vector<uint8_t> grey((size_t)width * height);
+        unsigned h = 7u + width;
+        for (uint8_t &g : grey) g = (uint8_t)((h = h * 1103515245u + 12345u) >> 16) % 8 * 32;
+        std::vector<uint64_t> codes(grey.size());
+        CensusCodes(grey.data(), width, height, codes.data(), 2);
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) {
+                const int centre = grey[(size_t)y * width + x];
+                uint64_t expected = 0;
+                int bit = 61;
+                for (int dy = -3; dy <= 3; ++dy)
+                    for (int dx = -4; dx <= 4; ++dx) {
+                        if (dx == 0 && dy == 0) continue;
+                        const int ny = std::min(height - 1, std::max(0, y + dy));
+                        const int nx = std::min(width - 1, std::max(0, x + dx));
+                        if (grey[(size_t)ny * width + nx] < centre) expected |= 1ull << bit;
+                        --bit;
+                    }
+                EXPECT_EQ(codes[(size_t)y * width + x], expected) << width << " wide, at " << x << "," << y;
+            }
+    }
+}
+
 TEST(Depth, CostsTheSameWithTheProcessorsBitCount)
 {
     const int width = 97, height = 3;
@@ -290,19 +321,24 @@ TEST(Depth, AggregationFollowsEveryPathForAnyNumberOfThreads)
         for (uint8_t &g : grey) g = (uint8_t)(next() % 256);
         const std::vector<int> reference = ReferenceSums(costs, grey, c.width, c.height, c.count, DefaultPenalties());
         // The left's best, as the plain instructions find it on one thread.
-        std::vector<float> firstLeft;
+        std::vector<float> firstLeft, firstRight;
         for (int threads : {1, 2, 3, 8})
             for (bool plain : {true, false}) {
                 std::vector<uint16_t> sums(costs.size());
-                std::vector<float> left((size_t)c.width * c.height);
+                std::vector<float> left((size_t)c.width * c.height), right(left.size());
                 AggregateCosts(costs.data(), grey.data(), c.width, c.height, -2, c.count, DefaultPenalties(),
-                               sums.data(), left.data(), threads, plain);
+                               sums.data(), left.data(), right.data(), threads, plain);
                 size_t wrong = 0;
                 for (size_t i = 0; i < sums.size(); ++i) wrong += sums[i] != reference[i];
                 EXPECT_EQ(wrong, 0u) << c.width << " x " << c.height << " x " << c.count << ", " << threads
                                      << " threads" << (plain ? ", plain" : "");
-                if (firstLeft.empty()) firstLeft = left;
+                if (firstLeft.empty()) {
+                    firstLeft = left;
+                    firstRight = right;
+                }
                 EXPECT_EQ(std::memcmp(left.data(), firstLeft.data(), left.size() * sizeof(float)), 0)
+                    << c.width << " x " << c.height << " x " << c.count << ", " << threads << " threads";
+                EXPECT_EQ(std::memcmp(right.data(), firstRight.data(), right.size() * sizeof(float)), 0)
                     << c.width << " x " << c.height << " x " << c.count << ", " << threads << " threads";
             }
         // The left's best is the cheapest of the final sums, within half a
