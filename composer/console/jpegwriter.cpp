@@ -5,6 +5,7 @@
 // rows of blocks.  Each band of rows (a whole number of block rows but for
 // the last, whose last row is repeated to fill its blocks) is encoded as it
 // comes, so the picture is never held.
+#include "composer/console/jpegentropy.h"
 #include "composer/console/rowformats.h"
 
 // The transform's floats in SSE registers, as the resample's are (the x87
@@ -29,7 +30,7 @@ struct JpegState {
     unsigned short codes[4][256];   // DC luma, AC luma, DC chroma, AC chroma
     unsigned char sizes[4][256];
     unsigned words[4][256];         // the same as code << 8 | size, in one
-    unsigned long long bits;        // bits waiting to be written, bitCount of them
+    size_t bits;                    // bits waiting to be written, bitCount of them
     int bitCount;
     int dc[3];
     int mcuRows;                    // block rows written so far
@@ -224,122 +225,17 @@ template <int Blocks> void TransformStrip(const float *plane, int stride, const 
         for (int k = 0; k < 64; ++k) out[64 * b + k] = q[kNatural[k] * Blocks + b];
 }
 
-// Bits on their way out: the last count of word, bytes going to at.
-struct BitWriter {
-    unsigned long long word;
-    int count;
-    unsigned char *at;
-};
-
-void PutByte(unsigned char *&at, unsigned char b)
-{
-    *at++ = b;
-    if (b == 0xFF) *at++ = 0;   // a data byte 0xFF is followed by 0
-}
-
-// Four bytes at once, but where one of them is 0xFF.
-inline void PutWord(unsigned char *&at, unsigned w)
-{
-    if ((~w - 0x01010101u) & w & 0x80808080u) {
-        for (int shift = 24; shift >= 0; shift -= 8) PutByte(at, (unsigned char)(w >> shift));
-        return;
-    }
-    at[0] = (unsigned char)(w >> 24);
-    at[1] = (unsigned char)(w >> 16);
-    at[2] = (unsigned char)(w >> 8);
-    at[3] = (unsigned char)w;
-    at += 4;
-}
-
-// Appends length (1 to 32) bits of value, which has none above them, and
-// writes the whole bytes: eight bytes stored at once, kept as far as they
-// are whole, unless one of them is 0xFF (rare), which goes byte by byte.
-inline void PutBits(BitWriter &w, unsigned value, int length)
-{
-    w.word = w.word << length | value;
-    w.count += length;
-    const unsigned long long top = w.word << (64 - w.count);  // the bits waiting, first at the top
-    if ((~top - 0x0101010101010101ull) & top & 0x8080808080808080ull) {
-        for (; w.count >= 8; w.count -= 8) PutByte(w.at, (unsigned char)(w.word >> (w.count - 8)));
-        return;
-    }
-    const unsigned long long bytes = __builtin_bswap64(top);
-    std::memcpy(w.at, &bytes, 8);
-    w.at += w.count >> 3;
-    w.count &= 7;
-}
-
-// Writes every whole byte waiting, then pads the last one with ones (at a
-// restart or the end).
-void FlushBits(BitWriter &w)
-{
-    for (; w.count >= 8; w.count -= 8) PutByte(w.at, (unsigned char)(w.word >> (w.count - 8)));
-    if (w.count > 0) PutByte(w.at, (unsigned char)((w.word << (8 - w.count) | ((1u << (8 - w.count)) - 1)) & 0xFF));
-    w.count = 0;
-}
-
-// A coefficient's Huffman code for its symbol (symbolHigh: the run of
-// zeros before it, x 16) followed by its own bits: its size, then the value
-// (less one when negative) in that many bits.
-inline void PutCoefficient(BitWriter &w, const unsigned *words, int symbolHigh, int v)
-{
-    const int sign = v >> 31;
-    const unsigned magnitude = (unsigned)((v ^ sign) - sign);
-    const int size = magnitude ? 32 - __builtin_clz(magnitude) : 0;
-    const unsigned code = words[symbolHigh | size];
-    PutBits(w, (code >> 8) << size | ((unsigned)(v + sign) & ((1u << size) - 1)), (int)(code & 0xFF) + size);
-}
-
-// Bit k of the result set where flags[k] (each 0 or 1) is 1: eight flags
-// at a time, multiplied so that each lands on its own bit of the top byte.
-inline unsigned long long FlagBits(const unsigned char *flags)
-{
-    unsigned long long bits = 0;
-    for (int i = 0; i < 8; ++i) {
-        unsigned long long eight = 0;
-        for (int k = 0; k < 8; ++k) eight |= (unsigned long long)flags[8 * i + k] << (8 * k);
-        bits |= (eight * 0x0102040810204080ull) >> 56 << (8 * i);
-    }
-    return bits;
-}
-
-// A block's coefficients in zigzag order: the DC's difference from the
-// last, the AC coefficients as runs of zeros and values, 16 zeros at a
-// time, the end of block after the last nonzero.
-void EncodeBlock(BitWriter &out, const short *values, const unsigned *dcWords, const unsigned *acWords, int *dc)
-{
-    BitWriter w = out;
-    PutCoefficient(w, dcWords, 0, values[0] - *dc);
-    *dc = values[0];
-    unsigned char flags[64];
-    for (int k = 0; k < 64; ++k) flags[k] = values[k] != 0;
-    unsigned long long nonzero = FlagBits(flags) & ~1ull;
-    int last = 0;
-    while (nonzero) {
-        const int k = __builtin_ctzll(nonzero);
-        nonzero &= nonzero - 1;
-        int run = k - last - 1;
-        for (; run > 15; run -= 16) PutBits(w, acWords[0xF0] >> 8, (int)(acWords[0xF0] & 0xFF));
-        PutCoefficient(w, acWords, run << 4, values[k]);
-        last = k;
-    }
-    if (last != 63) PutBits(w, acWords[0] >> 8, (int)(acWords[0] & 0xFF));
-    out = w;
-}
-
-// Room for the coded blocks of a block row: a block takes at most 214
-// bytes (22 bits of DC, 63 coefficients of up to 26 bits, three runs of 16
-// zeros, the end of block), twice that were every byte 0xFF.
+// Room for the coded blocks of a block row and a restart marker.
 void MakeRoom(JpegState *j, size_t blocks)
 {
-    const size_t need = j->used + blocks * 512 + 16;
+    const size_t need = j->used + blocks * JPEG_BLOCK_BYTES_MAX + 16;
     if (j->out.size() < need) j->out.resize(need > 2 * j->out.size() ? need : 2 * j->out.size());
 }
 
 // The chunk's MCUs (mcus of them, from the chunk's first column) of the
 // block row whose rows are given: converted, transformed, quantised and
 // coded, each MCU its Y blocks and then Cb and Cr.
-void EncodeChunk(JpegState *j, const unsigned char *const *rows, int block, int count, int mcus, BitWriter &w)
+void EncodeChunk(JpegState *j, const unsigned char *const *rows, int block, int count, int mcus, JpegBits &w)
 {
     float *y = j->planes[0], *cb = j->planes[1], *cr = j->planes[2];
     for (int r = 0; r < block; ++r) ConvertRow(rows[r], count, y + r * kChunk, cb + r * kChunk, cr + r * kChunk);
@@ -349,9 +245,9 @@ void EncodeChunk(JpegState *j, const unsigned char *const *rows, int block, int 
         TransformStrip<16>(cb, kChunk, j->reciprocals[1], j->coefficients[1]);
         TransformStrip<16>(cr, kChunk, j->reciprocals[1], j->coefficients[2]);
         for (int m = 0; m < mcus; ++m) {
-            EncodeBlock(w, j->coefficients[0] + 64 * m, dcLuma, acLuma, &j->dc[0]);
-            EncodeBlock(w, j->coefficients[1] + 64 * m, dcChroma, acChroma, &j->dc[1]);
-            EncodeBlock(w, j->coefficients[2] + 64 * m, dcChroma, acChroma, &j->dc[2]);
+            EncodeJpegBlock(w, j->coefficients[0] + 64 * m, dcLuma, acLuma, &j->dc[0]);
+            EncodeJpegBlock(w, j->coefficients[1] + 64 * m, dcChroma, acChroma, &j->dc[1]);
+            EncodeJpegBlock(w, j->coefficients[2] + 64 * m, dcChroma, acChroma, &j->dc[2]);
         }
         return;
     }
@@ -363,11 +259,11 @@ void EncodeChunk(JpegState *j, const unsigned char *const *rows, int block, int 
     TransformStrip<8>(j->halved[1], kChunk / 2, j->reciprocals[1], j->coefficients[3]);
     for (int m = 0; m < mcus; ++m) {
         for (int half = 0; half < 2; ++half) {
-            EncodeBlock(w, j->coefficients[half] + 128 * m, dcLuma, acLuma, &j->dc[0]);
-            EncodeBlock(w, j->coefficients[half] + 128 * m + 64, dcLuma, acLuma, &j->dc[0]);
+            EncodeJpegBlock(w, j->coefficients[half] + 128 * m, dcLuma, acLuma, &j->dc[0]);
+            EncodeJpegBlock(w, j->coefficients[half] + 128 * m + 64, dcLuma, acLuma, &j->dc[0]);
         }
-        EncodeBlock(w, j->coefficients[2] + 64 * m, dcChroma, acChroma, &j->dc[1]);
-        EncodeBlock(w, j->coefficients[3] + 64 * m, dcChroma, acChroma, &j->dc[2]);
+        EncodeJpegBlock(w, j->coefficients[2] + 64 * m, dcChroma, acChroma, &j->dc[1]);
+        EncodeJpegBlock(w, j->coefficients[3] + 64 * m, dcChroma, acChroma, &j->dc[2]);
     }
 }
 
@@ -441,9 +337,9 @@ int WriteJpegBand(RowFile *file, const Band &band)
     j->used = 0;
     for (int top = 0; top < band.filled; top += block) {
         MakeRoom(j, blocksPerRow);
-        BitWriter w = {j->bits, j->bitCount, j->out.data() + j->used};
+        JpegBits w = {j->bits, j->bitCount, j->out.data() + j->used};
         if (interval && j->mcuRows > 0 && j->mcuRows % interval == 0) {
-            FlushBits(w);
+            FlushJpegBits(w);
             *w.at++ = 0xFF;
             *w.at++ = (unsigned char)(0xD0 + j->restarts % 8);
             ++j->restarts;
@@ -470,8 +366,8 @@ int FinishJpeg(RowFile *file)
 {
     JpegState *j = file->jpeg;
     unsigned char end[16];
-    BitWriter w = {j->bits, j->bitCount, end};
-    FlushBits(w);
+    JpegBits w = {j->bits, j->bitCount, end};
+    FlushJpegBits(w);
     *w.at++ = 0xFF;
     *w.at++ = 0xD9;
     return Append(file, end, (size_t)(w.at - end));

@@ -1,8 +1,9 @@
 // The JPEG writer's bytes stay as they were: a table of pictures (smooth,
 // fine texture, noise, the extremes of every channel) at qualities 1 to 100,
 // 4:4:4 and 4:2:0, with and without restart markers, each file's hash
-// against the one the first version of the writer made.  Its decoding is
-// tested in writers_files_test.cpp.
+// against the one the first version of the writer made.  The entropy
+// coder's bit helpers against their plain loops.  Its decoding is tested in
+// writers_files_test.cpp.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -11,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "composer/console/jpegentropy.h"
 #include "composer/console/rowwriter.h"
 #include "zulkan.h"
 
@@ -188,5 +190,38 @@ TEST(JpegBytes, EveryFileAsTheFirstWriterMadeIt)
                     << "picture " << c.kind << ", " << c.width << " x " << c.height << " quality " << c.quality
                     << (subsample ? " 4:2:0" : " 4:4:4") << " restarts " << restart;
             }
+    }
+}
+
+// The sizes of magnitudes and the lowest bits of masks as the plain loops
+// give them, every magnitude up to 2^17 and each side of every power of two;
+// the flags of nonzero coefficients packed into a word bit for bit.
+TEST(JpegBytes, EntropyHelpersAsThePlainLoops)
+{
+    for (unsigned m = 0; m <= 1u << 17; m++) ASSERT_EQ(JpegBitLength(m), JpegBitLengthPlain(m)) << m;
+    for (int b = 0; b < 32; b++)
+        for (unsigned m : {(1u << b) - 1, 1u << b, (1u << b) + 1, ~0u >> (31 - b)})
+            ASSERT_EQ(JpegBitLength(m), JpegBitLengthPlain(m)) << m;
+    const int wordBits = (int)sizeof(size_t) * 8;
+    unsigned seed = 3;
+    for (int b = 0; b < wordBits; b++) {
+        ASSERT_EQ(JpegLowestBit((size_t)1 << b), b);
+        for (int i = 0; i < 50; i++) {
+            seed = seed * 1103515245u + 12345u;
+            const size_t mask = (size_t)(((unsigned long long)seed << 13 ^ seed * 0x9E3779B97F4A7C15ull) | 1) << b;
+            ASSERT_EQ(JpegLowestBit(mask), JpegLowestBitPlain(mask)) << mask;
+        }
+    }
+    for (int i = 0; i < 2000; i++) {
+        unsigned char flags[64];
+        size_t want = 0;
+        for (int k = 0; k < wordBits; k++) {
+            seed = seed * 1103515245u + 12345u;
+            const int density = i % 4;   // none, a few, half, nearly all set
+            flags[k] = (unsigned char)(density == 0 ? 0 : (int)(seed >> 24) % 8 < 2 * density + (density == 3));
+            if (i == 1) flags[k] = 1;
+            want |= (size_t)flags[k] << k;
+        }
+        ASSERT_EQ(JpegFlagBits(flags), want) << i;
     }
 }
