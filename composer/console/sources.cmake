@@ -26,6 +26,7 @@ zul_sources(COMPOSER
 WIN
   cores_win.cpp
   output_win.cpp
+  poolsync_win.cpp
   profile_win.cpp
   report_win.cpp
   streamed_win.cpp
