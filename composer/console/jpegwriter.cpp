@@ -144,11 +144,14 @@ void ScaleTables(JpegState *j, int quality)
 }
 
 // A row of the chunk as JFIF's YCbCr, luma level-shifted: count pixels,
-// the last repeated to the chunk's end.
+// the last repeated to the chunk's end.  The bytes become floats first, in
+// a loop of its own that runs as vector lanes.
 void ConvertRow(const unsigned char *p, int count, float *y, float *cb, float *cr)
 {
+    float f[3 * kChunk];
+    for (int i = 0; i < 3 * count; ++i) f[i] = p[i];
     for (int i = 0; i < count; ++i) {
-        const float R = p[3 * i], G = p[3 * i + 1], B = p[3 * i + 2];
+        const float R = f[3 * i], G = f[3 * i + 1], B = f[3 * i + 2];
         y[i] = 0.299f * R + 0.587f * G + 0.114f * B - 128.0f;
         cb[i] = -0.168736f * R - 0.331264f * G + 0.5f * B;
         cr[i] = 0.5f * R - 0.418688f * G - 0.081312f * B;
@@ -221,8 +224,8 @@ template <int Blocks> void TransformStrip(const float *plane, int stride, const 
             const float v = d[n * Blocks + b] * reciprocals[n];
             q[n * Blocks + b] = (short)(int)(v + (v < 0 ? -0.5f : 0.5f));
         }
-    for (int b = 0; b < Blocks; ++b)
-        for (int k = 0; k < 64; ++k) out[64 * b + k] = q[kNatural[k] * Blocks + b];
+    for (int k = 0; k < 64; ++k)
+        for (int b = 0; b < Blocks; ++b) out[64 * b + k] = q[kNatural[k] * Blocks + b];
 }
 
 // Room for the coded blocks of a block row and a restart marker.
