@@ -58,6 +58,18 @@ inline void PutCoded(JpegBits &w, unsigned code, int v, int size)
     PutBits(w, bits, size);
 }
 
+// Sizes of the magnitudes a coefficient or a DC difference has (under
+// 2048), looked up: one load where counting the leading zeros takes
+// several instructions on some processors.
+struct BitLengths {
+    unsigned char of[2048];
+    BitLengths()
+    {
+        for (unsigned m = 0; m < 2048; ++m) of[m] = (unsigned char)JpegBitLengthPlain(m);
+    }
+};
+const BitLengths kBitLengths;
+
 inline unsigned Magnitude(int v)
 {
     const int sign = v >> 31;
@@ -75,11 +87,7 @@ int JpegBitLengthPlain(unsigned magnitude)
 
 int JpegBitLength(unsigned magnitude)
 {
-#if defined(__GNUC__)
-    return magnitude ? 32 - __builtin_clz(magnitude) : 0;
-#else
-    return JpegBitLengthPlain(magnitude);
-#endif
+    return magnitude < 2048 ? kBitLengths.of[magnitude] : JpegBitLengthPlain(magnitude);
 }
 
 int JpegLowestBitPlain(size_t mask)

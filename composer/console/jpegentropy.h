@@ -28,11 +28,12 @@ void EncodeJpegBlock(JpegBits &bits, const short *values, const unsigned *dcWord
 // restart or the end).
 void FlushJpegBits(JpegBits &bits);
 
-// Bits of a magnitude (0 for 0) and the lowest set bit of a nonzero mask:
-// the processor's instructions where the compiler offers them, else these
-// plain loops, which the tests hold them to.
+// Bits of a magnitude (0 for 0): looked up for those under 2048, which are
+// all a coefficient has, else counted.
 int JpegBitLength(unsigned magnitude);
 int JpegBitLengthPlain(unsigned magnitude);
+// The lowest set bit of a nonzero mask: the processor's instruction where
+// the compiler offers it, else the plain loop, which the tests hold it to.
 int JpegLowestBit(size_t mask);
 int JpegLowestBitPlain(size_t mask);
 
