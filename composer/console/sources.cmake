@@ -1,6 +1,7 @@
 # The console composer's command line and writers.  zulcompose.exe's entry,
 # zulcompose.cpp, is listed only with its executable.
 zul_sources(COMPOSER
+  arguments.cpp
   bmpwriter.cpp
   calibrate.cpp
   cmdline.cpp
@@ -11,6 +12,7 @@ zul_sources(COMPOSER
   formats.cpp
   helptext.cpp
   lettering.cpp
+  pitchlabel.cpp
   pitchsheet.cpp
   pitchtest.cpp
   pngwriter.cpp
@@ -18,6 +20,7 @@ zul_sources(COMPOSER
   profile.cpp
   quilt.cpp
   rowwriter.cpp
+  runmessages.cpp
   sheetoptions.cpp
   sourcefeed.cpp
   tiffwriter.cpp
