@@ -5,6 +5,7 @@ zul_sources(COMPOSER
   bmpwriter.cpp
   calibrate.cpp
   cmdline.cpp
+  jpegentropy.cpp
   jpegwriter.cpp
   cores.cpp
   depthpng.cpp
