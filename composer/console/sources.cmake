@@ -5,6 +5,7 @@ zul_sources(COMPOSER
   bmpwriter.cpp
   calibrate.cpp
   cmdline.cpp
+  jpegentropy.cpp
   jpegwriter.cpp
   cores.cpp
   depthpng.cpp
@@ -16,6 +17,7 @@ zul_sources(COMPOSER
   pitchtest.cpp
   pngwriter.cpp
   print.cpp
+  printbands.cpp
   profile.cpp
   quilt.cpp
   rowwriter.cpp
