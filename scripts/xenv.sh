@@ -81,6 +81,34 @@ stop_wine_server() {
   LANE_PREFIXES=()
 }
 
+# One program in every lane that keeps the lane's desktop in use
+# (tests/gui/desktop_holder.cpp), started once the lanes are ready: without
+# it Wine's desktop process starts anew under a test's program whenever the
+# lane was idle for a second, and holds that test's output.
+DESKTOP_HOLDER_PIDS=()
+start_desktop_holders() {
+  local program="$1" lane
+  for lane in "$ZUL_LANES_DIR"/lane*.env; do
+    (
+      set -a
+      . "$lane"
+      set +a
+      export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+      exec wine "$program" --zul-child=desktop_holder
+    ) </dev/null >/dev/null 2>&1 &
+    DESKTOP_HOLDER_PIDS+=("$!")
+  done
+}
+
+stop_desktop_holders() {
+  local pid
+  for pid in "${DESKTOP_HOLDER_PIDS[@]}"; do
+    kill "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+  done
+  DESKTOP_HOLDER_PIDS=()
+}
+
 # Test lanes: n independent pairs of Xvfb and Wine prefix under dir, so that
 # GUI tests can run in parallel without seeing each other's windows.
 # scripts/wine-run takes a free lane for every program it runs.

@@ -42,14 +42,6 @@ int PictureMismatches(int index, int x0, int y0, int w, int h, int px0 = 0, int 
     return bad;
 }
 
-// Chooses an item of a small image's main menu, opened by a real right
-// click on its pixel (1, 1).
-bool ChooseImageMenuItem(int index, int position)
-{
-    HMENU menu = tooltest::OpenImageMenu(index, MOUSEEVENTF_RIGHTDOWN, false, 1, 1);
-    return menu != nullptr && gui::ChooseMenuPath(menu, {position});
-}
-
 TEST(Clipboard, CopyOfA32BitImageOfWidth5Is24BitWith16ByteRowsBottomUp)
 {
     gui::RunFramework(nullptr, nullptr, [] {
@@ -100,7 +92,7 @@ TEST(Clipboard, AnEightBitImageRoundTripsWithItsColourTable)
                     ZUL_Pixels8[0][x + y * 8] = static_cast<unsigned char>(x * 30 + y * 3 + 1);
         });
         // The menu's "Copy\tCtrl+C" this time.
-        ASSERT_TRUE(ChooseImageMenuItem(0, 1));
+        ASSERT_TRUE(tooltest::ChooseMainCommand(0, 1));
         imagetest::WaitUntilHandled(Slot(0).hwnd, 0);
         Bytes b = ClipboardDib();
         ASSERT_GE(b.size(), 1064u + 8u * 4u);
@@ -284,7 +276,7 @@ TEST(Clipboard, CutClearsTheImageOnlyWhenTheCopySucceeded)
 
         // A copy that succeeds (the menu's "Cut\tCtrl+X"): the picture is on
         // the clipboard, then cleared.
-        ASSERT_TRUE(ChooseImageMenuItem(0, 0));
+        ASSERT_TRUE(tooltest::ChooseMainCommand(0, 0));
         imagetest::WaitUntilHandled(Slot(0).hwnd, 0);
         Bytes b = ClipboardDib();
         ASSERT_GE(b.size(), 40u + 20u * 4u);

@@ -157,11 +157,11 @@ enum {
     POS_INPUT_BOX = 8, POS_BUTTON_BOX = 9, POS_WINDOW_INFO = 11
 };
 
-// Chooses an item of the control window's menu with real clicks.
+// Chooses an item of the control window's menu with real clicks (again
+// where a click was lost).
 inline bool ChooseControlItem(int position)
 {
-    HMENU menu = OpenControlMenu();
-    return menu != nullptr && gui::ChooseMenuPath(menu, {position});
+    return gui::ChooseFromOpenedMenu([] { return OpenControlMenu(); }, {position});
 }
 
 // Returns once the control-window commands posted so far have run to their

@@ -902,6 +902,17 @@ bool ChooseMenuPath(HMENU menu, const std::vector<int> &positions)
     return WaitNoMenuShown();
 }
 
+bool ChooseFromOpenedMenu(const std::function<HMENU()> &open, const std::vector<int> &positions)
+{
+    for (int attempt = 0; attempt < 3; attempt++) {
+        HMENU menu = open();
+        if (menu != nullptr && ChooseMenuPath(menu, positions))
+            return true;
+        DismissMenu();
+    }
+    return false;
+}
+
 bool ChooseShown(HWND owner, UINT id)
 {
     HMENU menu = nullptr;

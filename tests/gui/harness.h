@@ -190,6 +190,11 @@ bool ClickMenuItem(HMENU menu, int pos);
 // the last opens a submenu.  True once the last was clicked and the menus
 // have gone.
 bool ChooseMenuPath(HMENU menu, const std::vector<int> &positions);
+// Opens a menu with open() and chooses along positions as ChooseMenuPath
+// does.  A click the X server loses leaves the menu open or a submenu shut:
+// the menus are then dismissed and the whole choice is made again (nothing
+// was chosen, as choosing closes them).  True once the choice was made.
+bool ChooseFromOpenedMenu(const std::function<HMENU()> &open, const std::vector<int> &positions);
 // Chooses the item with the command id in the menu on screen with the arrow
 // keys and Enter posted to owner (the menu's loop reads the queue of the
 // owner's thread); true once the menu has gone.  Each Down is sent once the

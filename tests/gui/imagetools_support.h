@@ -176,27 +176,22 @@ inline HMENU OpenImageMenu(int index, DWORD button, bool control = false, int x 
     return nullptr;
 }
 
-// Chooses a command of an image's tools menu (opened by the middle button)
-// with real clicks along positions.  A click the X server loses leaves the
-// menu open or the submenu shut: the menus are then closed and the whole
-// choice is made again (the command itself has not been chosen, as choosing
-// closes them).
+// Chooses a command of an image's menu (the main menu opened by the right
+// button, the tools menu by the middle one) with real clicks along
+// positions, the whole choice made again where a click was lost.
+inline bool ChooseImageMenuCommand(int index, DWORD button, const std::vector<int> &positions)
+{
+    return gui::ChooseFromOpenedMenu([&] { return OpenImageMenu(index, button); }, positions);
+}
+
 inline bool ChooseToolsCommand(int index, const std::vector<int> &positions)
 {
-    for (int attempt = 0; attempt < 3; attempt++) {
-        HMENU menu = OpenImageMenu(index, MOUSEEVENTF_MIDDLEDOWN);
-        if (menu != nullptr && gui::ChooseMenuPath(menu, positions))
-            return true;
-        PostMessageW(Slot(index).hwnd, WM_CANCELMODE, 0, 0);
-        gui::WaitNoMenuShown();
-    }
-    return false;
+    return ChooseImageMenuCommand(index, MOUSEEVENTF_MIDDLEDOWN, positions);
 }
 
 inline bool ChooseMainCommand(int index, int position)
 {
-    HMENU menu = OpenImageMenu(index, MOUSEEVENTF_RIGHTDOWN);
-    return menu != nullptr && gui::ChooseMenuPath(menu, {position});
+    return ChooseImageMenuCommand(index, MOUSEEVENTF_RIGHTDOWN, {position});
 }
 
 // Returns once a point input has ended and the command it served has run to
