@@ -86,6 +86,14 @@ TEST(LineInput, NoOpenWindowLeavesTheBufferAlone)
     });
 }
 
+// Cells of window 0 under the cursor of a waiting input are blank: the
+// caret blinks there, so they are blank in its off phase, while a character
+// that was left behind would stay.
+bool BlankBesideTheCaret(const Cell &cells)
+{
+    return gui::WaitFor([&] { return Blank(BackBuffer(0), cells); });
+}
+
 // The window is as wide as `cells` cells of the font in use, so that the
 // 200 and 208 pixel examples of 8-pixel cells (25 and 26 cells) carry over.
 int OpenCellsWide(int cells)
@@ -110,7 +118,7 @@ void LastCellWrapsAndBackspaceComesBack(int cells)
         EXPECT_TRUE(Shows(BackBuffer(0), CellAt(0, cells - 1, 0), kWhite));
         gui::SendChars(hwnd, L"\b");
         ASSERT_TRUE(WaitForCursor(0, (cells - 1) * cw, 0));
-        EXPECT_TRUE(Blank(BackBuffer(0), CellAt(0, cells - 1, 0)));
+        EXPECT_TRUE(BlankBesideTheCaret(CellAt(0, cells - 1, 0)));
         gui::SendChars(hwnd, L"b\r");
         ASSERT_TRUE(in.Finish());
         EXPECT_EQ(std::string(in.buffer), std::string(cells - 1, 'a') + "b");
@@ -148,7 +156,7 @@ TEST(LineInput, FullWidthCharacterAtTheEdge)
         EXPECT_TRUE(Shows(BackBuffer(0), CellAt(0, 23, 0, 2), kWhite));
         gui::SendChars(hwnd, L"\b");
         ASSERT_TRUE(WaitForCursor(0, 23 * cw, 0));
-        EXPECT_TRUE(Blank(BackBuffer(0), CellAt(0, 23, 0, 2)));
+        EXPECT_TRUE(BlankBesideTheCaret(CellAt(0, 23, 0, 2)));
         // At x = 24 cells it moves to the next line whole.
         gui::SendChars(hwnd, L"a");
         ASSERT_TRUE(WaitForCursor(0, 24 * cw, 0));
