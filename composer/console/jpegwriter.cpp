@@ -218,21 +218,26 @@ template <int Blocks> void TransformStrip(const float *plane, int stride, const 
             for (int b = 0; b < Blocks; ++b) d[(r * 8 + c) * Blocks + b] = plane[r * stride + b * 8 + c];
     for (int i = 0; i < 8; ++i) DctPass<Blocks>(d + 8 * i * Blocks, Blocks);
     for (int i = 0; i < 8; ++i) DctPass<Blocks>(d + i * Blocks, 8 * Blocks);
-    short q[64 * Blocks];
-    for (int n = 0; n < 64; ++n)
+    for (int k = 0; k < 64; ++k) {
+        const int n = kNatural[k];
         for (int b = 0; b < Blocks; ++b) {
             const float v = d[n * Blocks + b] * reciprocals[n];
-            q[n * Blocks + b] = (short)(int)(v + (v < 0 ? -0.5f : 0.5f));
+            out[64 * b + k] = (short)(int)(v + (v < 0 ? -0.5f : 0.5f));
         }
-    for (int k = 0; k < 64; ++k)
-        for (int b = 0; b < Blocks; ++b) out[64 * b + k] = q[kNatural[k] * Blocks + b];
+    }
 }
 
-// Room for the coded blocks of a block row and a restart marker.
-void MakeRoom(JpegState *j, size_t blocks)
+// Room for the coded blocks of a block row and a restart marker: 0, or 1
+// when there is no memory for it.
+int MakeRoom(JpegState *j, size_t blocks)
 {
     const size_t need = j->used + blocks * JPEG_BLOCK_BYTES_MAX + 16;
-    if (j->out.size() < need) j->out.resize(need > 2 * j->out.size() ? need : 2 * j->out.size());
+    try {
+        if (j->out.size() < need) j->out.resize(need > 2 * j->out.size() ? need : 2 * j->out.size());
+    } catch (const std::bad_alloc &) {
+        return 1;
+    }
+    return 0;
 }
 
 // The chunk's MCUs (mcus of them, from the chunk's first column) of the
@@ -339,7 +344,7 @@ int WriteJpegBand(RowFile *file, const Band &band)
     const size_t blocksPerRow = (size_t)across * (block == 16 ? 6 : 3);
     j->used = 0;
     for (int top = 0; top < band.filled; top += block) {
-        MakeRoom(j, blocksPerRow);
+        if (MakeRoom(j, blocksPerRow)) return file->status = ROWS_NO_MEMORY;
         JpegBits w = {j->bits, j->bitCount, j->out.data() + j->used};
         if (interval && j->mcuRows > 0 && j->mcuRows % interval == 0) {
             FlushJpegBits(w);
