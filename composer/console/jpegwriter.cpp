@@ -27,9 +27,7 @@ const int kChunk = 128;
 struct JpegState {
     float reciprocals[2][64];       // per natural position: 1 / (quantiser x the DCT's scale)
     unsigned char quant[2][64];     // in zigzag order, for the file
-    unsigned short codes[4][256];   // DC luma, AC luma, DC chroma, AC chroma
-    unsigned char sizes[4][256];
-    unsigned words[4][256];         // the same as code << 8 | size, in one
+    unsigned words[4][256];         // by symbol, code << 8 | its length (0 unused): DC luma, AC luma, DC chroma, AC chroma
     size_t bits;                    // bits waiting to be written, bitCount of them
     int bitCount;
     int dc[3];
@@ -113,14 +111,9 @@ void BuildCodes(JpegState *j, int table)
     unsigned code = 0;
     size_t k = 0;
     for (int length = 1; length <= 16; ++length) {
-        for (int i = 0; i < counts[length - 1]; ++i, ++k, ++code) {
-            j->codes[table][symbols[k]] = (unsigned short)code;
-            j->sizes[table][symbols[k]] = (unsigned char)length;
-        }
+        for (int i = 0; i < counts[length - 1]; ++i, ++k, ++code) j->words[table][symbols[k]] = code << 8 | length;
         code <<= 1;
     }
-    for (int symbol = 0; symbol < 256; ++symbol)
-        j->words[table][symbol] = (unsigned)j->codes[table][symbol] << 8 | j->sizes[table][symbol];
 }
 
 const float kAanScale[8] = {1.0f, 1.387039845f, 1.306562965f, 1.175875602f, 1.0f, 0.785694958f, 0.541196100f,
