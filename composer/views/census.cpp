@@ -50,19 +50,26 @@ void ForEachWavefront(int threads, int chunks, int steps, const std::function<vo
                       const std::function<void(int)> &stepDone)
 {
     if (chunks <= 0 || steps <= 0) return;
-    // done[c]: the steps chunk c has finished; busy[c]: a thread is on it.
-    std::unique_ptr<std::atomic<int>[]> done(new std::atomic<int>[chunks]);
-    std::unique_ptr<std::atomic<bool>[]> busy(new std::atomic<bool>[chunks]);
+    // Per chunk, on a cache line of its own (the threads look at their
+    // neighbours' all the time): the steps it has finished, and whether a
+    // thread is on it.
+    struct alignas(64) ChunkState {
+        std::atomic<int> done;
+        std::atomic<bool> busy;
+    };
+    std::unique_ptr<ChunkState[]> state(new ChunkState[chunks]);
     for (int c = 0; c < chunks; ++c) {
-        done[c].store(0);
-        busy[c].store(false);
+        state[c].done.store(0);
+        state[c].busy.store(false);
     }
+    auto done = [&](int c) -> std::atomic<int> & { return state[c].done; };
+    auto busy = [&](int c) -> std::atomic<bool> & { return state[c].busy; };
     std::atomic<long long> finished(0);
     std::atomic<bool> failed(false);
     const long long all = (long long)chunks * steps;
     auto ready = [&](int c, int step) {
-        return step < steps && (c == 0 || done[c - 1].load(std::memory_order_acquire) > step) &&
-               (c == chunks - 1 || done[c + 1].load(std::memory_order_acquire) >= step);
+        return step < steps && (c == 0 || done(c - 1).load(std::memory_order_acquire) > step) &&
+               (c == chunks - 1 || done(c + 1).load(std::memory_order_acquire) >= step);
     };
     const int workers = std::max(1, std::min(threads, chunks));
     // Each worker looks first at its own stretch of chunks, left to right,
@@ -73,24 +80,24 @@ void ForEachWavefront(int threads, int chunks, int steps, const std::function<vo
             const long long before = finished.load(std::memory_order_acquire);
             for (int n = 0; n < chunks; ++n) {
                 const int c = (own + n) % chunks;
-                if (!ready(c, done[c].load(std::memory_order_acquire)) || busy[c].exchange(true)) continue;
+                if (!ready(c, done(c).load(std::memory_order_acquire)) || busy(c).exchange(true)) continue;
                 // Only the thread that holds the chunk moves its step on.
-                const int step = done[c].load(std::memory_order_acquire);
+                const int step = done(c).load(std::memory_order_acquire);
                 if (ready(c, step)) {
                     try {
                         work(c, step);
-                        done[c].store(step + 1, std::memory_order_release);
-                        busy[c].store(false, std::memory_order_release);
+                        done(c).store(step + 1, std::memory_order_release);
+                        busy(c).store(false, std::memory_order_release);
                         if (c == chunks - 1 && stepDone) stepDone(step);
                     } catch (...) {
                         failed.store(true);
-                        busy[c].store(false);
+                        busy(c).store(false);
                         throw;
                     }
                     finished.fetch_add(1, std::memory_order_acq_rel);
                     break;
                 }
-                busy[c].store(false, std::memory_order_release);
+                busy(c).store(false, std::memory_order_release);
             }
             if (finished.load(std::memory_order_acquire) == before) std::this_thread::yield();
         }
