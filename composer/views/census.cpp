@@ -2,6 +2,8 @@
 // stage that runs over threads.
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <exception>
 #include <memory>
 #include <mutex>
@@ -71,35 +73,60 @@ void ForEachWavefront(int threads, int chunks, int steps, const std::function<vo
         return step < steps && (c == 0 || done(c - 1).load(std::memory_order_acquire) > step) &&
                (c == chunks - 1 || done(c + 1).load(std::memory_order_acquire) >= step);
     };
+    // A worker that finds nothing to do looks again a few times, then
+    // sleeps until a chunk moves on (or a millisecond has passed): on a
+    // machine whose cores are all taken, workers that only waited would
+    // keep from its core the thread whose chunk they wait for.
+    std::mutex sleeping;
+    std::condition_variable moved;
+    std::atomic<int> sleepers(0);
+    const int looks = 50;
+    auto wakeSleepers = [&] {
+        if (sleepers.load() == 0) return;
+        std::lock_guard<std::mutex> hold(sleeping);
+        moved.notify_all();
+    };
     const int workers = std::max(1, std::min(threads, chunks));
     // Each worker looks first at its own stretch of chunks, left to right,
     // so that a thread mostly keeps to the same columns.
     ForEachPiece(workers, workers, 1, [&](int worker, int) {
         const int own = (int)((long long)worker * chunks / workers);
-        while (finished.load(std::memory_order_acquire) < all && !failed.load()) {
-            const long long before = finished.load(std::memory_order_acquire);
-            for (int n = 0; n < chunks; ++n) {
+        int idle = 0;
+        while (finished.load() < all && !failed.load()) {
+            const long long before = finished.load();
+            bool moving = false;
+            for (int n = 0; n < chunks && !moving; ++n) {
                 const int c = (own + n) % chunks;
                 if (!ready(c, done(c).load(std::memory_order_acquire)) || busy(c).exchange(true)) continue;
                 // Only the thread that holds the chunk moves its step on.
                 const int step = done(c).load(std::memory_order_acquire);
-                if (ready(c, step)) {
-                    try {
-                        work(c, step);
-                        done(c).store(step + 1, std::memory_order_release);
-                        busy(c).store(false, std::memory_order_release);
-                        if (c == chunks - 1 && stepDone) stepDone(step);
-                    } catch (...) {
-                        failed.store(true);
-                        busy(c).store(false);
-                        throw;
-                    }
-                    finished.fetch_add(1, std::memory_order_acq_rel);
-                    break;
+                moving = ready(c, step);
+                try {
+                    if (moving) work(c, step);
+                    if (moving) done(c).store(step + 1, std::memory_order_release);
+                    busy(c).store(false, std::memory_order_release);
+                    if (!moving) continue;
+                    finished.fetch_add(1);
+                    wakeSleepers();
+                    if (c == chunks - 1 && stepDone) stepDone(step);
+                } catch (...) {
+                    failed.store(true);
+                    busy(c).store(false);
+                    wakeSleepers();
+                    throw;
                 }
-                busy(c).store(false, std::memory_order_release);
             }
-            if (finished.load(std::memory_order_acquire) == before) std::this_thread::yield();
+            if (moving) {
+                idle = 0;
+            } else if (++idle < looks) {
+                std::this_thread::yield();
+            } else {
+                std::unique_lock<std::mutex> hold(sleeping);
+                ++sleepers;
+                moved.wait_for(hold, std::chrono::milliseconds(1),
+                               [&] { return finished.load() != before || failed.load(); });
+                --sleepers;
+            }
         }
     });
 }
