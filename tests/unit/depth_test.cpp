@@ -376,6 +376,48 @@ TEST(Depth, APieceWithoutMemoryReachesTheCaller)
     }
 }
 
+TEST(Depth, WavefrontStepsAfterWhatTheyRead)
+{
+    // Every step of every chunk once, each after its own step before, its
+    // left neighbour's same step and its right neighbour's step before;
+    // stepDone once per step after the last chunk's; on any thread count,
+    // more threads than chunks included.
+    for (int threads : {1, 2, 5, 16})
+        for (int chunks : {1, 3, 8}) {
+            const int steps = 40;
+            std::vector<std::atomic<int>> done(chunks);
+            for (auto &d : done) d.store(0);
+            std::atomic<int> wrong(0), stepsDone(0);
+            ForEachWavefront(
+                threads, chunks, steps,
+                [&](int c, int step) {
+                    const bool inOrder = done[c].load() == step && (c == 0 || done[c - 1].load() > step) &&
+                                         (c == chunks - 1 || done[c + 1].load() >= step);
+                    wrong += !inOrder;
+                    done[c].store(step + 1);
+                },
+                [&](int step) {
+                    wrong += done[chunks - 1].load() <= step;
+                    ++stepsDone;
+                });
+            EXPECT_EQ(wrong.load(), 0) << threads << " threads, " << chunks << " chunks";
+            EXPECT_EQ(stepsDone.load(), steps) << threads << " threads, " << chunks << " chunks";
+            for (auto &d : done) EXPECT_EQ(d.load(), steps);
+        }
+    // What a step throws reaches the caller, and the other threads stop.
+    for (int threads : {1, 4}) {
+        bool caught = false;
+        try {
+            ForEachWavefront(threads, 6, 100, [&](int c, int step) {
+                if (c == 3 && step == 17) throw std::bad_alloc();
+            });
+        } catch (const std::bad_alloc &) {
+            caught = true;
+        }
+        EXPECT_TRUE(caught) << threads << " threads";
+    }
+}
+
 TEST(Depth, LargePictureMatchedAtAWorkingScale)
 {
     PlanesScene s;
