@@ -75,20 +75,18 @@ void StreamedComposition(benchmark::State &state)
     state.counters["output_MB"] = (double)out.size() * 4 / (1024.0 * 1024.0);
 }
 
-} // namespace
-
-// Arguments: print mode (0 or 1), threads (0: every core), AA.
-void PrintComposition(benchmark::State &state)
+// The print of s from the pair, band by band as zulcompose makes it on
+// `threads` threads, timed over the state's iterations; false when the
+// composition is refused (the state then says so).
+bool TimePrint(benchmark::State &state, const ComposeSettings &s, int threads)
 {
     const int sw = 2 * kPictureWidth, sh = kPictureHeight;
     const std::vector<unsigned> source = MakePair();
     std::vector<unsigned> out((size_t)kOutWidth * kOutHeight, 1u);
-    const int threads = BenchThreads(state.range(1));
-    ComposeSettings s = {17.33, kOutWidth, kOutHeight, 2, 2, (int)state.range(2), 0, 0, 0, (int)state.range(0)};
     PrintPlan plan;
     if (PreparePrint(source.data(), sw, sh, s, threads, &plan) != 0) {
         state.SkipWithError("composition refused");
-        return;
+        return false;
     }
     const int band = PrintBandRows(kOutWidth, threads);
     auto start = BenchClock::now();
@@ -100,8 +98,18 @@ void PrintComposition(benchmark::State &state)
         benchmark::ClobberMemory();
     }
     ReportPixelWork(state, (long long)kOutWidth * kOutHeight, (long long)kOutWidth * kOutHeight * 4, start);
-    state.counters["threads"] = threads;
     FreePrintPlan(&plan);
+    return true;
+}
+
+} // namespace
+
+// Arguments: print mode (0 or 1), threads (0: every core), AA.
+void PrintComposition(benchmark::State &state)
+{
+    const int threads = BenchThreads(state.range(1));
+    ComposeSettings s = {17.33, kOutWidth, kOutHeight, 2, 2, (int)state.range(2), 0, 0, 0, (int)state.range(0)};
+    if (TimePrint(state, s, threads)) state.counters["threads"] = threads;
 }
 
 // Arguments: the slant (0: 1, today's; 1: 1/3; 2: 0.183; 3: -0.25; 4: 0;
@@ -110,29 +118,10 @@ void PrintComposition(benchmark::State &state)
 void SlantedComposition(benchmark::State &state)
 {
     const double slants[] = {1.0, 1.0 / 3, 0.183, -0.25, 0.0, 2.5};
-    const int sw = 2 * kPictureWidth, sh = kPictureHeight;
-    const std::vector<unsigned> source = MakePair();
-    std::vector<unsigned> out((size_t)kOutWidth * kOutHeight, 1u);
     ComposeSettings s = {17.33, kOutWidth, kOutHeight, 2, 2, 0, 0, 0, 0, (int)state.range(2)};
     (s.print ? s.printSlant : s.slant) = slants[state.range(0)];
     s.bgr = (int)state.range(1);
-    PrintPlan plan;
-    if (PreparePrint(source.data(), sw, sh, s, 1, &plan) != 0) {
-        state.SkipWithError("composition refused");
-        return;
-    }
-    const int band = PrintBandRows(kOutWidth, 1);
-    auto start = BenchClock::now();
-    for (auto _ : state) {
-        for (int y = 0; y < kOutHeight; y += band)
-            ComposePrintRows(plan, y, kOutHeight - y < band ? kOutHeight - y : band, out.data() + (size_t)y * kOutWidth,
-                             kOutWidth);
-        benchmark::DoNotOptimize(out.data());
-        benchmark::ClobberMemory();
-    }
-    ReportPixelWork(state, (long long)kOutWidth * kOutHeight, (long long)kOutWidth * kOutHeight * 4, start);
-    state.counters["slant"] = s.print ? s.printSlant : s.slant;
-    FreePrintPlan(&plan);
+    if (TimePrint(state, s, 1)) state.counters["slant"] = s.print ? s.printSlant : s.slant;
 }
 
 BENCHMARK(SlantedComposition)

@@ -36,11 +36,14 @@ def numpy_and_pil():
 
 def keep_wine_server(seconds=30):
     """Starts the Wine server of the prefix wine-run uses, to stay up that
-    many seconds past its last client, so that no timed run pays for starting
-    it."""
+    many seconds past its last client, and the prefix's services with it, so
+    that no timed run pays for starting them.  The services are started here
+    with nothing for output: started by a measured run, they would hold its
+    output pipe open, and the run's capture would wait for them for good."""
     prefix = os.environ.get("WINEPREFIX", os.path.join(HERE, "..", "build", "wineprefix"))
-    subprocess.run(["wineserver", "-p", str(seconds)], env=dict(os.environ, WINEPREFIX=prefix),
-                   stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    quiet = {"stdin": subprocess.DEVNULL, "stdout": subprocess.DEVNULL, "stderr": subprocess.DEVNULL}
+    subprocess.run(["wineserver", "-p", str(seconds)], env=dict(os.environ, WINEPREFIX=prefix), **quiet)
+    subprocess.run([WINE_RUN, "wineboot"], **quiet)
 
 
 def run_timed(cmd, cwd):

@@ -4,13 +4,16 @@
 // file, rows handed over 64 at a time as the composer hands them.  Beside
 // each: "vs_file_copy", its time over copying a file of the same size (read
 // and write, 4 MiB at a time) measured in the same run, and "vs_memcpy".
-// "seconds" and the copy are each the best of their runs.
+// "seconds" and the copy are each the best of their runs.  JPEG also on a
+// picture of the same size with fine texture and noise in every channel
+// ("picture" 1), whose detail costs the entropy coding more.
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -49,6 +52,31 @@ const std::vector<unsigned> &Print()
     return out;
 }
 
+// Fine texture under noise: stripes 3 to 7 pixels apart, different in each
+// channel, and noise of +-24 on every sample.
+const std::vector<unsigned> &TexturedPrint()
+{
+    static std::vector<unsigned> out;
+    if (!out.empty()) return out;
+    out.resize((size_t)kWidth * kHeight);
+    std::vector<int> across(kWidth), down(kHeight);
+    for (int x = 0; x < kWidth; ++x) across[x] = (int)(40 * std::sin(x * 2.1) + 25 * std::sin(x * 0.9));
+    for (int y = 0; y < kHeight; ++y) down[y] = (int)(35 * std::cos(y * 1.7) + 20 * std::sin(y * 1.1));
+    unsigned seed = 5;
+    auto clamp = [](int v) { return (unsigned)(v < 0 ? 0 : v > 255 ? 255 : v); };
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x) {
+            seed = seed * 1103515245u + 12345u;
+            const int n0 = (int)(seed >> 26) - 32, n1 = (int)(seed >> 20 & 63) - 32, n2 = (int)(seed >> 14 & 63) - 32;
+            const int a = across[x], d = down[y];
+            out[(size_t)y * kWidth + x] = clamp(128 + a + d + n0 * 3 / 4) << 16 | clamp(120 + a - d + n1 * 3 / 4) << 8 |
+                                          clamp(110 - a + d / 2 + n2 * 3 / 4);
+        }
+    return out;
+}
+
+const std::vector<unsigned> &Picture(int picture) { return picture ? TexturedPrint() : Print(); }
+
 std::string BenchFile(const char *name)
 {
     const char *dir = std::getenv("TMPDIR");
@@ -79,9 +107,9 @@ int Discard(void *context, unsigned long long offset, const void *bytes, size_t 
 
 // Writes the print to path (to nowhere when toFile is 0); the file's size,
 // 0 on failure.
-long long WritePrint(const RowFileSettings &s, const std::string &path, int toFile)
+long long WritePrint(const RowFileSettings &s, const std::string &path, int toFile, int picture = 0)
 {
-    const std::vector<unsigned> &pixels = Print();
+    const std::vector<unsigned> &pixels = Picture(picture);
     unsigned long long discarded = 0;
     int fd = toFile ? open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC, 0644) : -1;
     if (toFile && fd < 0) return 0;
@@ -123,9 +151,10 @@ double FileCopySeconds(long long size)
     return best;
 }
 
-void WriteFormat(benchmark::State &state, int format, int compress, int quality = 0, int subsample = 0)
+void WriteFormat(benchmark::State &state, int format, int compress, int quality = 0, int subsample = 0,
+                 int picture = 0)
 {
-    Print();
+    Picture(picture);
     RowFileSettings s = {};
     s.format = format;
     s.width = kWidth;
@@ -140,7 +169,7 @@ void WriteFormat(benchmark::State &state, int format, int compress, int quality 
     long long size = 0;
     // Once untimed: the first file of a run also pays for the system's first
     // touch of the pages it caches.
-    WritePrint(s, path, toFile);
+    WritePrint(s, path, toFile, picture);
     double seconds = 1e30, timed = 0;
     for (auto _ : state) {
         // Each write makes a new file, as the copy does.
@@ -148,7 +177,7 @@ void WriteFormat(benchmark::State &state, int format, int compress, int quality 
         std::remove(path.c_str());
         state.ResumeTiming();
         auto start = BenchClock::now();
-        size = WritePrint(s, path, toFile);
+        size = WritePrint(s, path, toFile, picture);
         const double took = std::chrono::duration<double>(BenchClock::now() - start).count();
         seconds = std::min(seconds, took);
         timed += took;
@@ -168,8 +197,14 @@ void WriteBmp(benchmark::State &state) { WriteFormat(state, ZUL_FORMAT_BMP, 0); 
 void WriteTiff(benchmark::State &state) { WriteFormat(state, ZUL_FORMAT_TIFF, 0); }
 void WriteDeflatedTiff(benchmark::State &state) { WriteFormat(state, ZUL_FORMAT_TIFF, 1); }
 void WritePng(benchmark::State &state) { WriteFormat(state, ZUL_FORMAT_PNG, 0); }
-void WriteJpeg444(benchmark::State &state) { WriteFormat(state, ZUL_FORMAT_JPEG, 0, (int)state.range(2), 0); }
-void WriteJpeg420(benchmark::State &state) { WriteFormat(state, ZUL_FORMAT_JPEG, 0, (int)state.range(2), 1); }
+void WriteJpeg444(benchmark::State &state)
+{
+    WriteFormat(state, ZUL_FORMAT_JPEG, 0, (int)state.range(2), 0, (int)state.range(3));
+}
+void WriteJpeg420(benchmark::State &state)
+{
+    WriteFormat(state, ZUL_FORMAT_JPEG, 0, (int)state.range(2), 1, (int)state.range(3));
+}
 
 } // namespace
 
@@ -179,6 +214,13 @@ BENCHMARK(WriteBmp)->Args({1, 1})->Args({1, 0})->ArgNames({"threads", "file"})->
 BENCHMARK(WriteTiff)->Args({1, 1})->Args({1, 0})->ArgNames({"threads", "file"})->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(WriteDeflatedTiff)->Args({1, 1})->Args({0, 1})->ArgNames({"threads", "file"})->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 BENCHMARK(WritePng)->Args({1, 1})->Args({0, 1})->Args({0, 0})->ArgNames({"threads", "file"})->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
-// JPEG (one thread whatever the first argument): quality 75 and 100.
-BENCHMARK(WriteJpeg444)->Args({1, 1, 75})->Args({1, 1, 100})->ArgNames({"threads", "file", "quality"})->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
-BENCHMARK(WriteJpeg420)->Args({1, 1, 75})->ArgNames({"threads", "file", "quality"})->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+// JPEG (one thread whatever the first argument): quality 75, 90 and 100, on
+// the print and on the textured picture (picture 1).
+void JpegArguments(benchmark::internal::Benchmark *b)
+{
+    for (int picture = 0; picture < 2; ++picture)
+        for (int quality : {75, 90, 100}) b->Args({1, 1, quality, picture});
+    b->ArgNames({"threads", "file", "quality", "picture"})->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+}
+BENCHMARK(WriteJpeg444)->Apply(JpegArguments);
+BENCHMARK(WriteJpeg420)->Apply(JpegArguments);

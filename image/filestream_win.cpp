@@ -296,3 +296,23 @@ int WriteFileReplacing(const wchar_t *path, FileWriter write, void *context)
     }
     return CommitReplacement(&replacement) == 0 ? 0 : 1;
 }
+
+int WriteBytesReplacing(const wchar_t *path, const void *bytes, size_t size)
+{
+    FileReplacement replacement;
+    int failed = OpenReplacement(path, &replacement);
+    const unsigned char *from = static_cast<const unsigned char *>(bytes);
+    // A gigabyte at most per call: WriteFile takes a DWORD count.
+    for (size_t done = 0; !failed && done < size;) {
+        DWORD wrote = 0;
+        const size_t left = size - done;
+        const DWORD chunk = left > (1u << 30) ? (1u << 30) : (DWORD)left;
+        failed = !WriteFile(replacement.file, from + done, chunk, &wrote, nullptr) || wrote == 0;
+        done += wrote;
+    }
+    if (failed) {
+        DiscardReplacement(&replacement);
+        return 1;
+    }
+    return CommitReplacement(&replacement) == 0 ? 0 : 1;
+}

@@ -55,5 +55,9 @@ typedef int (*FileWriter)(IStream *stream, void *context);
 // stream; committed only when the writer and every write succeeded.
 // 0 written; 1 failed, path untouched and the temporary file deleted.
 int WriteFileReplacing(const wchar_t *path, FileWriter write, void *context);
+// size bytes into a replacement of path, committed only when all of them
+// were written.  0 written; 1 failed, path untouched and the temporary file
+// deleted.
+int WriteBytesReplacing(const wchar_t *path, const void *bytes, size_t size);
 
 #endif

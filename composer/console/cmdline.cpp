@@ -6,80 +6,22 @@
 
 #include "composer/console/formats.h"
 
-#include <cerrno>
 #include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
-#include <cwctype>
-
 
 namespace {
 
-// A whole argument as an int.
-int ReadWholeInt(const wchar_t *text, int *value)
-{
-    if (!text || !*text || std::iswspace(*text)) return NUMBER_BAD;
-    wchar_t *end = nullptr;
-    errno = 0;
-    long long v = std::wcstoll(text, &end, 10);
-    if (*end != 0 || end == text) return NUMBER_BAD;
-    if (errno != 0 || v < INT_MIN || v > INT_MAX) return NUMBER_OUT_OF_RANGE;
-    *value = (int)v;
-    return NUMBER_READ;
-}
-
-// A whole argument as a finite double.
-int ReadWholeDouble(const wchar_t *text, double *value)
-{
-    if (!text || !*text || std::iswspace(*text)) return NUMBER_BAD;
-    wchar_t *end = nullptr;
-    errno = 0;
-    double v = std::wcstod(text, &end);
-    if (*end != 0 || end == text || std::isnan(v)) return NUMBER_BAD;
-    if (!std::isfinite(v) || (errno == ERANGE && std::fabs(v) > 1.0)) return NUMBER_OUT_OF_RANGE;
-    *value = v;
-    return NUMBER_READ;
-}
-
-// The argument for the message: ASCII kept, anything else as '?'.
-void Shown(const wchar_t *text, char *out, size_t size)
-{
-    size_t n = 0;
-    for (; text && *text && n + 1 < size && n < 60; ++text) out[n++] = *text >= 32 && *text < 127 ? (char)*text : '?';
-    out[n] = 0;
-}
-
+// format with the argument, as messages show it, for its %s; the exit code.
 int Fail(char *message, size_t size, const char *format, const wchar_t *argument)
 {
     char shown[64];
-    Shown(argument, shown, sizeof shown);
+    ShownArgument(argument, shown, sizeof shown);
     std::snprintf(message, size, format, shown);
     return EXIT_BAD_COMMAND_LINE;
-}
-
-// "zulcompose: OPTION: VALUE detail" for a value that cannot be taken.
-int FailValue(char *message, size_t size, const wchar_t *option, const wchar_t *value, const char *detail)
-{
-    char name[64], shown[64];
-    Shown(option, name, sizeof name);
-    Shown(value, shown, sizeof shown);
-    std::snprintf(message, size, "zulcompose: %s: %s %s", name, shown, detail);
-    return EXIT_BAD_COMMAND_LINE;
-}
-
-// Decimals needed to write x exactly enough, at most 6.
-int DecimalsOf(double x)
-{
-    int p = 0;
-    double scaled = std::fabs(x);
-    while (p < 6 && std::fabs(scaled - std::round(scaled)) > 1e-7 * (scaled > 1 ? scaled : 1)) {
-        scaled *= 10;
-        ++p;
-    }
-    return p;
 }
 
 // What the command line gave, for the checks after it is read.
@@ -114,17 +56,17 @@ struct FlagOption {
 int TakeInt(const IntOption &o, const wchar_t *value, char *message, size_t size)
 {
     int v = 0;
-    const int read = ReadWholeInt(value, &v);
-    if (read == NUMBER_BAD) return FailValue(message, size, o.name, value, "is not a whole number");
-    if (read == NUMBER_OUT_OF_RANGE) return FailValue(message, size, o.name, value, "is out of range");
+    const int read = ReadIntArgument(value, &v);
+    if (read == NUMBER_BAD) return RefuseOptionValue(message, size, o.name, value, "is not a whole number");
+    if (read == NUMBER_OUT_OF_RANGE) return RefuseOptionValue(message, size, o.name, value, "is out of range");
     if (o.maximum != INT_MAX && (v < o.minimum || v > o.maximum)) {
         char range[64];
         std::snprintf(range, sizeof range, "is out of range (%d to %d)", o.minimum, o.maximum);
-        return FailValue(message, size, o.name, value, range);
+        return RefuseOptionValue(message, size, o.name, value, range);
     }
     if (v < o.minimum) {
         char shown[64];
-        Shown(o.name, shown, sizeof shown);
+        ShownArgument(o.name, shown, sizeof shown);
         std::snprintf(message, size, "zulcompose: %s must be %s, not %d", shown,
                       o.minimum > 0 ? "positive" : "0 or more", v);
         return EXIT_BAD_COMMAND_LINE;
@@ -136,18 +78,18 @@ int TakeInt(const IntOption &o, const wchar_t *value, char *message, size_t size
 int TakeDouble(const DoubleOption &o, const wchar_t *value, char *message, size_t size)
 {
     double v = 0;
-    const int read = ReadWholeDouble(value, &v);
-    if (read == NUMBER_BAD) return FailValue(message, size, o.name, value, "is not a number");
-    if (read == NUMBER_OUT_OF_RANGE) return FailValue(message, size, o.name, value, "is out of range");
+    const int read = ReadDoubleArgument(value, &v);
+    if (read == NUMBER_BAD) return RefuseOptionValue(message, size, o.name, value, "is not a number");
+    if (read == NUMBER_OUT_OF_RANGE) return RefuseOptionValue(message, size, o.name, value, "is out of range");
     if (o.maximum > 0 && !(v >= o.minimum && v <= o.maximum)) {
         char range[64];
         std::snprintf(range, sizeof range, "is out of range (%g to %g)", o.minimum, o.maximum);
-        return FailValue(message, size, o.name, value, range);
+        return RefuseOptionValue(message, size, o.name, value, range);
     }
     if (!(v > 0)) {
         char shown[64], number[64];
-        Shown(o.name, shown, sizeof shown);
-        Shown(value, number, sizeof number);
+        ShownArgument(o.name, shown, sizeof shown);
+        ShownArgument(value, number, sizeof number);
         std::snprintf(message, size, "zulcompose: %s must be positive, not %s", shown, number);
         return EXIT_BAD_COMMAND_LINE;
     }
@@ -279,9 +221,6 @@ int FinishComposition(ComposeJob &j, const Seen &seen, const wchar_t *const *pos
     return FinishSynthesis(j, seen.pictures, message, size);
 }
 
-// Lines per inch of a lens of `pitch` columns at `dpi` dots per inch.
-double LinesPerInch(const ComposeJob &job, double pitch) { return (job.settings.print ? 1.0 : 3.0) * job.dpi / pitch; }
-
 // The options that take a value, for the command line and a profile alike.
 struct ValueOptions {
     const IntOption *ints;
@@ -339,7 +278,7 @@ int ApplyProfile(const ProfileEntry *entries, int count, const char *profileName
         if (std::strcmp(entry.key, "print") == 0) {
             const int on = std::strcmp(entry.value, "1") == 0;
             if (on || std::strcmp(entry.value, "0") == 0) j.settings.print = on;
-            else taken = FailValue(detail, sizeof detail, name, value, "is not 0 or 1");
+            else taken = RefuseOptionValue(detail, sizeof detail, name, value, "is not 0 or 1");
         } else {
             taken = TakeValueOption(options, name, value, 1, j, seen, detail, sizeof detail);
         }
@@ -353,17 +292,6 @@ int ApplyProfile(const ProfileEntry *entries, int count, const char *profileName
 }
 
 } // namespace
-
-void ShownArgument(const wchar_t *text, char *out, size_t size) { Shown(text, out, size); }
-
-int ReadIntArgument(const wchar_t *text, int *value) { return ReadWholeInt(text, value); }
-
-int ReadDoubleArgument(const wchar_t *text, double *value) { return ReadWholeDouble(text, value); }
-
-int RefuseOptionValue(char *message, size_t size, const wchar_t *option, const wchar_t *value, const char *detail)
-{
-    return FailValue(message, size, option, value, detail);
-}
 
 int FormatOfFileName(const wchar_t *name)
 {
@@ -382,47 +310,6 @@ static void CompressibleExtension(char *text, size_t size)
         }
 }
 
-void PrintComposeHelp(FILE *out)
-{
-    static const char marker[] = "{formats}";
-    const char *at = std::strstr(ComposeHelpText, marker);
-    char formats[80];
-    ListOutputExtensions(formats, sizeof formats);
-    std::fwrite(ComposeHelpText, 1, (size_t)(at - ComposeHelpText), out);
-    std::fputs(formats, out);
-    std::fputs(at + sizeof marker - 1, out);
-}
-
-double PitchTestPitch(const ComposeJob &job, int band) { return job.from + band * job.step; }
-
-int LpiDecimals(const ComposeJob &job)
-{
-    // The fewest decimals (1 to 6) that tell every band from the next.
-    int decimals = 1;
-    for (; decimals < 6; ++decimals) {
-        int apart = 1;
-        char previous[64] = "", current[64];
-        for (int band = 0; band < job.bands && apart; ++band) {
-            std::snprintf(current, sizeof current, "%.*f", decimals, LinesPerInch(job, PitchTestPitch(job, band)));
-            apart = band == 0 || std::strcmp(current, previous) != 0;
-            std::memcpy(previous, current, sizeof previous);
-        }
-        if (apart) break;
-    }
-    return decimals;
-}
-
-void PitchTestLabel(const ComposeJob &job, int band, char *text, size_t size)
-{
-    int decimals = DecimalsOf(job.from);
-    int byStep = DecimalsOf(job.step);
-    if (byStep > decimals) decimals = byStep;
-    const double pitch = PitchTestPitch(job, band);
-    if (job.dpi > 0)
-        std::snprintf(text, size, "%.*f %.*f lpi", decimals, pitch, LpiDecimals(job), LinesPerInch(job, pitch));
-    else std::snprintf(text, size, "%.*f", decimals, pitch);
-}
-
 int ParseComposeCommandLine(int argc, const wchar_t *const *argv, ComposeJob *job, char *message, size_t size)
 {
     return ParseComposeCommandLineWithProfile(argc, argv, nullptr, 0, nullptr, job, message, size);
@@ -438,8 +325,10 @@ const wchar_t *ProfilePathOf(int argc, const wchar_t *const *argv)
     return path;
 }
 
-int ParseComposeCommandLineWithProfile(int argc, const wchar_t *const *argv, const ProfileEntry *entries, int count,
-                                       const char *profileName, ComposeJob *job, char *message, size_t size)
+namespace {
+
+// The job before any option: the composer's defaults.
+ComposeJob DefaultJob(int argc, const wchar_t *const *argv)
 {
     ComposeJob j = ComposeJob();
     j.kind = JOB_COMPOSE;
@@ -451,9 +340,203 @@ int ParseComposeCommandLineWithProfile(int argc, const wchar_t *const *argv, con
     j.argc = argc;
     j.argv = argv;
     j.synthesis.baseline = 1.0;
+    return j;
+}
+
+// Every option of the command line: those that take a value and the flags.
+struct CommandLineOptions {
+    ValueOptions values;
+    const FlagOption *flags;
+    size_t flagCount;
+};
+
+// The arguments that are not options: the pictures, then OUT.
+struct Positionals {
+    const wchar_t *list[MAX_PICTURES + 1];
+    int count;
+};
+
+// An argument as an option reads it: its name (up to '=' in --option=value)
+// and its value, the one after '=' or else the next argument; step is the
+// number of arguments the value takes beyond the option's own.
+struct OptionArgument {
+    const wchar_t *whole;
+    wchar_t name[40];
+    const wchar_t *inlineValue;
+    const wchar_t *value;
+    int step;
+};
+
+OptionArgument SplitOptionArgument(int argc, const wchar_t *const *argv, int i)
+{
+    OptionArgument o = {};
+    const wchar_t *a = argv[i];
+    o.whole = a;
+    const wchar_t *equals = a[0] == L'-' && a[1] == L'-' ? std::wcschr(a, L'=') : nullptr;
+    if (equals && equals - a < 39) {
+        std::wcsncpy(o.name, a, (size_t)(equals - a));
+        o.name[equals - a] = 0;
+        o.inlineValue = equals + 1;
+    } else {
+        std::wcsncpy(o.name, a, 39);
+        o.name[39] = 0;
+    }
+    o.value = o.inlineValue ? o.inlineValue : i + 1 < argc ? argv[i + 1] : nullptr;
+    o.step = o.inlineValue ? 0 : 1;
+    return o;
+}
+
+// --help (-h, /?) or --version: the job is no more than that.
+int HelpOrVersionOf(const wchar_t *a)
+{
+    if (std::wcscmp(a, L"--help") == 0 || std::wcscmp(a, L"-h") == 0 || std::wcscmp(a, L"/?") == 0) return JOB_HELP;
+    if (std::wcscmp(a, L"--version") == 0) return JOB_VERSION;
+    return -1;
+}
+
+// Each Take* below reads one kind of option: -1 when the argument is none of
+// its kind, 0 taken, or the exit code with its message.
+
+int TakeFlag(const CommandLineOptions &options, const OptionArgument &o, ComposeJob &j, Seen &seen, char *message,
+             size_t size)
+{
+    const FlagOption *flag = nullptr;
+    for (size_t i = 0; i < options.flagCount; ++i)
+        if (std::wcscmp(o.name, options.flags[i].name) == 0) flag = &options.flags[i];
+    if (!flag) return -1;
+    if (o.inlineValue) return Fail(message, size, "zulcompose: %s takes no value", flag->name);
+    *flag->target = 1;
+    if (flag->composeOnly) seen.composeOnly = flag->name;
+    if (flag->target == &j.compress) seen.compress = 1;
+    return 0;
+}
+
+// --quilt COLSxROWS and --quilt-order top|bottom.
+int TakeQuiltOption(const OptionArgument &o, ComposeJob &j, Seen &seen, char *message, size_t size)
+{
+    const int isQuilt = std::wcscmp(o.name, L"--quilt") == 0;
+    if (!isQuilt && std::wcscmp(o.name, L"--quilt-order") != 0) return -1;
+    if (!o.value || !*o.value) return Fail(message, size, "zulcompose: %s needs a value", o.name);
+    const int top = std::wcscmp(o.value, L"top") == 0;
+    if (!isQuilt && !top && std::wcscmp(o.value, L"bottom") != 0)
+        return RefuseOptionValue(message, size, o.name, o.value, "is not top or bottom");
+    const int taken = isQuilt ? TakeQuilt(o.name, o.value, &j.quiltCols, &j.quiltRows, message, size) : 0;
+    if (taken) return taken;
+    if (!isQuilt) j.quiltTop = top;
+    seen.quiltOrder |= !isQuilt;
+    seen.composeOnly = isQuilt ? L"--quilt" : L"--quilt-order";
+    return 0;
+}
+
+// --profile FILE and --save-profile FILE.
+int TakeProfileOption(const OptionArgument &o, ComposeJob &j, char *message, size_t size)
+{
+    const int isProfile = std::wcscmp(o.name, L"--profile") == 0;
+    if (!isProfile && std::wcscmp(o.name, L"--save-profile") != 0) return -1;
+    if (!o.value || !*o.value) return Fail(message, size, "zulcompose: %s needs a file", o.name);
+    (isProfile ? j.profile : j.saveProfile) = o.value;
+    return 0;
+}
+
+// --calibrate OUT and --pitch-test OUT: a job other than a composition.
+int TakeJobOption(const OptionArgument &o, ComposeJob &j, char *message, size_t size)
+{
+    const int isCalibration = std::wcscmp(o.name, L"--calibrate") == 0;
+    if (!isCalibration && std::wcscmp(o.name, L"--pitch-test") != 0) return -1;
+    if (j.kind != JOB_COMPOSE) return Fail(message, size, "zulcompose: %s given twice, or with the other", o.name);
+    if (!o.value) return Fail(message, size, "zulcompose: %s needs the output file", o.name);
+    j.kind = isCalibration ? JOB_CALIBRATE : JOB_PITCH_TEST;
+    j.output = o.value;
+    return 0;
+}
+
+// --synthesize and the options that go with it.
+int TakeSynthesis(const OptionArgument &o, ComposeJob &j, Seen &seen, char *message, size_t size)
+{
+    int taken = 0;
+    const wchar_t *which = nullptr;
+    const int synthesis = TakeSynthesisOption(o.name, o.value, &j.synthesis, &taken, &which, message, size);
+    if (synthesis) return synthesis;
+    if (!taken) return -1;
+    seen.composeOnly = which;
+    return 0;
+}
+
+// An argument that names no option: a picture file or OUT.
+int TakePositional(const wchar_t *a, Positionals *positionals, char *message, size_t size)
+{
+    if (a[0] == L'-' && a[1] != 0) return Fail(message, size, "zulcompose: unknown option %s (see --help)", a);
+    if (positionals->count == MAX_PICTURES + 1) {
+        std::snprintf(message, size, "zulcompose: %d or more picture files: more than the %d pictures a "
+                      "composition may have", MAX_PICTURES + 1, MAX_PICTURES);
+        return EXIT_BAD_COMMAND_LINE;
+    }
+    positionals->list[positionals->count++] = a;
+    return 0;
+}
+
+// Argument *i, and the value after it when its option takes one (*i then
+// passes it): 0, or the exit code with its message.
+int TakeArgument(const CommandLineOptions &options, int argc, const wchar_t *const *argv, int *i, ComposeJob &j,
+                 Seen &seen, Positionals *positionals, char *message, size_t size)
+{
+    const OptionArgument o = SplitOptionArgument(argc, argv, *i);
+    const int flag = TakeFlag(options, o, j, seen, message, size);
+    if (flag >= 0) return flag;
+    int taken = TakeQuiltOption(o, j, seen, message, size);
+    if (taken < 0) taken = TakeProfileOption(o, j, message, size);
+    if (taken < 0) taken = TakeJobOption(o, j, message, size);
+    if (taken < 0) taken = TakeValueOption(options.values, o.name, o.value, 0, j, seen, message, size);
+    if (taken < 0) taken = TakeSynthesis(o, j, seen, message, size);
+    if (taken == 0) *i += o.step;
+    if (taken >= 0) return taken;
+    return TakePositional(o.whole, positionals, message, size);
+}
+
+// The slant's unit follows the mode: sub-pixels per row (1 unless given), or
+// pixels per row with --print (0 unless given).
+void SetSlantOfMode(ComposeJob &j)
+{
+    if (j.settings.print) j.settings.printSlant = j.slantGiven ? j.slant : 0.0;
+    else j.settings.slant = j.slantGiven ? j.slant : 1.0;
+}
+
+// OUT's format from its extension, and the options that go with only some
+// formats; then the size.  0, or the exit code with its message.
+int CheckOutput(ComposeJob &j, const Seen &seen, char *message, size_t size)
+{
+    const OutputFormat *format = OutputFormatOfFileName(j.output);
+    if (!format) {
+        char shown[64], formats[80];
+        ShownArgument(j.output, shown, sizeof shown);
+        ListOutputExtensions(formats, sizeof formats);
+        std::snprintf(message, size, "zulcompose: %s must end in %s", shown, formats);
+        return EXIT_BAD_COMMAND_LINE;
+    }
+    j.format = format->format;
+    if (seen.compress && !format->compressible) {
+        char extension[8];
+        CompressibleExtension(extension, sizeof extension);
+        std::snprintf(message, size, "zulcompose: --compress goes with a %s OUT", extension);
+        return EXIT_BAD_COMMAND_LINE;
+    }
+    if (j.subsampling != 420 && j.subsampling != 444) {
+        std::snprintf(message, size, "zulcompose: --subsampling is 444 or 420, not %d", j.subsampling);
+        return EXIT_BAD_COMMAND_LINE;
+    }
+    if ((seen.subsampling || seen.restart) && j.format != ZUL_FORMAT_JPEG)
+        return Fail(message, size, "zulcompose: %s goes with a .jpg OUT", seen.restart ? L"--restart" : L"--subsampling");
+    return CheckSize(j.settings, message, size);
+}
+
+} // namespace
+
+int ParseComposeCommandLineWithProfile(int argc, const wchar_t *const *argv, const ProfileEntry *entries, int count,
+                                       const char *profileName, ComposeJob *job, char *message, size_t size)
+{
+    ComposeJob j = DefaultJob(argc, argv);
     Seen seen = {};
-    const wchar_t *positional[MAX_PICTURES + 1] = {};
-    int positionals = 0;
+    Positionals positionals = {};
     message[0] = 0;
 
     const IntOption ints[] = {
@@ -478,133 +561,31 @@ int ParseComposeCommandLineWithProfile(int argc, const wchar_t *const *argv, con
         {L"--reverse", &j.settings.reverse, 1}, {L"--aa", &j.settings.aa, 1}, {L"--print", &j.settings.print, 0},
         {L"--compress", &j.compress, 0},        {L"--quiet", &j.quiet, 0},    {L"--progress", &j.progress, 0},
     };
-    const ValueOptions options = {ints, sizeof ints / sizeof ints[0], doubles, sizeof doubles / sizeof doubles[0]};
-    const int profiled = ApplyProfile(entries, count, profileName, options, j, seen, message, size);
+    const CommandLineOptions options = {
+        {ints, sizeof ints / sizeof ints[0], doubles, sizeof doubles / sizeof doubles[0]},
+        flags, sizeof flags / sizeof flags[0]};
+    const int profiled = ApplyProfile(entries, count, profileName, options.values, j, seen, message, size);
     if (profiled) return profiled;
 
     for (int i = 0; i < argc; ++i) {
-        const wchar_t *a = argv[i];
-        if (std::wcscmp(a, L"--help") == 0 || std::wcscmp(a, L"-h") == 0 || std::wcscmp(a, L"/?") == 0) {
-            job->kind = JOB_HELP;
+        const int only = HelpOrVersionOf(argv[i]);
+        if (only >= 0) {
+            job->kind = only;
             return 0;
         }
-        if (std::wcscmp(a, L"--version") == 0) {
-            job->kind = JOB_VERSION;
-            return 0;
-        }
-        // --option=value: the name up to '=', the value after it.
-        wchar_t name[40];
-        const wchar_t *inlineValue = nullptr;
-        const wchar_t *equals = a[0] == L'-' && a[1] == L'-' ? std::wcschr(a, L'=') : nullptr;
-        if (equals && equals - a < 39) {
-            std::wcsncpy(name, a, (size_t)(equals - a));
-            name[equals - a] = 0;
-            inlineValue = equals + 1;
-        } else {
-            std::wcsncpy(name, a, 39);
-            name[39] = 0;
-        }
-        const wchar_t *value = inlineValue ? inlineValue : i + 1 < argc ? argv[i + 1] : nullptr;
-        const int step = inlineValue ? 0 : 1;   // arguments the value takes
-
-        const FlagOption *flag = nullptr;
-        for (const FlagOption &o : flags)
-            if (std::wcscmp(name, o.name) == 0) flag = &o;
-        if (flag) {
-            if (inlineValue) return Fail(message, size, "zulcompose: %s takes no value", flag->name);
-            *flag->target = 1;
-            if (flag->composeOnly) seen.composeOnly = flag->name;
-            if (flag->target == &j.compress) seen.compress = 1;
-            continue;
-        }
-        const int isQuilt = std::wcscmp(name, L"--quilt") == 0;
-        if (isQuilt || std::wcscmp(name, L"--quilt-order") == 0) {
-            if (!value || !*value) return Fail(message, size, "zulcompose: %s needs a value", name);
-            const int top = std::wcscmp(value, L"top") == 0;
-            if (!isQuilt && !top && std::wcscmp(value, L"bottom") != 0)
-                return FailValue(message, size, name, value, "is not top or bottom");
-            const int taken = isQuilt ? TakeQuilt(name, value, &j.quiltCols, &j.quiltRows, message, size) : 0;
-            if (taken) return taken;
-            if (!isQuilt) j.quiltTop = top;
-            seen.quiltOrder |= !isQuilt;
-            seen.composeOnly = isQuilt ? L"--quilt" : L"--quilt-order";
-            i += step;
-            continue;
-        }
-        const int isProfile = std::wcscmp(name, L"--profile") == 0;
-        if (isProfile || std::wcscmp(name, L"--save-profile") == 0) {
-            if (!value || !*value) return Fail(message, size, "zulcompose: %s needs a file", name);
-            (isProfile ? j.profile : j.saveProfile) = value;
-            i += step;
-            continue;
-        }
-        const int isCalibration = std::wcscmp(name, L"--calibrate") == 0;
-        if (isCalibration || std::wcscmp(name, L"--pitch-test") == 0) {
-            if (j.kind != JOB_COMPOSE) return Fail(message, size, "zulcompose: %s given twice, or with the other", name);
-            if (!value) return Fail(message, size, "zulcompose: %s needs the output file", name);
-            j.kind = isCalibration ? JOB_CALIBRATE : JOB_PITCH_TEST;
-            j.output = value;
-            i += step;
-            continue;
-        }
-        const int valued = TakeValueOption(options, name, value, 0, j, seen, message, size);
-        if (valued > 0) return valued;
-        if (valued == 0) {
-            i += step;
-            continue;
-        }
-        int taken = 0;
-        const wchar_t *which = nullptr;
-        const int synthesis = TakeSynthesisOption(name, value, &j.synthesis, &taken, &which, message, size);
-        if (synthesis) return synthesis;
-        if (taken) {
-            seen.composeOnly = which;
-            i += step;
-            continue;
-        }
-        if (a[0] == L'-' && a[1] != 0) return Fail(message, size, "zulcompose: unknown option %s (see --help)", a);
-        if (positionals == MAX_PICTURES + 1) {
-            std::snprintf(message, size, "zulcompose: %d or more picture files: more than the %d pictures a "
-                          "composition may have", MAX_PICTURES + 1, MAX_PICTURES);
-            return EXIT_BAD_COMMAND_LINE;
-        }
-        positional[positionals++] = a;
+        const int taken = TakeArgument(options, argc, argv, &i, j, seen, &positionals, message, size);
+        if (taken) return taken;
     }
 
-    // The slant's unit follows the mode: sub-pixels per row (1 unless
-    // given), or pixels per row with --print (0 unless given).
-    if (j.settings.print) j.settings.printSlant = j.slantGiven ? j.slant : 0.0;
-    else j.settings.slant = j.slantGiven ? j.slant : 1.0;
-    const int finished = j.kind == JOB_PITCH_TEST ? FinishPitchTest(j, seen, positionals, positional[0], message, size)
-                                                   : FinishComposition(j, seen, positional, positionals, message, size);
+    SetSlantOfMode(j);
+    const int finished = j.kind == JOB_PITCH_TEST
+                             ? FinishPitchTest(j, seen, positionals.count, positionals.list[0], message, size)
+                             : FinishComposition(j, seen, positionals.list, positionals.count, message, size);
     if (finished) return finished;
-    if (j.kind == JOB_SAVE_PROFILE) {
-        *job = j;
-        return 0;
+    if (j.kind != JOB_SAVE_PROFILE) {
+        const int checked = CheckOutput(j, seen, message, size);
+        if (checked) return checked;
     }
-    const OutputFormat *format = OutputFormatOfFileName(j.output);
-    if (!format) {
-        char shown[64], formats[80];
-        Shown(j.output, shown, sizeof shown);
-        ListOutputExtensions(formats, sizeof formats);
-        std::snprintf(message, size, "zulcompose: %s must end in %s", shown, formats);
-        return EXIT_BAD_COMMAND_LINE;
-    }
-    j.format = format->format;
-    if (seen.compress && !format->compressible) {
-        char extension[8];
-        CompressibleExtension(extension, sizeof extension);
-        std::snprintf(message, size, "zulcompose: --compress goes with a %s OUT", extension);
-        return EXIT_BAD_COMMAND_LINE;
-    }
-    if (j.subsampling != 420 && j.subsampling != 444) {
-        std::snprintf(message, size, "zulcompose: --subsampling is 444 or 420, not %d", j.subsampling);
-        return EXIT_BAD_COMMAND_LINE;
-    }
-    if ((seen.subsampling || seen.restart) && j.format != ZUL_FORMAT_JPEG)
-        return Fail(message, size, "zulcompose: %s goes with a .jpg OUT", seen.restart ? L"--restart" : L"--subsampling");
-    const int sized = CheckSize(j.settings, message, size);
-    if (sized) return sized;
     *job = j;
     return 0;
 }
@@ -621,86 +602,4 @@ int KeepAspectRatio(ComposeJob *job, int pictureWidth, int pictureHeight, char *
         s.width = w < 1 ? 1 : w > COMPOSER_STREAM_MAX_WIDTH ? COMPOSER_STREAM_MAX_WIDTH + 1 : (int)w;
     }
     return CheckSize(s, message, size);
-}
-
-int ComposeWarnings(const ComposeJob &job, char (*lines)[160], int capacity)
-{
-    const ComposeSettings &s = job.settings;
-    const char *unit = s.print ? "pixels" : "sub-pixels";
-    const char *views = s.viewNum == 1 ? "view" : "views";
-    int n = 0;
-    if (job.kind == JOB_PITCH_TEST) {
-        // The bands below one column per view print with the period of the
-        // view count, not the pitch of their label.
-        int below = 0;
-        while (below < job.bands && PrintedPeriod(s, PitchTestPitch(job, below)) != PitchTestPitch(job, below)) ++below;
-        if (below > 0 && n < capacity)
-            std::snprintf(lines[n++], 160,
-                          "zulcompose: warning: %d of %d bands are below one column per view (%d %s): they print "
-                          "with a period of %d %s",
-                          below, job.bands, s.viewNum, views, s.viewNum, unit);
-        return n;
-    }
-    if (job.kind != JOB_COMPOSE) return 0;
-    auto range = [](const char *what, int first, int last, char *text, size_t size) {
-        if (first == last) std::snprintf(text, size, "%s %d", what, first);
-        else std::snprintf(text, size, "%ss %d to %d", what, first, last);
-    };
-    char which[64];
-    if (s.viewNum > s.picNum && n < capacity) {
-        range("view", s.picNum, s.viewNum - 1, which, sizeof which);
-        std::snprintf(lines[n++], 160, "zulcompose: warning: %d views of %d pictures: %s black", s.viewNum, s.picNum,
-                      which);
-    }
-    if (s.picNum > s.viewNum && n < capacity) {
-        range("picture", s.viewNum, s.picNum - 1, which, sizeof which);
-        std::snprintf(lines[n++], 160, "zulcompose: warning: %d pictures under %d views: %s not shown", s.picNum,
-                      s.viewNum, which);
-    }
-    // A run of a view is floor(dt) or more columns (one when dt < 1); the gap
-    // blanks all but at least the run's last column, so from floor(dt) - 1 on
-    // the shortest runs keep that column alone.  In doubles: no gap overflows.
-    const double dt = s.pitch / s.viewNum;
-    if (s.gap > 0 && (double)s.gap + 1 >= std::floor(dt) && n < capacity)
-        std::snprintf(lines[n++], 160,
-                      "zulcompose: warning: a gap of %d leaves view runs of 1 column (a view is %.10g columns wide)",
-                      s.gap, dt);
-    const double period = PrintedPeriod(s, s.pitch);
-    if (period != s.pitch && n < capacity) {
-        char lpi[80] = "";
-        if (job.dpi > 0)
-            std::snprintf(lpi, sizeof lpi, " (%.10g lpi at %.10g dpi)", LinesPerInch(job, period), job.dpi);
-        std::snprintf(lines[n++], 160,
-                      "zulcompose: warning: pitch %.10g %s, below one column per view (%d %s): the sheet's "
-                      "period is %.10g %s%s",
-                      s.pitch, unit, s.viewNum, views, period, unit, lpi);
-    }
-    return n;
-}
-
-void SummaryLine(const ComposeJob &job, double seconds, char *text, size_t size)
-{
-    const ComposeSettings &s = job.settings;
-    const char *unit = s.print ? "pixels" : "sub-pixels";
-    char pitch[120];
-    if (job.kind == JOB_PITCH_TEST)
-        std::snprintf(pitch, sizeof pitch, "pitch test of %d bands, %.10g to %.10g %s", job.bands, job.from,
-                      PitchTestPitch(job, job.bands - 1), unit);
-    else std::snprintf(pitch, sizeof pitch, "pitch %.10g %s", s.pitch, unit);
-    char resolution[80] = "";
-    if (job.lpi > 0) std::snprintf(resolution, sizeof resolution, ", %.10g lpi at %.10g dpi", job.lpi, job.dpi);
-    else if (job.dpi > 0) std::snprintf(resolution, sizeof resolution, ", %.10g dpi", job.dpi);
-    char views[120];
-    SynthesisSummary(job, views, sizeof views);
-    std::snprintf(text, size, "zulcompose: %d x %d, %s%s%s, %.2f s", s.width, s.height, pitch, resolution, views,
-                  seconds);
-}
-
-double PrintedPeriod(const ComposeSettings &s, double pitch) { return pitch < s.viewNum ? (double)s.viewNum : pitch; }
-
-void SizeBeyondLimit(unsigned long long bytes, unsigned long long limit, char *text, size_t size)
-{
-    const unsigned long long mb = (bytes + (1ULL << 19)) >> 20, limitMb = (limit + (1ULL << 19)) >> 20;
-    if (mb != limitMb) std::snprintf(text, size, "%llu MB, more than the %llu MB", mb, limitMb);
-    else std::snprintf(text, size, "%llu bytes, more than the %llu bytes", bytes, limit);
 }

@@ -90,11 +90,11 @@ const wchar_t *ProfilePathOf(int argc, const wchar_t *const *argv);
 // composer's limits.
 int KeepAspectRatio(ComposeJob *job, int pictureWidth, int pictureHeight, char *message, size_t size);
 
-// The warnings of a composition that leaves views black or pictures unseen,
-// whose gap leaves view runs a single column, or whose sheet will not have
-// the pitch asked (fewer columns than views; for a pitch test, its bands of
-// such pitches), one line each (no trailing new line), at most `capacity`;
-// their number.
+// The warnings (runmessages.cpp) of a composition that leaves views black or
+// pictures unseen, whose gap leaves view runs a single column, or whose
+// sheet will not have the pitch asked (fewer columns than views; for a pitch
+// test, its bands of such pitches), one line each (no trailing new line), at
+// most `capacity`; their number.
 int ComposeWarnings(const ComposeJob &job, char (*lines)[160], int capacity);
 
 // The period a composition of s at `pitch` repeats with, in columns
@@ -113,17 +113,20 @@ void SummaryLine(const ComposeJob &job, double seconds, char *text, size_t size)
 // .tiff, any case); -1 for any other.
 int FormatOfFileName(const wchar_t *name);
 
-// Pitch of band i of a pitch test, and its label ("17.33"): as many decimals
-// as the start and the step need (at most 6), and with --dpi the lens pitch
-// in lines per inch with LpiDecimals ("17.33 103.9 lpi").
+// Pitch of band i of a pitch test, and its label (pitchlabel.cpp), "17.33":
+// as many decimals as the start and the step need (at most 6), and with
+// --dpi the lens pitch in lines per inch with LpiDecimals ("17.33 103.9 lpi").
 double PitchTestPitch(const ComposeJob &job, int band);
 // The decimals of the lpi in the labels: the fewest (1 to 6) that tell
 // every band's lpi from the next one's.
 int LpiDecimals(const ComposeJob &job);
 void PitchTestLabel(const ComposeJob &job, int band, char *text, size_t size);
+// Lines per inch of a lens of `pitch` columns at the job's dpi (columns are
+// sub-pixels, or pixels in the print mode).
+double LinesPerInch(const ComposeJob &job, double pitch);
 
-// Reads a whole argument as an int, or as a finite double: NUMBER_READ
-// with *value set, NUMBER_BAD or NUMBER_OUT_OF_RANGE.
+// Reads a whole argument as an int, or as a finite double (arguments.cpp):
+// NUMBER_READ with *value set, NUMBER_BAD or NUMBER_OUT_OF_RANGE.
 enum { NUMBER_READ = 0, NUMBER_BAD = 1, NUMBER_OUT_OF_RANGE = 2 };
 int ReadIntArgument(const wchar_t *text, int *value);
 int ReadDoubleArgument(const wchar_t *text, double *value);

@@ -2,6 +2,11 @@
 // (cmdline.h).
 #include "composer/console/cmdline.h"
 
+#include <cstdio>
+#include <cstring>
+
+#include "composer/console/formats.h"
+
 const char ComposeHelpText[] =
     "Usage: zulcompose PAIR OUT [options]\n"
     "       zulcompose PICTURE1 PICTURE2 [PICTURE3 ...] OUT [options]\n"
@@ -103,3 +108,14 @@ const char ComposeHelpText[] =
     "written, 4 too large for this process.  On failure OUT is left as it was.\n";
 
 const char ComposeVersionText[] = "zulcompose " ZUL_VERSION "\n";
+
+void PrintComposeHelp(FILE *out)
+{
+    static const char marker[] = "{formats}";
+    const char *at = std::strstr(ComposeHelpText, marker);
+    char formats[80];
+    ListOutputExtensions(formats, sizeof formats);
+    std::fwrite(ComposeHelpText, 1, (size_t)(at - ComposeHelpText), out);
+    std::fputs(formats, out);
+    std::fputs(at + sizeof marker - 1, out);
+}

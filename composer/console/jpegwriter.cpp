@@ -5,6 +5,7 @@
 // rows of blocks.  Each band of rows (a whole number of block rows but for
 // the last, whose last row is repeated to fill its blocks) is encoded as it
 // comes, so the picture is never held.
+#include "composer/console/jpegentropy.h"
 #include "composer/console/rowformats.h"
 
 // The transform's floats in SSE registers, as the resample's are (the x87
@@ -19,17 +20,29 @@
 #include <new>
 #include <vector>
 
+// Pixels across the part of a block row converted, transformed and coded at
+// once (its planes and coefficients stay in the first-level cache).
+const int kChunk = 128;
+
 struct JpegState {
     float reciprocals[2][64];       // per natural position: 1 / (quantiser x the DCT's scale)
     unsigned char quant[2][64];     // in zigzag order, for the file
     unsigned short codes[4][256];   // DC luma, AC luma, DC chroma, AC chroma
     unsigned char sizes[4][256];
-    unsigned long long bits;        // bits waiting to be written, bitCount of them
+    unsigned words[4][256];         // the same as code << 8 | size, in one
+    size_t bits;                    // bits waiting to be written, bitCount of them
     int bitCount;
     int dc[3];
     int mcuRows;                    // block rows written so far
     int restarts;                   // markers written
-    std::vector<unsigned char> out; // the band's bytes
+    std::vector<unsigned char> out; // the band's bytes, used of them
+    size_t used;
+    // One chunk: its colour planes (kChunk across, a block row down), the
+    // chroma halved each way, and the quantised coefficients of each strip
+    // of blocks (luma's two with 4:2:0), block by block in zigzag order.
+    float planes[3][16 * kChunk];
+    float halved[2][8 * kChunk / 2];
+    short coefficients[4][64 * 16];
 };
 
 namespace {
@@ -62,17 +75,10 @@ const unsigned char kAcChromaFirst[] = {0x00, 0x01, 0x02, 0x03, 0x11, 0x04, 0x05
 
 // Zigzag position k's natural (row-major) index: the diagonals in turn,
 // the even ones climbing to the right, the odd ones falling to the left.
-void ZigzagOrder(int *natural)
-{
-    int k = 0;
-    for (int d = 0; d < 15; ++d) {
-        const int low = d < 8 ? 0 : d - 7, high = d < 8 ? d : 7;
-        for (int i = 0; i <= high - low; ++i) {
-            const int row = d % 2 ? low + i : high - i;
-            natural[k++] = row * 8 + (d - row);
-        }
-    }
-}
+const unsigned char kNatural[64] = {0,  1,  8,  16, 9,  2,  3,  10, 17, 24, 32, 25, 18, 11, 4,  5,
+                                    12, 19, 26, 33, 40, 48, 41, 34, 27, 20, 13, 6,  7,  14, 21, 28,
+                                    35, 42, 49, 56, 57, 50, 43, 36, 29, 22, 15, 23, 30, 37, 44, 51,
+                                    58, 59, 52, 45, 38, 31, 39, 46, 53, 60, 61, 54, 47, 55, 62, 63};
 
 // The symbols of a table in code order: the DC ones 0 to 11, an AC table's
 // first ones and then the rest.
@@ -113,12 +119,14 @@ void BuildCodes(JpegState *j, int table)
         }
         code <<= 1;
     }
+    for (int symbol = 0; symbol < 256; ++symbol)
+        j->words[table][symbol] = (unsigned)j->codes[table][symbol] << 8 | j->sizes[table][symbol];
 }
 
 const float kAanScale[8] = {1.0f, 1.387039845f, 1.306562965f, 1.175875602f, 1.0f, 0.785694958f, 0.541196100f,
                             0.275899379f};
 
-void ScaleTables(JpegState *j, int quality, const int *natural)
+void ScaleTables(JpegState *j, int quality)
 {
     if (quality < 1) quality = 1;
     if (quality > 100) quality = 100;
@@ -126,7 +134,7 @@ void ScaleTables(JpegState *j, int quality, const int *natural)
     for (int t = 0; t < 2; ++t) {
         const unsigned char *base = t == 0 ? kLumaQuant : kChromaQuant;
         for (int k = 0; k < 64; ++k) {
-            const int n = natural[k];
+            const int n = kNatural[k];
             int q = (base[n] * scale + 50) / 100;
             q = q < 1 ? 1 : q > 255 ? 255 : q;
             j->quant[t][k] = (unsigned char)q;
@@ -135,119 +143,131 @@ void ScaleTables(JpegState *j, int quality, const int *natural)
     }
 }
 
-// The forward DCT of a block in place (the Arai-Agui-Nakajima factoring:
-// results scaled by kAanScale per row and column and by 8, which the
-// reciprocals take out).
-void ForwardDct(float *d)
+// A row of the chunk as JFIF's YCbCr, luma level-shifted: count pixels,
+// the last repeated to the chunk's end.  The bytes become floats first, in
+// a loop of its own that runs as vector lanes.
+void ConvertRow(const unsigned char *p, int count, float *y, float *cb, float *cr)
 {
-    for (int pass = 0; pass < 2; ++pass) {
-        for (int i = 0; i < 8; ++i) {
-            float *p = pass == 0 ? d + 8 * i : d + i;
-            const int s = pass == 0 ? 1 : 8;
-            const float t0 = p[0] + p[7 * s], t7 = p[0] - p[7 * s], t1 = p[s] + p[6 * s], t6 = p[s] - p[6 * s];
-            const float t2 = p[2 * s] + p[5 * s], t5 = p[2 * s] - p[5 * s], t3 = p[3 * s] + p[4 * s],
-                        t4 = p[3 * s] - p[4 * s];
-            float t10 = t0 + t3, t13 = t0 - t3, t11 = t1 + t2, t12 = t1 - t2;
-            p[0] = t10 + t11;
-            p[4 * s] = t10 - t11;
-            const float z1 = (t12 + t13) * 0.707106781f;
-            p[2 * s] = t13 + z1;
-            p[6 * s] = t13 - z1;
-            t10 = t4 + t5;
-            t11 = t5 + t6;
-            t12 = t6 + t7;
-            const float z5 = (t10 - t12) * 0.382683433f, z2 = 0.541196100f * t10 + z5, z4 = 1.306562965f * t12 + z5,
-                        z3 = t11 * 0.707106781f;
-            const float z11 = t7 + z3, z13 = t7 - z3;
-            p[5 * s] = z13 + z2;
-            p[3 * s] = z13 - z2;
-            p[s] = z11 + z4;
-            p[7 * s] = z11 - z4;
+    float f[3 * kChunk];
+    for (int i = 0; i < 3 * count; ++i) f[i] = p[i];
+    for (int i = 0; i < count; ++i) {
+        const float R = f[3 * i], G = f[3 * i + 1], B = f[3 * i + 2];
+        y[i] = 0.299f * R + 0.587f * G + 0.114f * B - 128.0f;
+        cb[i] = -0.168736f * R - 0.331264f * G + 0.5f * B;
+        cr[i] = 0.5f * R - 0.418688f * G - 0.081312f * B;
+    }
+    for (int i = count; i < kChunk; ++i) {
+        y[i] = y[count - 1];
+        cb[i] = cb[count - 1];
+        cr[i] = cr[count - 1];
+    }
+}
+
+// 4:2:0's chroma: each 2 x 2 of the chunk's 16 rows averaged.
+void HalvePlane(const float *plane, float *half)
+{
+    const int across = kChunk / 2;
+    for (int r = 0; r < 8; ++r) {
+        const float *upper = plane + 2 * r * kChunk, *lower = upper + kChunk;
+        for (int i = 0; i < across; ++i)
+            half[r * across + i] = (upper[2 * i] + upper[2 * i + 1] + lower[2 * i] + lower[2 * i + 1]) / 4.0f;
+    }
+}
+
+// One pass of the forward DCT over blocks side by side: values k = 0..7 of
+// each block's row or column at p[k x step + b] (the Arai-Agui-Nakajima
+// factoring: results scaled by kAanScale and by 8, which the reciprocals
+// take out).  Each block's arithmetic is its own, done in the same order
+// for every block, so the loop over the blocks runs as vector lanes.
+template <int Blocks> void DctPass(float *p, int step)
+{
+    for (int b = 0; b < Blocks; ++b) {
+        float *q = p + b;
+        const int s = step;
+        const float t0 = q[0] + q[7 * s], t7 = q[0] - q[7 * s], t1 = q[s] + q[6 * s], t6 = q[s] - q[6 * s];
+        const float t2 = q[2 * s] + q[5 * s], t5 = q[2 * s] - q[5 * s], t3 = q[3 * s] + q[4 * s],
+                    t4 = q[3 * s] - q[4 * s];
+        float t10 = t0 + t3, t13 = t0 - t3, t11 = t1 + t2, t12 = t1 - t2;
+        q[0] = t10 + t11;
+        q[4 * s] = t10 - t11;
+        const float z1 = (t12 + t13) * 0.707106781f;
+        q[2 * s] = t13 + z1;
+        q[6 * s] = t13 - z1;
+        t10 = t4 + t5;
+        t11 = t5 + t6;
+        t12 = t6 + t7;
+        const float z5 = (t10 - t12) * 0.382683433f, z2 = 0.541196100f * t10 + z5, z4 = 1.306562965f * t12 + z5,
+                    z3 = t11 * 0.707106781f;
+        const float z11 = t7 + z3, z13 = t7 - z3;
+        q[5 * s] = z13 + z2;
+        q[3 * s] = z13 - z2;
+        q[s] = z11 + z4;
+        q[7 * s] = z11 - z4;
+    }
+}
+
+// The strip of Blocks blocks across at plane (8 rows, stride apart):
+// transformed (rows first, then columns) and quantised, rounded to nearest
+// with halves away from 0; block b's coefficients to out + 64 x b in zigzag
+// order.
+template <int Blocks> void TransformStrip(const float *plane, int stride, const float *reciprocals, short *out)
+{
+    float d[64 * Blocks];
+    for (int r = 0; r < 8; ++r)
+        for (int c = 0; c < 8; ++c)
+            for (int b = 0; b < Blocks; ++b) d[(r * 8 + c) * Blocks + b] = plane[r * stride + b * 8 + c];
+    for (int i = 0; i < 8; ++i) DctPass<Blocks>(d + 8 * i * Blocks, Blocks);
+    for (int i = 0; i < 8; ++i) DctPass<Blocks>(d + i * Blocks, 8 * Blocks);
+    short q[64 * Blocks];
+    for (int n = 0; n < 64; ++n)
+        for (int b = 0; b < Blocks; ++b) {
+            const float v = d[n * Blocks + b] * reciprocals[n];
+            q[n * Blocks + b] = (short)(int)(v + (v < 0 ? -0.5f : 0.5f));
         }
-    }
+    for (int k = 0; k < 64; ++k)
+        for (int b = 0; b < Blocks; ++b) out[64 * b + k] = q[kNatural[k] * Blocks + b];
 }
 
-void PutBits(JpegState *j, unsigned value, int count)
+// Room for the coded blocks of a block row and a restart marker.
+void MakeRoom(JpegState *j, size_t blocks)
 {
-    j->bits = j->bits << count | (value & ((1u << count) - 1));
-    j->bitCount += count;
-    if (j->bitCount < 32) return;
-    while (j->bitCount >= 8) {
-        const unsigned char b = (unsigned char)(j->bits >> (j->bitCount - 8));
-        j->out.push_back(b);
-        if (b == 0xFF) j->out.push_back(0);   // a data byte 0xFF is followed by 0
-        j->bitCount -= 8;
-    }
+    const size_t need = j->used + blocks * JPEG_BLOCK_BYTES_MAX + 16;
+    if (j->out.size() < need) j->out.resize(need > 2 * j->out.size() ? need : 2 * j->out.size());
 }
 
-// Writes every whole byte waiting, then pads the last one with ones (at a
-// restart or the end).
-void FlushBits(JpegState *j)
+// The chunk's MCUs (mcus of them, from the chunk's first column) of the
+// block row whose rows are given: converted, transformed, quantised and
+// coded, each MCU its Y blocks and then Cb and Cr.
+void EncodeChunk(JpegState *j, const unsigned char *const *rows, int block, int count, int mcus, JpegBits &w)
 {
-    while (j->bitCount >= 8) {
-        const unsigned char b = (unsigned char)(j->bits >> (j->bitCount - 8));
-        j->out.push_back(b);
-        if (b == 0xFF) j->out.push_back(0);
-        j->bitCount -= 8;
-    }
-    if (j->bitCount > 0) {
-        const unsigned char b = (unsigned char)((j->bits << (8 - j->bitCount) | ((1u << (8 - j->bitCount)) - 1)) & 0xFF);
-        j->out.push_back(b);
-        if (b == 0xFF) j->out.push_back(0);
-        j->bitCount = 0;
-    }
-}
-
-int Category(int v)
-{
-    int n = 0;
-    for (unsigned a = (unsigned)(v < 0 ? -v : v); a; a >>= 1) ++n;
-    return n;
-}
-
-void PutValue(JpegState *j, int v, int size)
-{
-    if (size) PutBits(j, (unsigned)(v < 0 ? v - 1 : v), size);
-}
-
-void EncodeBlock(JpegState *j, float *block, int chroma, int component, const int *natural)
-{
-    ForwardDct(block);
-    int q[64];
-    for (int k = 0; k < 64; ++k) {
-        const int n = natural[k];
-        const float v = block[n] * j->reciprocals[chroma][n];
-        q[k] = (int)(v + (v < 0 ? -0.5f : 0.5f));   // to nearest, halves away from 0
-    }
-    const int dcTable = chroma ? 2 : 0, acTable = chroma ? 3 : 1;
-    const int diff = q[0] - j->dc[component], size = Category(diff);
-    j->dc[component] = q[0];
-    PutBits(j, j->codes[dcTable][size], j->sizes[dcTable][size]);
-    PutValue(j, diff, size);
-    int run = 0;
-    for (int k = 1; k < 64; ++k) {
-        if (q[k] == 0) {
-            ++run;
-            continue;
+    float *y = j->planes[0], *cb = j->planes[1], *cr = j->planes[2];
+    for (int r = 0; r < block; ++r) ConvertRow(rows[r], count, y + r * kChunk, cb + r * kChunk, cr + r * kChunk);
+    const unsigned *dcLuma = j->words[0], *acLuma = j->words[1], *dcChroma = j->words[2], *acChroma = j->words[3];
+    if (block == 8) {
+        TransformStrip<16>(y, kChunk, j->reciprocals[0], j->coefficients[0]);
+        TransformStrip<16>(cb, kChunk, j->reciprocals[1], j->coefficients[1]);
+        TransformStrip<16>(cr, kChunk, j->reciprocals[1], j->coefficients[2]);
+        for (int m = 0; m < mcus; ++m) {
+            EncodeJpegBlock(w, j->coefficients[0] + 64 * m, dcLuma, acLuma, &j->dc[0]);
+            EncodeJpegBlock(w, j->coefficients[1] + 64 * m, dcChroma, acChroma, &j->dc[1]);
+            EncodeJpegBlock(w, j->coefficients[2] + 64 * m, dcChroma, acChroma, &j->dc[2]);
         }
-        for (; run > 15; run -= 16) PutBits(j, j->codes[acTable][0xF0], j->sizes[acTable][0xF0]);
-        const int s = Category(q[k]);
-        PutBits(j, j->codes[acTable][run * 16 + s], j->sizes[acTable][run * 16 + s]);
-        PutValue(j, q[k], s);
-        run = 0;
+        return;
     }
-    if (run) PutBits(j, j->codes[acTable][0], j->sizes[acTable][0]);
-}
-
-const int *Natural()
-{
-    static int natural[64];
-    static bool made = false;
-    if (!made) {
-        ZigzagOrder(natural);
-        made = true;
+    TransformStrip<16>(y, kChunk, j->reciprocals[0], j->coefficients[0]);
+    TransformStrip<16>(y + 8 * kChunk, kChunk, j->reciprocals[0], j->coefficients[1]);
+    HalvePlane(cb, j->halved[0]);
+    HalvePlane(cr, j->halved[1]);
+    TransformStrip<8>(j->halved[0], kChunk / 2, j->reciprocals[1], j->coefficients[2]);
+    TransformStrip<8>(j->halved[1], kChunk / 2, j->reciprocals[1], j->coefficients[3]);
+    for (int m = 0; m < mcus; ++m) {
+        for (int half = 0; half < 2; ++half) {
+            EncodeJpegBlock(w, j->coefficients[half] + 128 * m, dcLuma, acLuma, &j->dc[0]);
+            EncodeJpegBlock(w, j->coefficients[half] + 128 * m + 64, dcLuma, acLuma, &j->dc[0]);
+        }
+        EncodeJpegBlock(w, j->coefficients[2] + 64 * m, dcChroma, acChroma, &j->dc[1]);
+        EncodeJpegBlock(w, j->coefficients[3] + 64 * m, dcChroma, acChroma, &j->dc[2]);
     }
-    return natural;
 }
 
 void PutMarker(std::vector<unsigned char> &o, int marker, const unsigned char *data, size_t size)
@@ -271,8 +291,7 @@ int StartJpeg(RowFile *file)
     JpegState *j = new (std::nothrow) JpegState();
     if (!j) return file->status = ROWS_NO_MEMORY;
     file->jpeg = j;
-    const int *natural = Natural();
-    ScaleTables(j, s.quality, natural);
+    ScaleTables(j, s.quality);
     for (int t = 0; t < 4; ++t) BuildCodes(j, t);
     std::vector<unsigned char> o = {0xFF, 0xD8};
     const unsigned dpi = s.dpi > 65535 ? 65535 : (unsigned)std::lround(s.dpi);
@@ -309,75 +328,52 @@ int StartJpeg(RowFile *file)
 }
 
 // The band's rows as blocks: every row of blocks of the band (the last
-// rows of the picture repeated below it), each MCU its Y blocks and then Cb
-// and Cr.
+// rows of the picture repeated below it), a chunk at a time.
 int WriteJpegBand(RowFile *file, const Band &band)
 {
     JpegState *j = file->jpeg;
     const RowFileSettings &s = file->settings;
-    const int block = JpegBlockRows(s), sub = Subsampled(file), width = s.width;
-    const int *natural = Natural();
-    const int across = (width + block - 1) / block;
+    const int block = JpegBlockRows(s), width = s.width;
+    const int across = (width + block - 1) / block, perChunk = kChunk / block;
     const int interval = s.restartRows > 0 ? s.restartRows : 0;
-    j->out.clear();
-    std::vector<float> y((size_t)block * 8 * across * (block / 8)), cb(y.size()), cr(y.size());
-    const size_t planeWidth = (size_t)across * block;
+    const size_t blocksPerRow = (size_t)across * (block == 16 ? 6 : 3);
+    j->used = 0;
     for (int top = 0; top < band.filled; top += block) {
+        MakeRoom(j, blocksPerRow);
+        JpegBits w = {j->bits, j->bitCount, j->out.data() + j->used};
         if (interval && j->mcuRows > 0 && j->mcuRows % interval == 0) {
-            FlushBits(j);
-            j->out.push_back(0xFF);
-            j->out.push_back((unsigned char)(0xD0 + j->restarts % 8));
+            FlushJpegBits(w);
+            *w.at++ = 0xFF;
+            *w.at++ = (unsigned char)(0xD0 + j->restarts % 8);
             ++j->restarts;
             j->dc[0] = j->dc[1] = j->dc[2] = 0;
         }
-        // The block row's colours, level-shifted, edges repeated.
-        for (int r = 0; r < block; ++r) {
-            const int row = top + r < band.filled ? top + r : band.filled - 1;
-            const unsigned char *p = band.rows + (size_t)row * file->rowBytes;
-            for (size_t x = 0; x < planeWidth; ++x) {
-                const unsigned char *q = p + 3 * (x < (size_t)width ? x : (size_t)width - 1);
-                const float R = q[0], G = q[1], B = q[2];
-                const size_t at = (size_t)r * planeWidth + x;
-                y[at] = 0.299f * R + 0.587f * G + 0.114f * B - 128.0f;
-                cb[at] = -0.168736f * R - 0.331264f * G + 0.5f * B;
-                cr[at] = 0.5f * R - 0.418688f * G - 0.081312f * B;
+        const unsigned char *rows[16];
+        for (int x0 = 0, m = 0; m < across; m += perChunk, x0 += kChunk) {
+            for (int r = 0; r < block; ++r) {
+                const int row = top + r < band.filled ? top + r : band.filled - 1;
+                rows[r] = band.rows + (size_t)row * file->rowBytes + 3 * (size_t)x0;
             }
+            const int count = width - x0 < kChunk ? width - x0 : kChunk;
+            EncodeChunk(j, rows, block, count, across - m < perChunk ? across - m : perChunk, w);
         }
-        float b[64];
-        for (int mx = 0; mx < across; ++mx) {
-            const size_t left = (size_t)mx * block;
-            for (int by = 0; by < block / 8; ++by)
-                for (int bx = 0; bx < block / 8; ++bx) {
-                    for (int k = 0; k < 64; ++k) b[k] = y[(size_t)(by * 8 + k / 8) * planeWidth + left + bx * 8 + k % 8];
-                    EncodeBlock(j, b, 0, 0, natural);
-                }
-            for (int c = 0; c < 2; ++c) {
-                const std::vector<float> &plane = c == 0 ? cb : cr;
-                for (int k = 0; k < 64; ++k) {
-                    const size_t r = (size_t)(k / 8), x = left + (size_t)(k % 8);
-                    b[k] = sub ? (plane[2 * r * planeWidth + 2 * (x - left) + left] +
-                                  plane[2 * r * planeWidth + 2 * (x - left) + left + 1] +
-                                  plane[(2 * r + 1) * planeWidth + 2 * (x - left) + left] +
-                                  plane[(2 * r + 1) * planeWidth + 2 * (x - left) + left + 1]) /
-                                     4.0f
-                               : plane[r * planeWidth + x];
-                }
-                EncodeBlock(j, b, 1, 1 + c, natural);
-            }
-        }
+        j->bits = w.word;
+        j->bitCount = w.count;
+        j->used = (size_t)(w.at - j->out.data());
         ++j->mcuRows;
     }
-    return Append(file, j->out.data(), j->out.size());
+    return Append(file, j->out.data(), j->used);
 }
 
 int FinishJpeg(RowFile *file)
 {
     JpegState *j = file->jpeg;
-    j->out.clear();
-    FlushBits(j);
-    j->out.push_back(0xFF);
-    j->out.push_back(0xD9);
-    return Append(file, j->out.data(), j->out.size());
+    unsigned char end[16];
+    JpegBits w = {j->bits, j->bitCount, end};
+    FlushJpegBits(w);
+    *w.at++ = 0xFF;
+    *w.at++ = 0xD9;
+    return Append(file, end, (size_t)(w.at - end));
 }
 
 void FreeJpeg(RowFile *file)

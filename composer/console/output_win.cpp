@@ -5,6 +5,7 @@
 // by the image codec at the end.
 #include <windows.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -16,6 +17,7 @@
 #include "composer/console/output.h"
 #include "composer/console/report.h"
 #include "composer/console/rowwriter.h"
+#include "composer/console/workpool.h"
 
 struct PrintOutput {
     PrintOutputSettings settings;
@@ -23,6 +25,11 @@ struct PrintOutput {
     RowFile *rows;         // streamed formats
     unsigned *whole;       // GIF: the picture until the end
     int rowsDone;
+    unsigned long long unflushed;   // bytes written since the last flush began
+    WorkPool *flusher;              // its one worker flushes the file while more is written
+    int flushBegun;                 // a flush was begun on it and not yet waited for
+    std::atomic<int> flushing;      // 1 while that flush runs
+    std::atomic<unsigned long> flushError;   // the system's error of a flush that failed, 0 none
 };
 
 namespace {
@@ -33,6 +40,39 @@ const double DEFAULT_DPI = 96;
 int Streamed(int format)
 {
     return OutputFormatOf(format).start != nullptr;
+}
+
+// The file is flushed to the disk every this many bytes as it is written,
+// on a thread of its own while the writes go on, so that the flush before
+// the rename has only the last of them left to do.
+const unsigned long long kFlushEveryBytes = 64ULL << 20;
+
+// The flusher's share (share 0, the caller's, has none).
+void FlushOnFlusher(void *context, int share, int)
+{
+    PrintOutput *out = static_cast<PrintOutput *>(context);
+    if (share != 1) return;
+    if (!FlushFileBuffers(out->replacement.file)) out->flushError = GetLastError();
+    out->flushing = 0;
+}
+
+// Waits for the flush under way, if any.
+void SettleFlusher(PrintOutput *out)
+{
+    if (out->flushBegun) FinishPoolJob(out->flusher);
+    out->flushBegun = 0;
+}
+
+// Begins a flush of what is written so far unless one is still running
+// (the next begins when it is done).
+void FlushInBackground(PrintOutput *out)
+{
+    if (!out->flusher || out->flushing) return;
+    SettleFlusher(out);
+    out->unflushed = 0;
+    out->flushing = 1;
+    BeginPoolJob(out->flusher, 2, FlushOnFlusher, out);
+    out->flushBegun = 1;
 }
 
 // Why a write failed, for the message.
@@ -70,13 +110,21 @@ int WriteToFile(void *context, unsigned long long offset, const void *bytes, siz
         }
         from += part;
         size -= part;
+        out->unflushed += part;
     }
+    if (out->flushError) {
+        out->replacement.error = out->flushError;
+        return 1;
+    }
+    if (out->unflushed >= kFlushEveryBytes) FlushInBackground(out);
     return 0;
 }
 
 void FreeOutput(PrintOutput *out)
 {
     FreeRowFile(out->rows);
+    SettleFlusher(out);
+    StopWorkPool(out->flusher);
     std::free(out->whole);
     delete out;
 }
@@ -96,6 +144,11 @@ int FinishStreamed(PrintOutput *out)
     int status = FinishRowFile(out->rows);
     if (status == ROWS_NO_MEMORY) return Report(EXIT_TOO_LARGE, "not enough memory to write the picture");
     if (status != ROWS_DONE) return CannotWrite(out);
+    SettleFlusher(out);
+    if (out->flushError) {
+        out->replacement.error = out->flushError;
+        return CannotWrite(out);
+    }
     int committed = CommitReplacement(&out->replacement);
     if (committed == 1) return CannotWrite(out);
     if (committed != 0) return Report(EXIT_CANNOT_WRITE, "cannot write %s", ShownName(out->settings.path).c_str());
@@ -107,6 +160,7 @@ int OpenTemporary(PrintOutput *out)
 {
     if (OpenReplacement(out->settings.path, &out->replacement) != 0)
         return Report(EXIT_CANNOT_WRITE, "cannot write %s", ShownName(out->settings.path).c_str());
+    out->flusher = StartWorkPool(2);
     return 0;
 }
 
@@ -231,6 +285,11 @@ int FinishPrintOutput(PrintOutput *out)
 void AbandonPrintOutput(PrintOutput *out)
 {
     if (!out) return;
+    // The writer's thread and the flush are done with the file before it
+    // is closed and deleted.
+    FreeRowFile(out->rows);
+    out->rows = nullptr;
+    SettleFlusher(out);
     DiscardReplacement(&out->replacement);
     FreeOutput(out);
 }

@@ -52,15 +52,7 @@ int SaveProfileFile(const ComposeJob &job)
 {
     char text[1024];
     ProfileTextOf(job, text, sizeof text);
-    FileReplacement replacement;
-    DWORD written = 0;
-    const DWORD length = (DWORD)std::strlen(text);
-    int failed = OpenReplacement(job.saveProfile, &replacement) != 0;
-    if (!failed && (!WriteFile(replacement.file, text, length, &written, nullptr) || written != length)) {
-        DiscardReplacement(&replacement);
-        failed = 1;
-    }
-    if (!failed) failed = CommitReplacement(&replacement) != 0;
-    if (failed) return Report(EXIT_CANNOT_WRITE, "cannot write the profile %s", ShownName(job.saveProfile).c_str());
+    if (WriteBytesReplacing(job.saveProfile, text, std::strlen(text)) != 0)
+        return Report(EXIT_CANNOT_WRITE, "cannot write the profile %s", ShownName(job.saveProfile).c_str());
     return 0;
 }

@@ -252,6 +252,41 @@ unsigned char *BandRow(const RowFile *file, int k)
     return file->band + (size_t)slot * file->rowBytes;
 }
 
+// Rows of words stored into band rows first .. first + rows - 1: one
+// share's part of them.
+struct StoreJob {
+    const RowFile *file;
+    const unsigned *pixels;
+    size_t strideWords;
+    int first, rows;
+};
+
+void StoreShare(void *context, int share, int shares)
+{
+    const StoreJob &j = *static_cast<const StoreJob *>(context);
+    const int from = (int)((long long)j.rows * share / shares), to = (int)((long long)j.rows * (share + 1) / shares);
+    for (int r = from; r < to; ++r) StoreRow(j.file, j.pixels + (size_t)r * j.strideWords, BandRow(j.file, j.first + r));
+}
+
+// Pixels below which rows are stored on the caller alone: starting the
+// threads would cost more.
+const long long kStoreAloneWork = 1 << 16;
+
+// Stores rows into the filling band from its row bandFilled on, spread over
+// the threads when there are enough of them: each row depends on its words
+// only, so the band is the same for any number of threads.
+void StoreRows(RowFile *file, const unsigned *pixels, int rows, size_t strideWords)
+{
+    StoreJob job = {file, pixels, strideWords, file->bandFilled, rows};
+    const int alone = (long long)rows * file->settings.width < kStoreAloneWork;
+    if (!alone && !file->packersTried) {
+        file->packers = StartWorkPool(file->settings.threads);
+        file->packersTried = 1;
+    }
+    const int threads = alone ? 1 : WorkPoolThreads(file->packers);
+    RunPoolJob(file->packers, threads < rows ? threads : rows, StoreShare, &job);
+}
+
 void WriteBandNow(RowFile *file, const Band &band)
 {
     OutputFormatOf(file->settings.format).writeBand(file, band);
@@ -336,10 +371,15 @@ int WriteRowFileRows(RowFile *file, const unsigned *pixels, int rows, size_t str
 {
     // Only this thread's view of the status is read here: the writer may be
     // changing file->status.
-    for (int r = 0; r < rows && file->settled == ROWS_DONE; r++) {
-        if (file->bandTop + file->bandFilled >= file->settings.height) break;
-        StoreRow(file, pixels + (size_t)r * strideWords, BandRow(file, file->bandFilled));
-        file->bandFilled++;
+    for (int r = 0; r < rows && file->settled == ROWS_DONE;) {
+        const int left = file->settings.height - (file->bandTop + file->bandFilled);
+        if (left <= 0) break;
+        int n = file->bandRows - file->bandFilled;
+        if (n > rows - r) n = rows - r;
+        if (n > left) n = left;
+        StoreRows(file, pixels + (size_t)r * strideWords, n, strideWords);
+        file->bandFilled += n;
+        r += n;
         if (file->bandFilled == file->bandRows) SendBand(file);
     }
     return file->settled;
@@ -370,6 +410,7 @@ void FreeRowFile(RowFile *file)
     if (f.release) f.release(file);
     StopWorkPool(file->writer);
     StopWorkPool(file->deflaters);
+    StopWorkPool(file->packers);
     for (int i = 0; i < file->pieceSlots; i++) std::free(file->pieces[i].bytes);
     std::free(file->pieces);
     std::free(file->stripOffsets);

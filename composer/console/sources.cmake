@@ -1,15 +1,18 @@
 # The console composer's command line and writers.  zulcompose.exe's entry,
 # zulcompose.cpp, is listed only with its executable.
 zul_sources(COMPOSER
+  arguments.cpp
   bmpwriter.cpp
   calibrate.cpp
   cmdline.cpp
+  jpegentropy.cpp
   jpegwriter.cpp
   cores.cpp
   depthpng.cpp
   formats.cpp
   helptext.cpp
   lettering.cpp
+  pitchlabel.cpp
   pitchsheet.cpp
   pitchtest.cpp
   pngwriter.cpp
@@ -17,6 +20,7 @@ zul_sources(COMPOSER
   profile.cpp
   quilt.cpp
   rowwriter.cpp
+  runmessages.cpp
   sheetoptions.cpp
   sourcefeed.cpp
   tiffwriter.cpp
@@ -25,6 +29,7 @@ zul_sources(COMPOSER
 WIN
   cores_win.cpp
   output_win.cpp
+  poolsync_win.cpp
   profile_win.cpp
   report_win.cpp
   streamed_win.cpp

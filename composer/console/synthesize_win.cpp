@@ -236,23 +236,6 @@ int PrepareViews(ComposeJob &job, int threads, Views *v)
     return 0;
 }
 
-// Bytes into path through a file replacement; 0, or the exit code.
-int WriteBytesReplacing(const wchar_t *path, const std::vector<unsigned char> &bytes)
-{
-    FileReplacement replacement;
-    int failed = OpenReplacement(path, &replacement);
-    for (size_t done = 0; !failed && done < bytes.size();) {
-        DWORD wrote = 0;
-        const size_t left = bytes.size() - done;
-        failed = !WriteFile(replacement.file, bytes.data() + done, left > (1u << 30) ? (1u << 30) : (DWORD)left,
-                            &wrote, nullptr) || wrote == 0;
-        done += wrote;
-    }
-    if (failed) DiscardReplacement(&replacement);
-    else failed = CommitReplacement(&replacement);
-    return failed ? Report(EXIT_CANNOT_WRITE, "cannot write %s", ShownName(path).c_str()) : 0;
-}
-
 int SaveDepth(const ComposeJob &job, const Views &v)
 {
     std::vector<unsigned char> png;
@@ -262,7 +245,9 @@ int SaveDepth(const ComposeJob &job, const Views &v)
     if (clamped > 0)
         std::fprintf(stderr, "zulcompose: warning: %s holds 0 to 255.996 pixels: %lld disparities were held to that\n",
                      ShownName(job.synthesis.saveDepth).c_str(), clamped);
-    return WriteBytesReplacing(job.synthesis.saveDepth, png);
+    if (WriteBytesReplacing(job.synthesis.saveDepth, png.data(), png.size()) != 0)
+        return Report(EXIT_CANNOT_WRITE, "cannot write %s", ShownName(job.synthesis.saveDepth).c_str());
+    return 0;
 }
 
 // Each view to its file, a band of rows at a time.

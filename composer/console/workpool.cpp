@@ -1,20 +1,19 @@
 // The worker pool.
 #include "composer/console/workpool.h"
 
-#include <condition_variable>
-#include <mutex>
 #include <new>
 #include <thread>
 
 #include "composer/console/internal.h"
+#include "composer/console/poolsync.h"
 
 namespace {
 enum { MAX_POOL_THREADS = 64 };
 }
 
 struct WorkPool {
-    std::mutex lock;
-    std::condition_variable wake, done;
+    PoolLock lock;
+    PoolCondition wake, done;
     std::thread threads[MAX_POOL_THREADS];
     int running = 0;            // workers 1 .. running wait for jobs
     long long job = 0;          // number of the job posted last
@@ -30,20 +29,21 @@ namespace {
 void WorkerLoop(WorkPool *pool, int t)
 {
     WorkPool &p = *pool;
-    std::unique_lock<std::mutex> hold(p.lock);
+    LockPool(&p.lock);
     long long seen = 0;
     for (;;) {
-        p.wake.wait(hold, [&] { return p.stop || p.job != seen; });
-        if (p.stop) return;
+        while (!p.stop && p.job == seen) WaitPoolCondition(&p.wake, &p.lock);
+        if (p.stop) break;
         seen = p.job;
         const int shares = p.shares;
         ShareWork work = p.work;
         void *context = p.context;
-        hold.unlock();
+        UnlockPool(&p.lock);
         if (t < shares) work(context, t, shares);
-        hold.lock();
-        if (--p.busy == 0) p.done.notify_one();
+        LockPool(&p.lock);
+        if (--p.busy == 0) WakeOnePoolWaiter(&p.done);
     }
+    UnlockPool(&p.lock);
 }
 
 } // namespace
@@ -78,23 +78,23 @@ void BeginPoolJob(WorkPool *pool, int shares, ShareWork work, void *context)
 {
     ZUL_CHECK(shares <= WorkPoolThreads(pool));
     if (!pool || shares < 2) return;
-    {
-        std::lock_guard<std::mutex> hold(pool->lock);
-        ZUL_CHECK(pool->busy == 0);
-        pool->shares = shares;
-        pool->work = work;
-        pool->context = context;
-        pool->busy = pool->running;
-        ++pool->job;
-    }
-    pool->wake.notify_all();
+    LockPool(&pool->lock);
+    ZUL_CHECK(pool->busy == 0);
+    pool->shares = shares;
+    pool->work = work;
+    pool->context = context;
+    pool->busy = pool->running;
+    ++pool->job;
+    UnlockPool(&pool->lock);
+    WakeAllPoolWaiters(&pool->wake);
 }
 
 void FinishPoolJob(WorkPool *pool)
 {
     if (!pool) return;
-    std::unique_lock<std::mutex> hold(pool->lock);
-    pool->done.wait(hold, [pool] { return pool->busy == 0; });
+    LockPool(&pool->lock);
+    while (pool->busy != 0) WaitPoolCondition(&pool->done, &pool->lock);
+    UnlockPool(&pool->lock);
 }
 
 void RunPoolJob(WorkPool *pool, int shares, ShareWork work, void *context)
@@ -108,11 +108,10 @@ void RunPoolJob(WorkPool *pool, int shares, ShareWork work, void *context)
 void StopWorkPool(WorkPool *pool)
 {
     if (!pool) return;
-    {
-        std::lock_guard<std::mutex> hold(pool->lock);
-        pool->stop = 1;
-    }
-    pool->wake.notify_all();
+    LockPool(&pool->lock);
+    pool->stop = 1;
+    UnlockPool(&pool->lock);
+    WakeAllPoolWaiters(&pool->wake);
     for (int t = 1; t <= pool->running; ++t) pool->threads[t].join();
     delete pool;
 }

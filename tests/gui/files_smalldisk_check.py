@@ -48,7 +48,7 @@ def main():
                              capture_output=True, text=True, timeout=280)
         print(run.stdout)
         print(run.stderr, file=sys.stderr)
-        if run.returncode != 0 or "[  SKIPPED ]" in run.stdout or "[  PASSED  ] 2 tests" not in run.stdout:
+        if run.returncode != 0 or "[  SKIPPED ]" in run.stdout or "[  PASSED  ] 3 tests" not in run.stdout:
             print("the small-disk tests failed or did not run")
             return 1
         return 0 if read_back(report) else 1

@@ -1,7 +1,8 @@
 // Saves on a real small disk that is full, or fills up during the save: every
 // format, from 32-bit and 8-bit images and from the pixel save of the console
 // composer, gives 1, keeps the old file byte for byte and leaves no temporary
-// file; with room again, each save succeeds and replaces the old file.
+// file; with room again, each save succeeds and replaces the old file; so do
+// bytes written through a replacement.
 // files_smalldisk_check.py mounts the disk (a 1 MB tmpfs), runs these tests
 // with ZUL_SMALL_DISK naming it, reads the saved files back with an
 // independent decoder and unmounts it; run alone they are skipped.
@@ -266,6 +267,33 @@ TEST(FilesSmallDisk, SavesWithRoomReplaceTheOldFile)
         ASSERT_TRUE(WriteWhole(folder + "\\smooth.rgb", smooth));
         ASSERT_TRUE(WriteWhole(folder + "\\grey.rgb", grey));
     });
+}
+
+// Bytes written through a file replacement (profiles, depth maps): too many
+// for the disk, the write fails and leaves the old file and no temporary
+// file; with room, the bytes replace it.
+TEST(FilesSmallDisk, BytesWrittenReplacingKeepTheOldFileOnAFullDisk)
+{
+    SmallDisk disk;
+    if (!SmallDiskGiven(&disk))
+        GTEST_SKIP() << "run by files_smalldisk_check.py, which mounts the small disk";
+    Filler filler = {disk.path + "\\filler"};
+    const std::string target = disk.path + "\\bytes.bin";
+    const std::wstring wide = gui::Widen(target);
+    std::vector<unsigned char> bytes(64 * 1024);
+    for (size_t i = 0; i < bytes.size(); i++)
+        bytes[i] = static_cast<unsigned char>(i * 13 + 5);
+    ASSERT_TRUE(WriteWhole(target, OldBytes(0)));
+    const std::set<std::string> before = FilesIn(disk.path);
+    filler.FillLeaving(12 * 1024);
+    EXPECT_EQ(WriteBytesReplacing(wide.c_str(), bytes.data(), bytes.size()), 1);
+    EXPECT_EQ(gui::ReadFileBytes(target), OldBytes(0)) << "the old file changed";
+    filler.Remove();
+    EXPECT_EQ(FilesIn(disk.path), before) << "a temporary file was left";
+    EXPECT_EQ(WriteBytesReplacing(wide.c_str(), bytes.data(), bytes.size()), 0);
+    EXPECT_EQ(gui::ReadFileBytes(target), bytes);
+    EXPECT_EQ(FilesIn(disk.path), before) << "a temporary file was left";
+    DeleteFileA(target.c_str());
 }
 
 }  // namespace

@@ -4,7 +4,9 @@ tmpfs mounted for the test, so it needs root) and checks every output
 format on a disk full from the start and on one that fills up during the
 write: exit 3, one message naming OUT, the old OUT byte for byte and no
 temporary file left.  With room, the same run writes a file an independent
-decoder (ImageMagick) reads at its size.
+decoder (ImageMagick) reads at its size.  A print of 100 MB onto a disk of
+80 MiB fails the same way after the file's first flushes (which run beside
+the writes) are under way.
 
 Usage: zulcompose_fulldisk.py EMULATOR ZULCOMPOSE_EXE WORK_FOLDER
 Exits 0 when every check holds, 1 otherwise, 77 (skipped) when not root."""
@@ -18,6 +20,7 @@ FAILURES = []
 FORMATS = ["bmp", "tif", "png", "jpg", "gif"]
 OLD_OUT = bytes(range(256)) * 7   # what OUT holds before each run
 WIDTH, HEIGHT = 480, 360          # 518 KB as BMP or TIFF; noise keeps PNG, JPEG and GIF large
+LARGE_WIDTH, LARGE_HEIGHT = 6000, 5600   # 100.8 MB as BMP or TIFF, past the first flush at 64 MiB
 
 
 def fail(text):
@@ -110,6 +113,29 @@ def check_format(emulator, exe, work, disk, ext):
     os.remove(out_path)
 
 
+def check_large_print(emulator, exe, work, disk, ext):
+    """A print larger than the disk: it fills up well into the rows."""
+    out_name = "large." + ext
+    out_path = os.path.join(disk, out_name)
+    with open(out_path, "wb") as f:
+        f.write(OLD_OUT)
+    args = ["pair.bmp", "disk\\" + out_name, "--width", str(LARGE_WIDTH), "--height", str(LARGE_HEIGHT), "--print",
+            "--threads", "4"]
+    code, err = run(emulator, exe, args, work)
+    case = f"a {LARGE_WIDTH} x {LARGE_HEIGHT} .{ext} onto 80 MiB"
+    if code != 3:
+        fail(f"{case}: exit {code}, want 3 ({err})")
+    if len(err) != 1 or not err[0].startswith("zulcompose: cannot write disk\\" + out_name):
+        fail(f"{case}: stderr {err}")
+    with open(out_path, "rb") as f:
+        if f.read() != OLD_OUT:
+            fail(f"{case}: the old OUT changed")
+    left = sorted(set(os.listdir(disk)) - {out_name, "lost+found"})
+    if left:
+        fail(f"{case}: left behind {left}")
+    os.remove(out_path)
+
+
 def main():
     emulator, exe, work = sys.argv[1:4]
     if os.geteuid() != 0:
@@ -125,6 +151,12 @@ def main():
     try:
         for ext in FORMATS:
             check_format(emulator, exe, work, disk, ext)
+    finally:
+        subprocess.run(["umount", disk], check=False)
+    subprocess.run(["mount", "-t", "tmpfs", "-o", "size=80m", "tmpfs", disk], check=True)
+    try:
+        for ext in ["bmp", "tif"]:
+            check_large_print(emulator, exe, work, disk, ext)
     finally:
         subprocess.run(["umount", disk], check=False)
     if FAILURES:

@@ -259,6 +259,48 @@ TEST(WritersFiles, PngAndDeflatedTiffAreTheSameBytesForEveryThreadCount)
     }
 }
 
+// The rows handed over one at a time on one thread, each stored as it
+// comes: the order the writers first had.  ROWS_DONE with the file in sink.
+int WriteFileRowByRow(const RowFileSettings &s, const std::vector<unsigned> &words, MemorySink *sink)
+{
+    int status = ROWS_DONE;
+    RowFile *file = StartRowFile(s, ByteSink{sink, WriteToMemory}, &status);
+    if (!file) return status;
+    for (int y = 0; y < s.height && status == ROWS_DONE; y++)
+        status = WriteRowFileRows(file, words.data() + (size_t)y * s.width, 1, (size_t)s.width);
+    if (status == ROWS_DONE) status = FinishRowFile(file);
+    FreeRowFile(file);
+    return status;
+}
+
+TEST(WritersFiles, RowsStoredOnManyThreadsGiveTheBytesOfOneRowAtATime)
+{
+    // Chunks of many rows (WriteFile hands over 1, 2, 3, ... rows) are
+    // stored over the threads, across bands; an odd width gives
+    // BMP its padding, 4:2:0 JPEG its half-size chroma.
+    struct Case {
+        int format, compress, subsample;
+    } cases[] = {{ZUL_FORMAT_BMP, 0, 0},  {ZUL_FORMAT_TIFF, 0, 0}, {ZUL_FORMAT_TIFF, 1, 0},
+                 {ZUL_FORMAT_PNG, 0, 0},  {ZUL_FORMAT_JPEG, 0, 0}, {ZUL_FORMAT_JPEG, 0, 1}};
+    const int width = 1403, height = 2000;
+    std::vector<unsigned> words = Picture(width, height);
+    for (const Case &c : cases) {
+        RowFileSettings s = Settings(c.format, width, height, 1, c.compress);
+        s.quality = 75;
+        s.subsample = c.subsample;
+        MemorySink old;
+        ASSERT_EQ(ROWS_DONE, WriteFileRowByRow(s, words, &old));
+        for (int threads : {1, 2, 5, 16}) {
+            SCOPED_TRACE("format " + std::to_string(c.format) + (c.compress ? " deflated" : "") +
+                         (c.subsample ? " 4:2:0" : "") + ", " + std::to_string(threads) + " threads");
+            s.threads = threads;
+            MemorySink many;
+            ASSERT_EQ(ROWS_DONE, WriteFile(s, words, &many));
+            EXPECT_TRUE(old.bytes == many.bytes);
+        }
+    }
+}
+
 TEST(WritersFiles, PngIsDeflatedInSeveralIndependentPieces)
 {
     // 640 x 4000 is 7.7 MB of rows: more than one IDAT chunk, each a piece.
