@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstring>
+#include <thread>
 
 #include "composer/views/disparity.h"
 #include "composer/views/matching.h"
@@ -374,6 +375,37 @@ TEST(Depth, APieceWithoutMemoryReachesTheCaller)
         EXPECT_TRUE(caught) << threads << " threads";
         EXPECT_LT(done.load(), 400) << threads << " threads";
     }
+}
+
+TEST(Depth, PiecesFromSeveralCallersAtOnce)
+{
+    // The helper threads serve one call at a time: calls made at once from
+    // several threads, and from inside a piece, still run every piece once.
+    const int count = 3000;
+    std::vector<std::vector<std::atomic<int>>> runs(4);
+    for (auto &r : runs) {
+        std::vector<std::atomic<int>> fresh(count);
+        r.swap(fresh);
+        for (auto &n : r) n.store(0);
+    }
+    std::vector<std::atomic<int>> nested(count);
+    for (auto &n : nested) n.store(0);
+    std::vector<std::thread> callers;
+    for (int c = 0; c < 4; ++c)
+        callers.emplace_back([&, c] {
+            for (int round = 0; round < 5; ++round)
+                ForEachPiece(4, count, 7, [&](int from, int to) {
+                    for (int i = from; i < to; ++i) ++runs[c][i];
+                    if (c == 0 && round == 0 && from == 0)
+                        ForEachPiece(3, count, 11, [&](int f, int t) {
+                            for (int i = f; i < t; ++i) ++nested[i];
+                        });
+                });
+        });
+    for (std::thread &t : callers) t.join();
+    for (int c = 0; c < 4; ++c)
+        for (int i = 0; i < count; ++i) ASSERT_EQ(runs[c][i].load(), 5) << "caller " << c << ", item " << i;
+    for (int i = 0; i < count; ++i) ASSERT_EQ(nested[i].load(), 1) << "item " << i;
 }
 
 TEST(Depth, WavefrontStepsAfterWhatTheyRead)
