@@ -17,6 +17,7 @@ zul_sources(COMPOSER
   pitchtest.cpp
   pngwriter.cpp
   print.cpp
+  printbands.cpp
   profile.cpp
   quilt.cpp
   rowwriter.cpp

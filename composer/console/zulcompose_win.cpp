@@ -21,6 +21,7 @@
 #include "composer/console/loading_win.h"
 #include "composer/console/output.h"
 #include "composer/console/print.h"
+#include "composer/console/printbands.h"
 #include "composer/console/profile.h"
 #include "composer/console/quilt.h"
 #include "composer/console/report.h"
@@ -308,6 +309,21 @@ int WritePitchTest(const ComposeJob &job, int threads)
     return out ? FinishPrintOutput(out) : code;
 }
 
+// Where the composed bands go: the output, with the progress shown.
+struct BandTaker {
+    PrintOutput *out;   // nullptr once a write failed (the output is then abandoned)
+    Progress *progress;
+    int width, height;
+};
+
+int TakeBand(void *context, const unsigned *rows, int first, int count)
+{
+    BandTaker *taker = static_cast<BandTaker *>(context);
+    const int code = WriteRows(taker->out, rows, count, taker->width, taker->progress, first, taker->height);
+    if (code != 0) taker->out = nullptr;
+    return code;
+}
+
 // The source: through the readers of our own, band by band, when they
 // take every picture, otherwise decoded whole by the codec.
 struct Source {
@@ -386,19 +402,21 @@ int ComposeFile(ComposeJob &job, int threads)
     }
     PrintOutput *out = OpenPrintOutput(OutputSettingsOf(job, threads), &code);
     Progress progress = StartProgress(job);
-    for (int y = 0, rows = 0; out && y < s.height; y += rows) {
-        rows = s.height - y < bandRows ? s.height - y : bandRows;
+    if (out) {
+        BandTaker taker = {out, &progress, s.width, s.height};
         ReaderOutcome failure;
-        if (!source.fromCodec && FeedBand(&source.streamed.feed, &plan, y, &rows, &failure) != 0) {
+        SourceFeed *feed = source.fromCodec ? nullptr : &source.streamed.feed;
+        const int composed = ComposePrintBands(plan, feed, bandRows, band, TakeBand, &taker, &failure);
+        out = taker.out;
+        if (composed == PRINT_FEED_FAILED) {
             AbandonPrintOutput(out);
             out = nullptr;
             EndProgress(progress);
             progress.shown = 0;
-            code = ReportReaderRefusal(job.inputs[source.streamed.feed.failedPicture], failure);
-            break;
+            code = ReportReaderRefusal(job.inputs[feed->failedPicture], failure);
+        } else if (composed != 0) {
+            code = composed;
         }
-        ComposePrintRows(plan, y, rows, band, (size_t)s.width);
-        if ((code = WriteRows(out, band, rows, s.width, &progress, y, s.height)) != 0) out = nullptr;
     }
     EndProgress(progress);
     std::free(band);

@@ -68,12 +68,14 @@ std::vector<unsigned> Fed(const std::vector<FILE *> &files, long long bytes, int
     std::vector<unsigned> out((size_t)s.width * s.height, 0xDEADBEEFu);
     for (int y = 0, rows = 0; y < s.height; y += rows) {
         rows = s.height - y < bandRows ? s.height - y : bandRows;
-        if (FeedBand(&feed, &plan, y, &rows, &outcome) != 0) {
+        if (FeedBand(&feed, plan, y, &rows, &outcome) != 0) {
             ADD_FAILURE() << outcome.reason;
             break;
         }
         bandSizes->push_back(rows);
-        ComposePrintRows(plan, y, rows, out.data() + (size_t)y * s.width, (size_t)s.width);
+        PrintPlan band = plan;
+        band.rows = FedRows(feed);
+        ComposePrintRows(band, y, rows, out.data() + (size_t)y * s.width, (size_t)s.width);
     }
     FreePrintPlan(&plan);
     CloseSourceFeed(&feed);
