@@ -501,10 +501,11 @@ TEST(InputBox, CtrlDragSnapsToTheButtonBox)
         EXPECT_EQ(free.left, bb.right + 3);   // without Ctrl: where it was dragged
 
         ASSERT_TRUE(gui::Activate(box));
-        ASSERT_TRUE(gui::SetRealKeyState(VK_CONTROL, true));
-        RECT snapped = proposedNear();
-        SendMessageW(box, WM_MOVING, WMSZ_LEFT, reinterpret_cast<LPARAM>(&snapped));
-        EXPECT_TRUE(gui::SetRealKeyState(VK_CONTROL, false));
+        RECT snapped = {};
+        EXPECT_TRUE(gui::WithRealKeyHeld(VK_CONTROL, box, [&] {
+            snapped = proposedNear();
+            SendMessageW(box, WM_MOVING, WMSZ_LEFT, reinterpret_cast<LPARAM>(&snapped));
+        }));
         EXPECT_EQ(snapped.left, bb.right);
         EXPECT_EQ(snapped.right - snapped.left, start.right - start.left);
         EXPECT_EQ(snapped.top, 250);

@@ -336,9 +336,36 @@ static INPUT KeyInput(UINT vk, bool up)
     return in;
 }
 
-void RealKey(HWND hwnd, UINT vk, UINT modifier)
+// The key of RealKey with a modifier, watched on the window's thread as that
+// thread takes it from its queue (where the window procedure's GetKeyState
+// will see the same state): whether it came with the modifier held, and
+// whether its release has come too.
+struct ModifiedKeyWatch {
+    UINT vk = 0, modifier = 0;
+    std::atomic<int> withModifier{0}, withoutModifier{0}, released{0};
+};
+static ModifiedKeyWatch keyWatch;
+
+// A key that came without its modifier is kept from the window, its release
+// too: the window never takes the plain key.
+static LRESULT CALLBACK WatchModifiedKey(int code, WPARAM wParam, LPARAM lParam)
 {
-    BringForward(hwnd);
+    if (code == HC_ACTION && wParam == keyWatch.vk) {
+        if (lParam & 0x80000000) {
+            keyWatch.released.store(1);
+        } else if (GetKeyState(keyWatch.modifier) < 0) {
+            keyWatch.withModifier.store(1);
+        } else {
+            keyWatch.withoutModifier.store(1);
+        }
+        if (keyWatch.withoutModifier.load() && !keyWatch.withModifier.load())
+            return 1;
+    }
+    return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+static void SendKeyStroke(UINT vk, UINT modifier)
+{
     INPUT seq[4];
     int n = 0;
     if (modifier != 0)
@@ -348,6 +375,38 @@ void RealKey(HWND hwnd, UINT vk, UINT modifier)
     if (modifier != 0)
         seq[n++] = KeyInput(modifier, true);
     SendInput(n, seq, sizeof(INPUT));
+}
+
+// Wine may resynchronise its key state with the X server's keyboard (which
+// never saw the injected modifier) when a focus or pointer event comes from
+// the X server, between the modifier and the key: such a stroke is kept
+// from the window and sent again.
+void RealKey(HWND hwnd, UINT vk, UINT modifier)
+{
+    BringForward(hwnd);
+    if (modifier == 0) {
+        SendKeyStroke(vk, 0);
+        return;
+    }
+    keyWatch.vk = vk;
+    keyWatch.modifier = modifier;
+    HHOOK hook = SetWindowsHookExW(WH_KEYBOARD, WatchModifiedKey, nullptr, GetWindowThreadProcessId(hwnd, nullptr));
+    for (int attempt = 0; attempt < 5; attempt++) {
+        keyWatch.withModifier.store(0);
+        keyWatch.withoutModifier.store(0);
+        keyWatch.released.store(0);
+        SendKeyStroke(vk, modifier);
+        if (hook == nullptr)
+            return;
+        // Until the window has taken the key, or it and its release were
+        // kept from the window (the release of a key taken may go elsewhere,
+        // to the window that has the focus once the key has closed its own).
+        WaitFor([] { return keyWatch.withModifier.load() || (keyWatch.withoutModifier.load() && keyWatch.released.load()); });
+        if (!keyWatch.withoutModifier.load() || keyWatch.withModifier.load())
+            break;
+    }
+    if (hook != nullptr)
+        UnhookWindowsHookEx(hook);
 }
 
 bool SetRealKeyState(UINT vk, bool down, HWND seenBy)
@@ -368,6 +427,18 @@ bool SetRealKeyState(UINT vk, bool down, HWND seenBy)
             return true;
     }
     return false;
+}
+
+bool WithRealKeyHeld(UINT vk, HWND hwnd, const std::function<void()> &action)
+{
+    bool heldThroughout = false;
+    for (int attempt = 0; attempt < 5 && !heldThroughout; attempt++) {
+        if (!SetRealKeyState(vk, true, hwnd))
+            continue;
+        action();
+        OnThreadOf(hwnd, [&] { heldThroughout = GetKeyState(vk) < 0; });
+    }
+    return SetRealKeyState(vk, false, hwnd) && heldThroughout;
 }
 
 bool WaitRealInputHandled(HWND hwnd)

@@ -90,6 +90,10 @@ bool Activate(HWND hwnd);
 
 // Real input through SendInput, for keys that depend on Ctrl or Shift state:
 // brings hwnd to the foreground first.  modifiers: VK_CONTROL, VK_SHIFT or 0.
+// A key with a modifier reaches the window only with the modifier held as
+// the window's thread sees it (a stroke that lost it on the way is kept from
+// the window and sent again); RealKey then returns once that thread has
+// taken the key.
 void RealKey(HWND hwnd, UINT vk, UINT modifier = 0);
 void RealText(HWND hwnd, const std::wstring &text);
 // Real mouse click at client coordinates of hwnd.
@@ -105,6 +109,14 @@ const DWORD kAt = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
 // state with the X server's (which never saw the injected key), so the input
 // is repeated until the state shows; false when it never did.
 bool SetRealKeyState(UINT vk, bool down, HWND seenBy = nullptr);
+
+// Runs action while the real key vk is held as the thread of hwnd sees it,
+// then releases the key.  Wine may drop the injected key at any moment (a
+// focus or pointer event from the X server resynchronises the keyboard), so
+// the key is checked again after the action, and key and action are
+// repeated while it was lost: action must be safe to run again.  True when
+// the key was held from before the action to after it.
+bool WithRealKeyHeld(UINT vk, HWND hwnd, const std::function<void()> &action);
 
 // True when bringForward() makes window the foreground window after the
 // control window was brought forward.  Foreground changes travel through the

@@ -140,14 +140,7 @@ TEST(ImageWindow, CtrlQAndDestroyCommandCloseTheImage)
         ASSERT_EQ(Create32(0, "q", 200, 200, 100), 0);
         ASSERT_EQ(Create32(1, "cmd", 200, 200, 100), 0);
         HWND q = Slot(0).hwnd, cmd = Slot(1).hwnd;
-        // Under load Wine may resynchronise Ctrl with the X server's keyboard
-        // before Q arrives, and the window takes a plain Q: press again while
-        // the window is still there.
-        bool closed = false;
-        for (int attempt = 0; attempt < 5 && !closed && IsWindow(q); attempt++) {
-            gui::RealKey(q, 'Q', VK_CONTROL);
-            closed = gui::WaitFor([&] { return !IsWindow(q); }, 3000);
-        }
+        gui::RealKey(q, 'Q', VK_CONTROL);
         EXPECT_TRUE(gui::WaitFor([&] { return !IsWindow(q); }));
         EXPECT_EQ(ImageSlotUsed(0), 0);
         gui::PostCommand(cmd, CMD_IMAGE_DESTROY);

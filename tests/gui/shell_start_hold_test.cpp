@@ -88,7 +88,7 @@ bool DropAndStart(const std::vector<std::wstring> &files, StartWay way, const st
         if (way == START_WHEN_WINDOW_APPEARS) gui::WaitFor([] { return Used(SOURCE_SLOT); }, kSlowWindows);
         gui::PostCommand(control, CMD_START);
     }
-    bool same = gui::WaitFor([&] { return Take().out == reference; }, 10000);
+    bool same = gui::WaitFor([&] { return Take().out == reference; }, kSlowWindows);
     if (!same) {
         Snapshot s = Take();
         size_t differing = 0;

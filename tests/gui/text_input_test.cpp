@@ -386,7 +386,8 @@ TEST(LineInput, ExitWhileWaitingReturnsAnEmptyLine)
         gui::SendChars(Slot(0).hwnd, L"typed");
         ASSERT_TRUE(WaitForCursor(0, 5 * Slot(0).cellWidth, 0));
         PostMessageW(gui::ControlWindow(), WM_COMMAND, CMD_EXIT, 0);
-        EXPECT_TRUE(gui::WaitFor([] { return exitInputDone.load() == 1; }, 3000));
+        // Exit ends the framework's windows first, which takes seconds under load.
+        EXPECT_TRUE(gui::WaitFor([] { return exitInputDone.load() == 1; }, 20000));
     });
     EXPECT_EQ(exitInputDone.load(), 1);
     EXPECT_STREQ(exitBuffer, "");

@@ -316,6 +316,22 @@ TEST(TextLog, CopyFailuresLeaveTheLogGoing)
     });
 }
 
+std::atomic<int> linesPrinted{0};
+std::atomic<int> printsFinished{0};
+
+// Waits until the worker has made all its prints, for as long as it goes on
+// printing (each print repaints the window, slowly on a loaded machine);
+// false once no line has come for 10 s.
+bool WaitPrintsFinished()
+{
+    while (printsFinished.load() == 0) {
+        const int before = linesPrinted.load();
+        if (!gui::WaitFor([&] { return printsFinished.load() == 1 || linesPrinted.load() != before; }, 10000))
+            return false;
+    }
+    return true;
+}
+
 // The exit closes the logs on the main thread while the worker may still
 // print: the lock keeps every print whole, before or after the close.
 TEST(TextLog, ClosingFromTheMainThreadWhileTheWorkerPrints)
@@ -324,18 +340,16 @@ TEST(TextLog, ClosingFromTheMainThreadWhileTheWorkerPrints)
         std::string dir = UseOwnLogDir("text_log_close_race");
         OpenOnWorker(0, 0, 0, 300, 200);
         gui::OnWorker([] { ZUL_StartLog(0); });
-        static std::atomic<int> printed{0};
-        static std::atomic<int> finished{0};
         gui::OnWorkerAsync([] {
             for (int i = 0; i < 2000; i++) {
                 ZUL_Printf("line %04d of the worker\n", i);
-                printed = i + 1;
+                linesPrinted = i + 1;
             }
-            finished = 1;
+            printsFinished = 1;
         });
-        ASSERT_TRUE(gui::WaitFor([] { return printed.load() >= 50; }));
+        ASSERT_TRUE(gui::WaitFor([] { return linesPrinted.load() >= 50; }));
         gui::OnMain([] { ZUL_CloseLogs(); });
-        ASSERT_TRUE(gui::WaitFor([] { return finished.load() == 1; }, 20000));
+        ASSERT_TRUE(WaitPrintsFinished());
         EXPECT_EQ(Slot(0).logState, 0);
         std::string log = gui::ReadFileText(dir + "ZULKAN00.LOG");
         std::string expected;

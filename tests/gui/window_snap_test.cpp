@@ -24,12 +24,18 @@ Moving ProposeNearTheLeftEdge(HWND hwnd)
     return m;
 }
 
-// With Ctrl held (a real key state, seen by the windows' thread) the left
-// edge snaps onto the screen's; without, it stays where it was proposed.
+// With Ctrl held (a real key state, seen by the window's thread from before
+// the message to after it) the left edge snaps onto the screen's; without,
+// it stays where it was proposed.
 void ExpectAnswersZero(const std::vector<HWND> &windows, bool ctrlHeld)
 {
     for (HWND hwnd : windows) {
-        Moving m = ProposeNearTheLeftEdge(hwnd);
+        Moving m = {-1, {-1, -1, -1, -1}};
+        if (ctrlHeld)
+            EXPECT_TRUE(gui::WithRealKeyHeld(VK_CONTROL, hwnd, [&] { m = ProposeNearTheLeftEdge(hwnd); }))
+                << gui::WindowText(hwnd);
+        else
+            m = ProposeNearTheLeftEdge(hwnd);
         EXPECT_EQ(m.answer, 0) << gui::WindowText(hwnd) << ", ctrl " << ctrlHeld;
         EXPECT_EQ(m.rect.left, ctrlHeld ? 0 : 3) << gui::WindowText(hwnd) << ", ctrl " << ctrlHeld;
     }
@@ -54,14 +60,10 @@ TEST(Snapping, EveryWindowAnswersZeroToWmMoving)
         ExpectAnswersZero({control}, false);
 
         ASSERT_TRUE(gui::Activate(workerWindows[0]));
-        ASSERT_TRUE(gui::SetRealKeyState(VK_CONTROL, true));
         ExpectAnswersZero(workerWindows, true);
-        ASSERT_TRUE(gui::SetRealKeyState(VK_CONTROL, false));
 
         ASSERT_TRUE(gui::Activate(control));
-        ASSERT_TRUE(gui::SetRealKeyState(VK_CONTROL, true, control));
         ExpectAnswersZero({control}, true);
-        ASSERT_TRUE(gui::SetRealKeyState(VK_CONTROL, false, control));
     });
 }
 
