@@ -8,14 +8,17 @@ Wine (not a test: it asserts nothing, it prints figures):
   print      the 100-megapixel print (12000 x 8334, print mode) from the
              uncompressed TIFF and BMP pair to TIFF and BMP: seconds of the
              whole process and those zulcompose reports (best of five runs),
-             beside a copy of the output file and a copy made durable with
-             fsync as zulcompose's save is (best of five each), and the start-up
+             each into a new OUT as a copy makes a new file, and replacing
+             the OUT of the run before (which then deletes the old file's
+             286 MB); beside a copy of the output file and a copy made durable
+             with fsync as zulcompose's save is (best of five each), and the start-up
              of the Wine process alone (zulcompose.exe --help); the Wine server
              is kept running meanwhile (wineserver -p), so that no run pays
              for starting it
   peer       vips (Debian's libvips-tools, when installed) doing the like job
              on the same pair: a nearest-neighbour resize to the print size
-             saved to the same format, its seconds and peak memory
+             saved to the same format (a new file each run), its seconds and
+             peak memory
   memory     peak resident memory of the run (/usr/bin/time -v) for prints of
              16 megapixels to 1 gigapixel from the TIFF pair, and of the 100 MP
              print from every source format
@@ -67,6 +70,21 @@ def copy_seconds(path, durable=False):
     return best
 
 
+def best_into(n, cmd, work, out, fresh):
+    """cmd, which writes out in work, run n times as best_of does: each run
+    into a new out (fresh) or over the out of the run before."""
+    best, best_own, peak = 1e30, 1e30, 0
+    path = os.path.join(work, out)
+    for _ in range(n):
+        if fresh and os.path.exists(path):
+            os.remove(path)
+        run = run_timed(cmd, work)
+        if run.code == 0:
+            best, peak = min(best, run.seconds), max(peak, run.peak_kb)
+            best_own = min(best_own, float(run.own) if run.own else -1)
+    return best, best_own, peak
+
+
 def start_up_seconds(exe, work):
     """Best of five whole runs of the Wine process that do no work."""
     return best_of(5, [WINE_RUN, exe, "--help"], work).seconds
@@ -75,10 +93,11 @@ def start_up_seconds(exe, work):
 def vips_print(src, out, work):
     """Best of five vips runs of the like job: src resized to the print size
     (nearest neighbour) and saved as out; seconds and peak MiB."""
-    best = best_of(5, ["vips", "resize", src, out, "1.5", "--vscale", str(8334 / 2778), "--kernel", "nearest"], work)
+    seconds, _, peak = best_into(5, ["vips", "resize", src, out, "1.5", "--vscale", str(8334 / 2778), "--kernel",
+                                     "nearest"], work, out, fresh=True)
     if os.path.exists(os.path.join(work, out)):
         os.remove(os.path.join(work, out))
-    return best.seconds, best.peak_kb / 1024
+    return seconds, peak / 1024
 
 
 def main():
@@ -110,13 +129,15 @@ def main():
     for label, exe in exes.items():
         for src in ["pair.tif", "pair.bmp"]:
             for out in ["print.tif", "print.bmp"]:
-                best, best_own, _ = best_of(5, [WINE_RUN, exe, src, out, "--width", "12000", "--height", "8334",
-                                                "--print", "--pitch", "10"], work)
+                cmd = [WINE_RUN, exe, src, out, "--width", "12000", "--height", "8334", "--print", "--pitch", "10"]
+                best, best_own, _ = best_into(5, cmd, work, out, fresh=True)
+                over, over_own, _ = best_into(5, cmd, work, out, fresh=False)
                 copy = copy_seconds(os.path.join(work, out))
                 durable = copy_seconds(os.path.join(work, out), durable=True)
-                print(f"  {label:15s} {src:9s} -> {out:9s} process {best:5.2f} s, its own {best_own:5.2f} s, "
-                      f"copy {copy:5.2f} s ({best_own / copy:.1f} x), copy + fsync {durable:5.2f} s "
-                      f"({best_own / durable:.1f} x)")
+                print(f"  {label:15s} {src:9s} -> {out:9s} new OUT: process {best:5.2f} s, its own {best_own:5.2f} s "
+                      f"({best_own / copy:.1f} x the copy, {best_own / durable:.1f} x the copy + fsync); "
+                      f"replacing OUT: process {over:5.2f} s, its own {over_own:5.2f} s; copy {copy:5.3f} s, "
+                      f"copy + fsync {durable:5.3f} s")
                 os.remove(os.path.join(work, out))
     if shutil.which("vips"):
         for src in ["pair.tif", "pair.bmp"]:

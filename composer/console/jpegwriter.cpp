@@ -27,9 +27,7 @@ const int kChunk = 128;
 struct JpegState {
     float reciprocals[2][64];       // per natural position: 1 / (quantiser x the DCT's scale)
     unsigned char quant[2][64];     // in zigzag order, for the file
-    unsigned short codes[4][256];   // DC luma, AC luma, DC chroma, AC chroma
-    unsigned char sizes[4][256];
-    unsigned words[4][256];         // the same as code << 8 | size, in one
+    unsigned words[4][256];         // by symbol, code << 8 | its length (0 unused): DC luma, AC luma, DC chroma, AC chroma
     size_t bits;                    // bits waiting to be written, bitCount of them
     int bitCount;
     int dc[3];
@@ -113,14 +111,9 @@ void BuildCodes(JpegState *j, int table)
     unsigned code = 0;
     size_t k = 0;
     for (int length = 1; length <= 16; ++length) {
-        for (int i = 0; i < counts[length - 1]; ++i, ++k, ++code) {
-            j->codes[table][symbols[k]] = (unsigned short)code;
-            j->sizes[table][symbols[k]] = (unsigned char)length;
-        }
+        for (int i = 0; i < counts[length - 1]; ++i, ++k, ++code) j->words[table][symbols[k]] = code << 8 | length;
         code <<= 1;
     }
-    for (int symbol = 0; symbol < 256; ++symbol)
-        j->words[table][symbol] = (unsigned)j->codes[table][symbol] << 8 | j->sizes[table][symbol];
 }
 
 const float kAanScale[8] = {1.0f, 1.387039845f, 1.306562965f, 1.175875602f, 1.0f, 0.785694958f, 0.541196100f,
@@ -218,21 +211,26 @@ template <int Blocks> void TransformStrip(const float *plane, int stride, const 
             for (int b = 0; b < Blocks; ++b) d[(r * 8 + c) * Blocks + b] = plane[r * stride + b * 8 + c];
     for (int i = 0; i < 8; ++i) DctPass<Blocks>(d + 8 * i * Blocks, Blocks);
     for (int i = 0; i < 8; ++i) DctPass<Blocks>(d + i * Blocks, 8 * Blocks);
-    short q[64 * Blocks];
-    for (int n = 0; n < 64; ++n)
+    for (int k = 0; k < 64; ++k) {
+        const int n = kNatural[k];
         for (int b = 0; b < Blocks; ++b) {
             const float v = d[n * Blocks + b] * reciprocals[n];
-            q[n * Blocks + b] = (short)(int)(v + (v < 0 ? -0.5f : 0.5f));
+            out[64 * b + k] = (short)(int)(v + (v < 0 ? -0.5f : 0.5f));
         }
-    for (int k = 0; k < 64; ++k)
-        for (int b = 0; b < Blocks; ++b) out[64 * b + k] = q[kNatural[k] * Blocks + b];
+    }
 }
 
-// Room for the coded blocks of a block row and a restart marker.
-void MakeRoom(JpegState *j, size_t blocks)
+// Room for the coded blocks of a block row and a restart marker: 0, or 1
+// when there is no memory for it.
+int MakeRoom(JpegState *j, size_t blocks)
 {
     const size_t need = j->used + blocks * JPEG_BLOCK_BYTES_MAX + 16;
-    if (j->out.size() < need) j->out.resize(need > 2 * j->out.size() ? need : 2 * j->out.size());
+    try {
+        if (j->out.size() < need) j->out.resize(need > 2 * j->out.size() ? need : 2 * j->out.size());
+    } catch (const std::bad_alloc &) {
+        return 1;
+    }
+    return 0;
 }
 
 // The chunk's MCUs (mcus of them, from the chunk's first column) of the
@@ -339,7 +337,7 @@ int WriteJpegBand(RowFile *file, const Band &band)
     const size_t blocksPerRow = (size_t)across * (block == 16 ? 6 : 3);
     j->used = 0;
     for (int top = 0; top < band.filled; top += block) {
-        MakeRoom(j, blocksPerRow);
+        if (MakeRoom(j, blocksPerRow)) return file->status = ROWS_NO_MEMORY;
         JpegBits w = {j->bits, j->bitCount, j->out.data() + j->used};
         if (interval && j->mcuRows > 0 && j->mcuRows % interval == 0) {
             FlushJpegBits(w);

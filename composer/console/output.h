@@ -9,6 +9,8 @@
 
 #include <cstddef>
 
+struct WorkPool;
+
 struct PrintOutputSettings {
     const wchar_t *path;   // OUT
     int format;            // ZUL_FORMAT_* from OUT's extension
@@ -19,6 +21,8 @@ struct PrintOutputSettings {
     int restartRows;       // JPEG: restart interval in rows of blocks, 0 none
     int compress;          // 1: TIFF rows deflated (PNG is always deflated)
     int threads;           // threads the deflate may use; 1 or more
+    WorkPool *storeThreads;   // threads idle while rows are handed over, to store them
+                              // (the composition's); nullptr: none.  Kept until the output is finished.
 };
 
 struct PrintOutput;

@@ -189,6 +189,7 @@ int OpenStreamed(PrintOutput *out)
     rows.subsample = s.subsample;
     rows.restartRows = s.restartRows;
     rows.threads = s.threads < 1 ? 1 : s.threads;
+    rows.storeThreads = s.storeThreads;
     ByteSink sink = {out, WriteToFile};
     int status = ROWS_DONE;
     out->rows = StartRowFile(rows, sink, &status);

@@ -54,8 +54,6 @@ struct RowFile {
     WorkPool *writer;          // its one worker writes it; waited for before the next
     int writerRunning;
     WorkPool *deflaters;       // the threads that deflate a band's pieces (made at the first band)
-    WorkPool *packers;         // the threads that store rows into the band (made at the first many rows)
-    int packersTried;
     int deflatersTried;
     int settled;               // status as of the last band written
     unsigned long long next;   // offset of the next byte written in order

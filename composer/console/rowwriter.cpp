@@ -273,18 +273,14 @@ void StoreShare(void *context, int share, int shares)
 const long long kStoreAloneWork = 1 << 16;
 
 // Stores rows into the filling band from its row bandFilled on, spread over
-// the threads when there are enough of them: each row depends on its words
-// only, so the band is the same for any number of threads.
+// the store threads when there are enough of them: each row depends on its
+// words only, so the band is the same for any number of threads.
 void StoreRows(RowFile *file, const unsigned *pixels, int rows, size_t strideWords)
 {
     StoreJob job = {file, pixels, strideWords, file->bandFilled, rows};
-    const int alone = (long long)rows * file->settings.width < kStoreAloneWork;
-    if (!alone && !file->packersTried) {
-        file->packers = StartWorkPool(file->settings.threads);
-        file->packersTried = 1;
-    }
-    const int threads = alone ? 1 : WorkPoolThreads(file->packers);
-    RunPoolJob(file->packers, threads < rows ? threads : rows, StoreShare, &job);
+    WorkPool *pool = (long long)rows * file->settings.width < kStoreAloneWork ? nullptr : file->settings.storeThreads;
+    const int threads = WorkPoolThreads(pool);
+    RunPoolJob(pool, threads < rows ? threads : rows, StoreShare, &job);
 }
 
 void WriteBandNow(RowFile *file, const Band &band)
@@ -410,7 +406,6 @@ void FreeRowFile(RowFile *file)
     if (f.release) f.release(file);
     StopWorkPool(file->writer);
     StopWorkPool(file->deflaters);
-    StopWorkPool(file->packers);
     for (int i = 0; i < file->pieceSlots; i++) std::free(file->pieces[i].bytes);
     std::free(file->pieces);
     std::free(file->stripOffsets);

@@ -9,6 +9,8 @@
 
 #include <cstddef>
 
+struct WorkPool;
+
 // Where the bytes go.  write returns 0 when all size bytes are at offset.
 struct ByteSink {
     void *context;
@@ -28,6 +30,8 @@ struct RowFileSettings {
     int quality;       // JPEG: 0 to 100 (the standard tables at 50)
     int subsample;     // JPEG: 1 for 4:2:0, 0 for 4:4:4
     int restartRows;   // JPEG: a restart marker every this many block rows (0 none)
+    WorkPool *storeThreads;   // threads that store many rows at once, idle whenever rows are
+                              // handed over (the caller's own); nullptr: the caller alone
 };
 
 // Largest file a BMP header can describe.

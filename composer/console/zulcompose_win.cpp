@@ -245,6 +245,7 @@ PrintOutputSettings OutputSettingsOf(const ComposeJob &job, int threads)
     o.restartRows = job.restartRows;
     o.compress = job.compress;
     o.threads = threads;
+    o.storeThreads = nullptr;
     return o;
 }
 
@@ -400,7 +401,10 @@ int ComposeFile(ComposeJob &job, int threads)
         CloseSources(&source);
         return Report(EXIT_TOO_LARGE, "not enough memory to compose %d x %d", s.width, s.height);
     }
-    PrintOutput *out = OpenPrintOutput(OutputSettingsOf(job, threads), &code);
+    // The composition's threads store the rows too: they are idle then.
+    PrintOutputSettings settings = OutputSettingsOf(job, threads);
+    settings.storeThreads = plan.pool;
+    PrintOutput *out = OpenPrintOutput(settings, &code);
     Progress progress = StartProgress(job);
     if (out) {
         BandTaker taker = {out, &progress, s.width, s.height};
@@ -419,10 +423,12 @@ int ComposeFile(ComposeJob &job, int threads)
         }
     }
     EndProgress(progress);
+    // The output is finished before the plan's threads end.
+    const int result = out ? FinishPrintOutput(out) : code;
     std::free(band);
     FreePrintPlan(&plan);
     CloseSources(&source);
-    return out ? FinishPrintOutput(out) : code;
+    return result;
 }
 
 // --threads, or the cores this process may run on.

@@ -19,7 +19,7 @@
 
 namespace {
 
-enum { PATH_FAR = 0x3fff, UNIQUENESS_PERCENT = 3 };
+enum { PATH_FAR = 0x3fff, UNIQUENESS_PERCENT = 3, MIN_CHUNK_WIDTH = 24 };
 
 // The jump penalty for each grey difference along the path.
 struct PenaltyTable {
@@ -303,10 +303,14 @@ void AggregateCosts(const uint8_t *costs, const uint8_t *grey, int width, int he
 {
     if (width <= 0 || height <= 0 || count <= 0) return;
     const PenaltyTable t = MakePenaltyTable(penalties);
-    // Two chunks a thread: a chunk waits for its right neighbour's row
-    // before, which the neighbour's thread does while this one does the
-    // chunk on the left.
-    const int chunks = std::min(width, threads > 1 ? 2 * threads : 1);
+    // A row takes two chunk steps on the way across (a chunk waits for its
+    // left neighbour's row and for its right neighbour's row before, which
+    // waited for it), so the threads keep busy only with more than two
+    // chunks each: four, unless that makes them narrower than
+    // MIN_CHUNK_WIDTH (the handing over would cost more than the work);
+    // never more than the columns.
+    const int wanted = std::max(2 * threads, std::min(4 * threads, width / MIN_CHUNK_WIDTH));
+    const int chunks = threads > 1 ? std::min(width, wanted) : 1;
     PathStore store(width, count, chunks);
     const Sweep s = {costs, grey, width, height, count, minDisparity, chunks, &t, sums, left, &store};
     const bool wide = !plain && HasWideVectors();

@@ -109,23 +109,20 @@ namespace {
 
 // The weighted median of (value, weight) pairs in whole-pixel bins from
 // `low`: the bin where the weights pass half, then the weighted mean of the
-// values in that bin.  Start before each median; bins a median has used are
-// listed without a branch (stamp: the median that last used a bin).
+// values in that bin.  Start before each median.
 struct MedianBins {
     std::vector<float> weight, weighted;
-    std::vector<int> used, stamp;
-    int count = 0, median = 0;
-    MedianBins(int bins, int samples) : weight(bins, 0), weighted(bins, 0), used(samples + 1), stamp(bins, 0) {}
+    int low = 0, high = -1;   // the bins used
+    explicit MedianBins(int bins) : weight(bins, 0), weighted(bins, 0) {}
     void Start()
     {
-        ++median;
-        count = 0;
+        low = (int)weight.size();
+        high = -1;
     }
     void Add(int bin, float v, float w)
     {
-        used[count] = bin;
-        count += stamp[bin] != median;
-        stamp[bin] = median;
+        low = std::min(low, bin);
+        high = std::max(high, bin);
         weight[bin] += w;
         weighted[bin] += w * v;
     }
@@ -133,11 +130,6 @@ struct MedianBins {
     {
         // The bins between the lowest and the highest used, in order (the
         // unused ones weigh nothing).
-        int low = used[0], high = used[0];
-        for (int n = 0; n < count; ++n) {
-            low = std::min(low, used[n]);
-            high = std::max(high, used[n]);
-        }
         float run = 0, result = 0;
         for (int b = low; b <= high; ++b) {
             run += weight[b];
@@ -146,7 +138,8 @@ struct MedianBins {
                 break;
             }
         }
-        for (int n = 0; n < count; ++n) weight[used[n]] = weighted[used[n]] = 0;
+        std::fill(weight.begin() + low, weight.begin() + high + 1, 0.0f);
+        std::fill(weighted.begin() + low, weighted.begin() + high + 1, 0.0f);
         return result;
     }
 };
@@ -171,9 +164,8 @@ void WeightedMedian(DisparityMap *map, const StereoPicture &guide, const std::ve
     // Every value's bin, worked out once.
     std::vector<int> binOf(source.size());
     for (size_t i = 0; i < source.size(); ++i) binOf[i] = (int)(source[i] - low);
-    const int span = 2 * radius / step + 1;   // samples a side
     ForEachPiece(threads, h, 8, [&](int from, int to) {
-        MedianBins m(bins, span * span);
+        MedianBins m(bins);
         for (int y = from; y < to; ++y)
             for (int x = 0; x < w; ++x) {
                 const size_t i = (size_t)y * w + x;

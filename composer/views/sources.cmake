@@ -9,4 +9,5 @@ zul_sources(COMPOSER
   refine.cpp
   resize.cpp
   synthesis.cpp
+  threads.cpp
 )

@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstring>
+#include <thread>
 
 #include "composer/views/disparity.h"
 #include "composer/views/matching.h"
@@ -373,6 +374,79 @@ TEST(Depth, APieceWithoutMemoryReachesTheCaller)
         }
         EXPECT_TRUE(caught) << threads << " threads";
         EXPECT_LT(done.load(), 400) << threads << " threads";
+    }
+}
+
+TEST(Depth, PiecesFromSeveralCallersAtOnce)
+{
+    // The helper threads serve one call at a time: calls made at once from
+    // several threads, and from inside a piece, still run every piece once.
+    const int count = 3000;
+    std::vector<std::vector<std::atomic<int>>> runs(4);
+    for (auto &r : runs) {
+        std::vector<std::atomic<int>> fresh(count);
+        r.swap(fresh);
+        for (auto &n : r) n.store(0);
+    }
+    std::vector<std::atomic<int>> nested(count);
+    for (auto &n : nested) n.store(0);
+    std::vector<std::thread> callers;
+    for (int c = 0; c < 4; ++c)
+        callers.emplace_back([&, c] {
+            for (int round = 0; round < 5; ++round)
+                ForEachPiece(4, count, 7, [&](int from, int to) {
+                    for (int i = from; i < to; ++i) ++runs[c][i];
+                    if (c == 0 && round == 0 && from == 0)
+                        ForEachPiece(3, count, 11, [&](int f, int t) {
+                            for (int i = f; i < t; ++i) ++nested[i];
+                        });
+                });
+        });
+    for (std::thread &t : callers) t.join();
+    for (int c = 0; c < 4; ++c)
+        for (int i = 0; i < count; ++i) ASSERT_EQ(runs[c][i].load(), 5) << "caller " << c << ", item " << i;
+    for (int i = 0; i < count; ++i) ASSERT_EQ(nested[i].load(), 1) << "item " << i;
+}
+
+TEST(Depth, WavefrontStepsAfterWhatTheyRead)
+{
+    // Every step of every chunk once, each after its own step before, its
+    // left neighbour's same step and its right neighbour's step before;
+    // stepDone once per step after the last chunk's; on any thread count,
+    // more threads than chunks included.
+    for (int threads : {1, 2, 5, 16})
+        for (int chunks : {1, 3, 8}) {
+            const int steps = 40;
+            std::vector<std::atomic<int>> done(chunks);
+            for (auto &d : done) d.store(0);
+            std::atomic<int> wrong(0), stepsDone(0);
+            ForEachWavefront(
+                threads, chunks, steps,
+                [&](int c, int step) {
+                    const bool inOrder = done[c].load() == step && (c == 0 || done[c - 1].load() > step) &&
+                                         (c == chunks - 1 || done[c + 1].load() >= step);
+                    wrong += !inOrder;
+                    done[c].store(step + 1);
+                },
+                [&](int step) {
+                    wrong += done[chunks - 1].load() <= step;
+                    ++stepsDone;
+                });
+            EXPECT_EQ(wrong.load(), 0) << threads << " threads, " << chunks << " chunks";
+            EXPECT_EQ(stepsDone.load(), steps) << threads << " threads, " << chunks << " chunks";
+            for (auto &d : done) EXPECT_EQ(d.load(), steps);
+        }
+    // What a step throws reaches the caller, and the other threads stop.
+    for (int threads : {1, 4}) {
+        bool caught = false;
+        try {
+            ForEachWavefront(threads, 6, 100, [&](int c, int step) {
+                if (c == 3 && step == 17) throw std::bad_alloc();
+            });
+        } catch (const std::bad_alloc &) {
+            caught = true;
+        }
+        EXPECT_TRUE(caught) << threads << " threads";
     }
 }
 

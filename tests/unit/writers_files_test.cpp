@@ -14,6 +14,7 @@
 #include <zlib.h>
 
 #include "composer/console/rowwriter.h"
+#include "composer/console/workpool.h"
 #include "zulkan.h"
 
 namespace {
@@ -294,9 +295,11 @@ TEST(WritersFiles, RowsStoredOnManyThreadsGiveTheBytesOfOneRowAtATime)
             SCOPED_TRACE("format " + std::to_string(c.format) + (c.compress ? " deflated" : "") +
                          (c.subsample ? " 4:2:0" : "") + ", " + std::to_string(threads) + " threads");
             s.threads = threads;
+            s.storeThreads = StartWorkPool(threads);
             MemorySink many;
             ASSERT_EQ(ROWS_DONE, WriteFile(s, words, &many));
             EXPECT_TRUE(old.bytes == many.bytes);
+            StopWorkPool(s.storeThreads);
         }
     }
 }
