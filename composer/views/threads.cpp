@@ -3,6 +3,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdlib>
 #include <exception>
 #include <memory>
 #include <mutex>
@@ -17,9 +18,12 @@ namespace {
 // threads costs more than many a stage's work (a millisecond for 15 on a
 // busy machine, and some 25 stages to an estimation).  One call at a time
 // has them; a call made while they are taken (by another estimation, or
-// from inside a piece) starts threads of its own.  Never ended: the
-// process ends them (and the pool is never freed, so no helper waits on a
-// lock that is gone).
+// from inside a piece) starts threads of its own.  They are ended and
+// joined when the program exits: a helper still waking (it was offered a
+// job that others had done) while the process ends makes a system call in
+// the middle of the exit, which Wine answers with a crash or a message of
+// its own on the error output.  The pool is never freed, so no helper
+// waits on a lock that is gone.
 struct PoolJob {
     const std::function<void()> *run;
     int wanted;          // helpers to take part
@@ -32,7 +36,10 @@ struct HelperPool {
     std::mutex lock;
     std::condition_variable offered, done;
     PoolJob *job = nullptr;
+    bool endsAtExit = false;
+    bool ending = false;   // the program exits: the helpers return
     int helpers = 0;
+    std::thread threads[DISPARITY_MAX_THREADS];
 };
 
 HelperPool &Pool()
@@ -46,8 +53,10 @@ void HelpWithJobs()
     HelperPool &pool = Pool();
     std::unique_lock<std::mutex> hold(pool.lock);
     for (;;) {
-        pool.offered.wait(hold,
-                          [&] { return pool.job && !pool.job->closed && pool.job->started < pool.job->wanted; });
+        pool.offered.wait(hold, [&] {
+            return pool.ending || (pool.job && !pool.job->closed && pool.job->started < pool.job->wanted);
+        });
+        if (pool.ending) return;
         PoolJob *job = pool.job;
         ++job->started;
         hold.unlock();
@@ -58,8 +67,21 @@ void HelpWithJobs()
     }
 }
 
+// At exit (no job runs then): every helper returns and is joined.
+void EndHelpers()
+{
+    HelperPool &pool = Pool();
+    {
+        std::lock_guard<std::mutex> hold(pool.lock);
+        pool.ending = true;
+    }
+    pool.offered.notify_all();
+    for (int t = 0; t < pool.helpers; ++t)
+        if (pool.threads[t].joinable()) pool.threads[t].join();
+}
+
 // run() on `helpers` more threads besides the caller's, from the pool where
-// it is free; false when it is taken.
+// it is free; false when it is taken (or the program exits).
 bool RunWithPool(const std::function<void()> &run, int helpers)
 {
     HelperPool &pool = Pool();
@@ -67,10 +89,14 @@ bool RunWithPool(const std::function<void()> &run, int helpers)
     job.run = &run;
     {
         std::lock_guard<std::mutex> hold(pool.lock);
-        if (pool.job) return false;
+        if (pool.job || pool.ending) return false;
+        if (!pool.endsAtExit) {
+            if (std::atexit(EndHelpers) != 0) return false;
+            pool.endsAtExit = true;
+        }
         for (; pool.helpers < helpers; ++pool.helpers) {
             try {
-                std::thread(HelpWithJobs).detach();
+                pool.threads[pool.helpers] = std::thread(HelpWithJobs);
             } catch (...) {
                 break;  // fewer threads: the same pieces, the same result
             }

@@ -401,7 +401,9 @@ void RealKey(HWND hwnd, UINT vk, UINT modifier)
         // Until the window has taken the key, or it and its release were
         // kept from the window (the release of a key taken may go elsewhere,
         // to the window that has the focus once the key has closed its own).
-        WaitFor([] { return keyWatch.withModifier.load() || (keyWatch.withoutModifier.load() && keyWatch.released.load()); });
+        WaitFor([] {
+            return keyWatch.withModifier.load() || (keyWatch.withoutModifier.load() && keyWatch.released.load());
+        });
         if (!keyWatch.withoutModifier.load() || keyWatch.withModifier.load())
             break;
     }
