@@ -14,7 +14,7 @@ Wine (not a test: it asserts nothing, it prints figures):
              with fsync as zulcompose's save is (best of five each), and the start-up
              of the Wine process alone (zulcompose.exe --help); the Wine server
              is kept running meanwhile (wineserver -p), so that no run pays
-             for starting it
+             for starting it, and ended at the end (wineserver -k)
   peer       vips (Debian's libvips-tools, when installed) doing the like job
              on the same pair: a nearest-neighbour resize to the print size
              saved to the same format (a new file each run), its seconds and
@@ -34,7 +34,7 @@ import subprocess
 import sys
 import time
 
-from winerun import WINE_RUN, best_of, keep_wine_server, numpy_and_pil, run_timed
+from winerun import WINE_RUN, best_of, keep_wine_server, numpy_and_pil, run_timed, stop_wine_server
 
 np, Image = numpy_and_pil()
 PRINTS = [(4900, 3266), (12000, 8334), (24000, 16667), (40000, 25000)]
@@ -107,9 +107,17 @@ def main():
         exes["codec (before)"] = os.path.abspath(sys.argv[sys.argv.index("--before") + 1])
     os.makedirs(work, exist_ok=True)
     sources = make_sources(work)
-    # The server stays up 30 s past its last client, then ends by itself.
     keep_wine_server(30)
+    try:
+        measure(build, work, exes, sources)
+    finally:
+        stop_wine_server()
+    shutil.rmtree(work, ignore_errors=True)
 
+
+def measure(build, work, exes, sources):
+    """Prints every figure: the decoding, the start-up, the prints beside the
+    copies and the peer, and the peaks."""
     print("decoding the 2 x 4000 x 2778 pair (22 MP), ms, best of 3:")
     gui = os.path.join(build, "tests", "gui", "gui_tests.exe")
     for name in sources:
@@ -161,7 +169,6 @@ def main():
                              "--pitch", "10", "--quiet"], work)
             print(f"  {label:15s} {src:16s} -> 100 MP: {run.peak_kb / 1024:.0f} MiB, {run.seconds:.1f} s"
                   + ("" if run.code == 0 else f", exit {run.code}"))
-    shutil.rmtree(work, ignore_errors=True)
 
 
 if __name__ == "__main__":

@@ -34,16 +34,29 @@ def numpy_and_pil():
     return numpy, Image
 
 
+QUIET = {"stdin": subprocess.DEVNULL, "stdout": subprocess.DEVNULL, "stderr": subprocess.DEVNULL}
+
+
+def wine_prefix_env():
+    """The environment with the prefix wine-run uses."""
+    return dict(os.environ, WINEPREFIX=os.environ.get("WINEPREFIX", os.path.join(HERE, "..", "build", "wineprefix")))
+
+
 def keep_wine_server(seconds=30):
     """Starts the Wine server of the prefix wine-run uses, to stay up that
     many seconds past its last client, and the prefix's services with it, so
     that no timed run pays for starting them.  The services are started here
     with nothing for output: started by a measured run, they would hold its
-    output pipe open, and the run's capture would wait for them for good."""
-    prefix = os.environ.get("WINEPREFIX", os.path.join(HERE, "..", "build", "wineprefix"))
-    quiet = {"stdin": subprocess.DEVNULL, "stdout": subprocess.DEVNULL, "stderr": subprocess.DEVNULL}
-    subprocess.run(["wineserver", "-p", str(seconds)], env=dict(os.environ, WINEPREFIX=prefix), **quiet)
-    subprocess.run([WINE_RUN, "wineboot"], **quiet)
+    output pipe open, and the run's capture would wait for them for good.
+    The services are clients of the server, so it does not end by itself:
+    stop_wine_server ends it."""
+    subprocess.run(["wineserver", "-p", str(seconds)], env=wine_prefix_env(), **QUIET)
+    subprocess.run([WINE_RUN, "wineboot"], **QUIET)
+
+
+def stop_wine_server():
+    """Ends the server keep_wine_server started, and the services with it."""
+    subprocess.run(["wineserver", "-k"], env=wine_prefix_env(), **QUIET)
 
 
 def run_timed(cmd, cwd):

@@ -5,6 +5,15 @@
 #include <cstring>
 #include <thread>
 
+// Every source pixel is warped with a few conversions of doubles to whole
+// pixels; in the x87 unit each is a change of its control word, which
+// costs many times the arithmetic (and, with the code's placement, from one
+// build to the next up to three times as much), so the 32-bit program does
+// this file's arithmetic in SSE2, as the 64-bit one does.
+#if defined(__GNUC__) && defined(__i386__) && !defined(__SSE2_MATH__)
+#pragma GCC target("sse2", "fpmath=sse")
+#endif
+
 namespace {
 
 // Depth of a pixel nothing was drawn at.
