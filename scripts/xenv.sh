@@ -32,13 +32,20 @@ start_private_display() {
   export DISPLAY="$LAST_DISPLAY"
 }
 
-stop_private_display() {
+# stop_pids ARRAY: ends the processes whose PIDs the named array holds, and
+# empties it.
+stop_pids() {
+  local -n pids="$1"
   local pid
-  for pid in "${XVFB_PIDS[@]}"; do
+  for pid in "${pids[@]}"; do
     kill "$pid" 2>/dev/null || true
     wait "$pid" 2>/dev/null || true
   done
-  XVFB_PIDS=()
+  pids=()
+}
+
+stop_private_display() {
+  stop_pids XVFB_PIDS
 }
 
 # Creates the prefix when needed and keeps one wine server alive for it.
@@ -101,12 +108,7 @@ start_desktop_holders() {
 }
 
 stop_desktop_holders() {
-  local pid
-  for pid in "${DESKTOP_HOLDER_PIDS[@]}"; do
-    kill "$pid" 2>/dev/null || true
-    wait "$pid" 2>/dev/null || true
-  done
-  DESKTOP_HOLDER_PIDS=()
+  stop_pids DESKTOP_HOLDER_PIDS
 }
 
 # Test lanes: n independent pairs of Xvfb and Wine prefix under dir, so that

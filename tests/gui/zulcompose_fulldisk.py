@@ -78,6 +78,22 @@ def decoded_size(path):
         return None
 
 
+def check_refused(case, emulator, exe, args, work, disk, out_name, others=frozenset()):
+    """The run into disk\\out_name fails for want of room: exit 3 and one line
+    that says so, the old OUT as it was and nothing left behind but others."""
+    code, err = run(emulator, exe, args, work)
+    if code != 3:
+        fail(f"{case}: exit {code}, want 3 ({err})")
+    if len(err) != 1 or not err[0].startswith("zulcompose: cannot write disk\\" + out_name):
+        fail(f"{case}: stderr {err}")
+    with open(os.path.join(disk, out_name), "rb") as f:
+        if f.read() != OLD_OUT:
+            fail(f"{case}: the old OUT changed")
+    left = sorted(set(os.listdir(disk)) - {out_name, "lost+found"} - set(others))
+    if left:
+        fail(f"{case}: left behind {left}")
+
+
 def check_format(emulator, exe, work, disk, ext):
     out_name = "out." + ext
     out_path = os.path.join(disk, out_name)
@@ -89,17 +105,7 @@ def check_format(emulator, exe, work, disk, ext):
         with open(out_path, "wb") as f:
             f.write(OLD_OUT)
         fill(filler, leave)
-        code, err = run(emulator, exe, args, work)
-        if code != 3:
-            fail(f"{case}: exit {code}, want 3 ({err})")
-        if len(err) != 1 or not err[0].startswith("zulcompose: cannot write disk\\" + out_name):
-            fail(f"{case}: stderr {err}")
-        with open(out_path, "rb") as f:
-            if f.read() != OLD_OUT:
-                fail(f"{case}: the old OUT changed")
-        left = sorted(set(os.listdir(disk)) - {out_name, "filler", "lost+found"})
-        if left:
-            fail(f"{case}: left behind {left}")
+        check_refused(case, emulator, exe, args, work, disk, out_name, {"filler"})
         os.remove(filler)
     # With room the same run works, and replaces the old OUT.
     code, err = run(emulator, exe, args, work)
@@ -121,18 +127,7 @@ def check_large_print(emulator, exe, work, disk, ext):
         f.write(OLD_OUT)
     args = ["pair.bmp", "disk\\" + out_name, "--width", str(LARGE_WIDTH), "--height", str(LARGE_HEIGHT), "--print",
             "--threads", "4"]
-    code, err = run(emulator, exe, args, work)
-    case = f"a {LARGE_WIDTH} x {LARGE_HEIGHT} .{ext} onto 80 MiB"
-    if code != 3:
-        fail(f"{case}: exit {code}, want 3 ({err})")
-    if len(err) != 1 or not err[0].startswith("zulcompose: cannot write disk\\" + out_name):
-        fail(f"{case}: stderr {err}")
-    with open(out_path, "rb") as f:
-        if f.read() != OLD_OUT:
-            fail(f"{case}: the old OUT changed")
-    left = sorted(set(os.listdir(disk)) - {out_name, "lost+found"})
-    if left:
-        fail(f"{case}: left behind {left}")
+    check_refused(f"a {LARGE_WIDTH} x {LARGE_HEIGHT} .{ext} onto 80 MiB", emulator, exe, args, work, disk, out_name)
     os.remove(out_path)
 
 
